@@ -1,0 +1,65 @@
+# Quorel LPR: set-up, build, test and benchmark entry points.
+#   make run    install what is missing, build everything, start the program
+#   make test   install what is missing, build everything, run every test suite
+#   make build  build without installing;  make bench / make fuzz as named
+.PHONY: all deps deps-test deps-bench build native debug wasm page host run test \
+        test-unit test-fuzz test-page test-host bench fuzz clean
+
+JOBS ?= $(shell nproc)
+BUILD := $(CURDIR)/build
+CMAKE_COMMON := -DLPR_BIN_DIR=$(BUILD)/bin -DLPR_PAGE_DIR=$(BUILD)/page
+
+all: build
+
+deps:
+	tools/install-deps.sh build
+deps-test:
+	tools/install-deps.sh build test
+deps-bench:
+	tools/install-deps.sh build test bench
+
+# Release build of the core, lpr-convert, benchmarks and the desktop program.
+native:
+	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_COMMON) >/dev/null
+	cmake --build $(BUILD)/release -j $(JOBS) --target lpr-convert
+
+# Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, for the unit tests.
+debug:
+	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=OFF \
+	  -DLPR_BIN_DIR=$(BUILD)/debug/bin >/dev/null
+	cmake --build $(BUILD)/debug -j $(JOBS)
+
+# The core compiled to WebAssembly, then the page built by Vite into build/page.
+wasm:
+	@if [ -f wasm/build.sh ]; then wasm/build.sh $(BUILD)/wasm; fi
+page: wasm
+	@if [ -f ui/build.sh ]; then ui/build.sh $(BUILD)/page; fi
+
+# The desktop program embeds the built page, so it is built after it.
+host: native page
+	@if [ -f host/CMakeLists.txt ]; then cmake --build $(BUILD)/release -j $(JOBS) --target quorel-lpr; fi
+
+build: native page host
+
+run: deps build
+	tools/run.sh
+
+test: deps-test build debug test-unit test-fuzz test-page test-host
+
+test-unit:
+	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS)
+test-fuzz:
+	@if [ -f fuzz/run.sh ]; then fuzz/run.sh smoke; fi
+test-page:
+	@if [ -f ui/test.sh ]; then ui/test.sh $(BUILD)/page; fi
+test-host:
+	@if [ -f host/test.sh ]; then host/test.sh; fi
+
+bench: deps-bench build
+	bench/run.sh
+
+fuzz: deps-test
+	fuzz/run.sh long
+
+clean:
+	rm -rf $(BUILD)

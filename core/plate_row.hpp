@@ -1,0 +1,88 @@
+// The plate record and the vocabulary every part of the system shares:
+// status values, record identities, the next card number and date-time text.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lpr {
+
+// A random version-4 UUID held as 16 bytes; text() gives its canonical
+// 36-character form, which is what the page and the outside world see.
+struct PlateId {
+  std::array<std::uint8_t, 16> bytes{};
+
+  std::string text() const;
+  static bool parse(std::string_view text, PlateId& out);
+  friend bool operator==(const PlateId&, const PlateId&) = default;
+};
+
+struct PlateIdHash {
+  std::size_t operator()(const PlateId& id) const noexcept;
+};
+
+// A fresh random identity from a cryptographically strong source.
+PlateId newPlateId();
+
+inline constexpr std::string_view kStatusActive = "Active";
+inline constexpr std::string_view kStatusInactive = "Inactive";
+
+struct StatusOption {
+  std::string_view value;  // stored and exported
+  std::string_view label;  // shown
+};
+inline constexpr std::array<StatusOption, 2> statusOptions{{
+    {kStatusActive, "Activa"},
+    {kStatusInactive, "Inactiva"},
+}};
+
+struct PlateRow {
+  PlateId id;
+  std::string plate;
+  std::string card;
+  std::string owner;
+  std::string start;
+  std::string end;
+  std::string status{kStatusActive};
+};
+
+// The fields a new record is given; those left out take their defaults.
+struct PlateFields {
+  std::string plate;
+  std::string card;
+  std::string owner;
+  std::string start;
+  std::string end;
+  std::string status{kStatusActive};
+};
+
+// A record with a fresh id and the given fields, unchanged.
+PlateRow newPlateRow(PlateFields fields = {});
+
+// One more than the largest positive card number read from the front of each
+// trimmed card, as number text; "1" when there is none.
+std::string nextCardNumber(const std::vector<PlateRow>& rows);
+
+// Wall-clock calendar fields, without time zone.
+struct DateTimeFields {
+  int year = 1970;
+  int month = 1;   // 1-12
+  int day = 1;     // 1-31
+  int hour = 0;    // 0-23
+  int minute = 0;
+  int second = 0;
+};
+
+// "YYYY-MM-DD HH:MM:SS"; the year unpadded, the other fields two digits.
+std::string formatDateTime(const DateTimeFields& fields);
+
+// The same form for a point in time, from its local calendar fields;
+// fractions of a second are dropped.
+std::string formatDateTime(std::chrono::system_clock::time_point moment);
+
+}  // namespace lpr

@@ -1,0 +1,18 @@
+// The import entry point: a file's name and bytes into plate records.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/plate_row.hpp"
+
+namespace lpr {
+
+// Names ending in ".csv" (any case) go to the CSV reader, all others to the
+// workbook reader; recognition follows. Throws ReaderError where the
+// workbook reader fails.
+std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes);
+
+}  // namespace lpr

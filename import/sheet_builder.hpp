@@ -1,0 +1,45 @@
+// Collects one sheet's cells by position, as a workbook reader finds them,
+// and gives the sheet's used range as CellRows: the declared dimension when
+// the file records one, else the smallest range holding every value. Every
+// row of the range is given, one cell per column.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "import/cell_rows.hpp"
+
+namespace lpr {
+
+// Zero-based, inclusive.
+struct CellRange {
+  std::uint32_t firstRow = 0;
+  std::uint32_t firstColumn = 0;
+  std::uint32_t lastRow = 0;
+  std::uint32_t lastColumn = 0;
+};
+
+class SheetBuilder {
+ public:
+  SheetBuilder(std::optional<CellRange> declaredRange, bool date1904);
+  ~SheetBuilder();
+  SheetBuilder(SheetBuilder&&) noexcept;
+  SheetBuilder& operator=(SheetBuilder&&) noexcept;
+
+  // Cell values; a later value at the same position replaces an earlier one.
+  // Empty and error cells are simply not set.
+  void setText(std::uint32_t row, std::uint32_t column, std::string_view text);  // trimmed here
+  void setNumber(std::uint32_t row, std::uint32_t column, double value);         // number text
+  void setDate(std::uint32_t row, std::uint32_t column, double serial);          // date-time text
+  void setBoolean(std::uint32_t row, std::uint32_t column, bool value);          // "true"/"false"
+
+  CellRows finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lpr

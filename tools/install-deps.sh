@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a task needs, and nothing when all are present.
+# Usage: tools/install-deps.sh GROUP...   (groups: build, test, bench, fixtures)
+set -euo pipefail
+
+declare -A groups
+# Native build of the core, the converter and the desktop program.
+groups[build]="cmake g++ make pkg-config libfmt-dev libfast-float-dev
+  emscripten node-acorn nodejs
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli"
+# Everything the test suites run: unit tests, fuzz smoke runs, the page in
+# headless Chromium and the desktop program in a real X server.
+groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-14-dev
+  chromium xvfb xauth webkit2gtk-driver xdotool xclip libgl1-mesa-dri unzip"
+# Benchmarks and the peers they are measured against.
+groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
+  python3-xlrd xlsx2csv unzip time hyperfine"
+# Writers of the committed spreadsheet fixtures (only to regenerate them).
+groups[fixtures]="python3-openpyxl python3-xlsxwriter python3-xlwt gnumeric
+  libreoffice-calc-nogui"
+
+wanted=()
+for group in "$@"; do
+  [[ -n "${groups[$group]:-}" ]] || { echo "unknown group: $group" >&2; exit 2; }
+  for package in ${groups[$group]}; do wanted+=("$package"); done
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
