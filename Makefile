@@ -25,7 +25,7 @@ native:
 
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, for the unit tests.
 debug:
-	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=OFF \
+	cmake -S . -B $(BUILD)/debug -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
 	  -DLPR_BIN_DIR=$(BUILD)/debug/bin >/dev/null
 	cmake --build $(BUILD)/debug -j $(JOBS)
 
