@@ -40,6 +40,14 @@ class CellRows {
   void addRow() { rowStarts_.push_back(cells_.size()); }
   void addCell(std::string_view text) { push(text, false); }
   void addNumberCell(std::string_view text) { push(text, true); }
+  // Drops every row from rowCount on, with its cells and their text.
+  void truncate(std::size_t rowCount) {
+    if (rowCount >= rowStarts_.size()) return;
+    const std::size_t firstCell = rowStarts_[rowCount];
+    text_.resize(firstCell < cells_.size() ? static_cast<std::size_t>(cells_[firstCell].offset) : text_.size());
+    cells_.resize(firstCell);
+    rowStarts_.resize(rowCount);
+  }
   void reserve(std::size_t rows, std::size_t cells, std::size_t textBytes) {
     rowStarts_.reserve(rows);
     cells_.reserve(cells);
