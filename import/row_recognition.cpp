@@ -1,0 +1,142 @@
+// Row recognition: picks the column layout once for the whole table (the
+// system layout when any row is numbered and reaches the status column, the
+// template layout otherwise) and turns every row that passes the layout's
+// test into a plate record. Cells are read as trimmed views; the only
+// allocations are the records' own texts.
+#include "import/row_recognition.hpp"
+
+#include <fast_float/fast_float.h>
+
+#include "core/text.hpp"
+#include "import/serial_date.hpp"
+
+namespace lpr {
+namespace {
+
+// Cell positions of the record fields, counted from 0.
+struct ColumnMap {
+  std::size_t plate;
+  std::size_t card;
+  std::size_t owner;
+  std::size_t start;
+  std::size_t end;
+  std::size_t status;
+};
+constexpr ColumnMap kTemplateColumns{0, 1, 2, 3, 4, 5};
+constexpr ColumnMap kSystemColumns{1, 2, 3, 4, 5, 6};  // cell 0 holds the row number
+
+// The status column of the system layout is the seventh cell.
+constexpr std::size_t kSystemRowMinimumCells = 7;
+
+constexpr std::string_view kInactiveWords[] = {"inactive", "inactiva", "inactivo", "0"};
+
+bool isBlank(std::string_view cell) { return cell.empty() || trim(cell).empty(); }
+
+bool isAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool equalsAsciiLowerCased(std::string_view text, std::string_view lowerWord) {
+  if (text.size() != lowerWord.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lowerWord[i]) return false;
+  }
+  return true;
+}
+
+// True when some cell at `from` or beyond is non-blank.
+bool hasUsedCellFrom(const CellRows& rows, std::size_t row, std::size_t from) {
+  for (std::size_t column = rows.cellCount(row); column > from; --column) {
+    if (!isBlank(rows.cell(row, column - 1))) return true;
+  }
+  return false;
+}
+
+// A start or end cell. A workbook number strictly between 20000 and 80000 is
+// a day serial that lost its date format, and is written as a date-time.
+std::string readDateCell(const CellRows& rows, std::size_t row, std::size_t column) {
+  const std::string_view cell = rows.cell(row, column);
+  if (rows.isPlainNumber(row, column)) {
+    double value = 0;
+    const auto result = fast_float::from_chars(cell.data(), cell.data() + cell.size(), value);
+    if (result.ec == std::errc() && result.ptr == cell.data() + cell.size() && looksLikeDaySerial(value)) {
+      return formatDateTime(serialToDateTime(value, rows.date1904()));
+    }
+  }
+  return std::string(cleanDateText(cell));
+}
+
+}  // namespace
+
+std::size_t usedCellCount(const CellRows& rows, std::size_t row) {
+  std::size_t count = rows.cellCount(row);
+  while (count > 0 && isBlank(rows.cell(row, count - 1))) --count;
+  return count;
+}
+
+bool isSystemRow(const CellRows& rows, std::size_t row) {
+  return isAsciiDigits(trim(rows.cell(row, 0))) && hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
+}
+
+bool isTemplateRow(const CellRows& rows, std::size_t row) {
+  const std::string_view plate = trim(rows.cell(row, 0));
+  if (plate.empty() || containsWhiteSpace(plate)) return false;
+  const std::string_view card = trim(rows.cell(row, 1));
+  return card.empty() || isAsciiDigits(card);
+}
+
+std::string_view normalizeStatus(std::string_view text) {
+  const std::string_view trimmed = trim(text);
+  if (isAscii(trimmed)) {
+    // Default lower-casing of ASCII text is ASCII lower-casing.
+    for (const std::string_view word : kInactiveWords) {
+      if (equalsAsciiLowerCased(trimmed, word)) return kStatusInactive;
+    }
+    return kStatusActive;
+  }
+  const std::string lowered = toLowerFull(trimmed);
+  for (const std::string_view word : kInactiveWords) {
+    if (lowered == word) return kStatusInactive;
+  }
+  return kStatusActive;
+}
+
+std::string_view cleanDateText(std::string_view text) {
+  const std::string_view trimmed = trim(text);
+  return trimmed == "-" ? std::string_view() : trimmed;
+}
+
+std::vector<PlateRow> recognizePlateRows(const CellRows& rows) {
+  std::vector<PlateRow> records;
+  const std::size_t rowCount = rows.rowCount();
+  if (rowCount == 0) return records;
+
+  bool systemLayout = false;
+  for (std::size_t row = 0; row < rowCount && !systemLayout; ++row) systemLayout = isSystemRow(rows, row);
+  const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
+
+  for (std::size_t row = 0; row < rowCount; ++row) {
+    if (!(systemLayout ? isSystemRow(rows, row) : isTemplateRow(rows, row))) continue;
+    const std::string_view plate = trim(rows.cell(row, columns.plate));
+    const std::string_view card = trim(rows.cell(row, columns.card));
+    const std::string_view owner = trim(rows.cell(row, columns.owner));
+    if (plate.empty() && card.empty() && owner.empty()) continue;
+
+    PlateFields fields;
+    fields.plate = plate;
+    fields.card = card;
+    fields.owner = owner;
+    fields.start = readDateCell(rows, row, columns.start);
+    fields.end = readDateCell(rows, row, columns.end);
+    fields.status = normalizeStatus(rows.cell(row, columns.status));
+    records.push_back(newPlateRow(std::move(fields)));
+  }
+  return records;
+}
+
+}  // namespace lpr
