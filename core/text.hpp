@@ -22,6 +22,10 @@ bool containsWhiteSpace(std::string_view text);
 std::string toUpperFull(std::string_view text);
 std::string toLowerFull(std::string_view text);
 
+// The same mappings, appended to `out` (no allocation when it has room).
+void appendUpperFull(std::string& out, std::string_view text);
+void appendLowerFull(std::string& out, std::string_view text);
+
 // Orders two texts by their UTF-16 code units, a proper prefix first.
 // Returns a negative number, zero or a positive number.
 int compareUtf16(std::string_view left, std::string_view right);
