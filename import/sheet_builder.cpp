@@ -1,0 +1,254 @@
+// Collects one sheet's cells into CellRows. Cells nearly always arrive row by
+// row and left to right; that path writes straight into the table. A cell out
+// of that order switches to collecting positioned cells, sorted at the end.
+//
+// The range starts at the declared first row and column (or earlier, should
+// a value lie before them) and ends at the last row and column that hold a
+// value: trailing blank rows and columns carry nothing, and a forged or
+// oversized dimension such as A1:XFD1048576 must not cost billions of cells.
+#include "import/sheet_builder.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/number_text.hpp"
+#include "core/plate_row.hpp"
+#include "core/text.hpp"
+#include "import/reader_error.hpp"
+#include "import/serial_date.hpp"
+
+namespace lpr {
+namespace {
+
+// At most this many cells (values and the empty cells between them) in one
+// sheet: 16 Mi cells are 128 MiB of cell records, room for a million rows of
+// sixteen columns. Rows are padded with empty cells to the full width of the
+// range only while the whole table stays within it; beyond, a row ends at its
+// last value, which reads the same (a cell past a row's end is empty).
+constexpr std::size_t kMaxCells = std::size_t{1} << 24;
+
+constexpr const char* kSheetTooLarge = "La hoja del libro es demasiado grande para leerla.";
+
+struct PositionedCell {
+  std::uint32_t row;
+  std::uint32_t column;
+  std::size_t offset;
+  std::uint32_t length;
+  bool plainNumber;
+};
+
+}  // namespace
+
+struct SheetBuilder::Impl {
+  std::optional<CellRange> declared;
+  bool date1904 = false;
+
+  // Row-major path.
+  CellRows rows;
+  bool started = false;
+  bool sparse = false;
+  std::uint32_t baseRow = 0;
+  std::uint32_t baseColumn = 0;
+  std::int64_t currentRow = -1;    // absolute row of the last row in `rows`
+  std::uint32_t nextColumn = 0;    // absolute column after the current row's last cell
+  std::uint32_t widthSoFar = 0;    // columns from baseColumn to the last value column seen
+  std::size_t totalCells = 0;
+
+  // Positioned path, in arrival order.
+  std::vector<PositionedCell> positioned;
+  std::string positionedText;
+
+  std::string scratch;
+
+  void set(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber) {
+    if (sparse) {
+      addPositioned(row, column, text, plainNumber);
+      return;
+    }
+    if (!started) {
+      started = true;
+      baseRow = declared ? declared->firstRow : row;
+      baseColumn = declared ? declared->firstColumn : column;
+    }
+    const bool inOrder = row >= baseRow && column >= baseColumn &&
+                         (static_cast<std::int64_t>(row) > currentRow ||
+                          (static_cast<std::int64_t>(row) == currentRow && column >= nextColumn));
+    if (!inOrder) {
+      switchToPositioned();
+      addPositioned(row, column, text, plainNumber);
+      return;
+    }
+    if (text.empty()) return;  // nothing was set there, and nothing is now
+
+    if (static_cast<std::int64_t>(row) > currentRow) {
+      if (currentRow >= 0) padRow();
+      const std::int64_t firstNew = currentRow < 0 ? baseRow : currentRow + 1;
+      for (std::int64_t blank = firstNew; blank < row; ++blank) {
+        rows.addRow();
+        padRow();
+      }
+      rows.addRow();
+      currentRow = row;
+      nextColumn = baseColumn;
+    }
+    const std::size_t needed = static_cast<std::size_t>(column - nextColumn) + 1;
+    if (totalCells + needed > kMaxCells) throw ReaderError(kSheetTooLarge);
+    for (std::uint32_t empty = nextColumn; empty < column; ++empty) rows.addCell({});
+    if (plainNumber) {
+      rows.addNumberCell(text);
+    } else {
+      rows.addCell(text);
+    }
+    totalCells += needed;
+    nextColumn = column + 1;
+    widthSoFar = std::max(widthSoFar, column - baseColumn + 1);
+  }
+
+  // Pads the last row with empty cells to the width seen so far, while the
+  // table stays within its cell budget.
+  void padRow() {
+    const std::size_t row = rows.rowCount() - 1;
+    const std::size_t have = rows.cellCount(row);
+    if (have >= widthSoFar) return;
+    const std::size_t missing = widthSoFar - have;
+    if (totalCells + missing > kMaxCells) return;
+    for (std::size_t i = 0; i < missing; ++i) rows.addCell({});
+    totalCells += missing;
+  }
+
+  void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber) {
+    if (positioned.size() >= kMaxCells) throw ReaderError(kSheetTooLarge);
+    positioned.push_back({row, column, positionedText.size(), static_cast<std::uint32_t>(text.size()), plainNumber});
+    positionedText.append(text);
+  }
+
+  // Moves what the row-major path has written into positioned cells.
+  void switchToPositioned() {
+    sparse = true;
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+      for (std::size_t c = 0; c < rows.cellCount(r); ++c) {
+        const std::string_view text = rows.cell(r, c);
+        if (text.empty()) continue;
+        addPositioned(static_cast<std::uint32_t>(baseRow + r), static_cast<std::uint32_t>(baseColumn + c), text,
+                      rows.isPlainNumber(r, c));
+      }
+    }
+    rows = CellRows();
+  }
+
+  CellRows finishRowMajor() {
+    if (rows.rowCount() == 0) return std::move(rows);
+    const std::size_t rowCount = rows.rowCount();
+    if (totalCells == rowCount * widthSoFar) return std::move(rows);
+    if (rowCount * widthSoFar > kMaxCells) return std::move(rows);
+    CellRows padded;
+    padded.reserve(rowCount, rowCount * widthSoFar, 0);
+    for (std::size_t r = 0; r < rowCount; ++r) {
+      padded.addRow();
+      const std::size_t have = rows.cellCount(r);
+      for (std::size_t c = 0; c < widthSoFar; ++c) {
+        if (c < have && rows.isPlainNumber(r, c)) {
+          padded.addNumberCell(rows.cell(r, c));
+        } else {
+          padded.addCell(c < have ? rows.cell(r, c) : std::string_view{});
+        }
+      }
+    }
+    return padded;
+  }
+
+  CellRows finishPositioned() {
+    std::stable_sort(positioned.begin(), positioned.end(), [](const PositionedCell& a, const PositionedCell& b) {
+      return a.row != b.row ? a.row < b.row : a.column < b.column;
+    });
+    // The last value set at a position wins.
+    std::vector<PositionedCell> cells;
+    cells.reserve(positioned.size());
+    for (std::size_t i = 0; i < positioned.size(); ++i) {
+      const bool laterAtSamePosition = i + 1 < positioned.size() && positioned[i + 1].row == positioned[i].row &&
+                                       positioned[i + 1].column == positioned[i].column;
+      if (!laterAtSamePosition && positioned[i].length > 0) cells.push_back(positioned[i]);
+    }
+    CellRows out;
+    if (cells.empty()) return out;
+
+    std::uint32_t firstRow = cells.front().row;
+    std::uint32_t lastRow = cells.back().row;
+    std::uint32_t firstColumn = cells.front().column;
+    std::uint32_t lastColumn = cells.front().column;
+    for (const PositionedCell& cell : cells) {
+      firstColumn = std::min(firstColumn, cell.column);
+      lastColumn = std::max(lastColumn, cell.column);
+    }
+    if (declared) {
+      firstRow = std::min(firstRow, declared->firstRow);
+      firstColumn = std::min(firstColumn, declared->firstColumn);
+    }
+    const std::size_t width = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
+    const std::size_t rowCount = static_cast<std::size_t>(lastRow - firstRow) + 1;
+    const bool pad = rowCount * width <= kMaxCells;
+
+    std::size_t next = 0;
+    std::size_t total = 0;
+    for (std::uint32_t row = firstRow;; ++row) {
+      out.addRow();
+      std::uint32_t column = firstColumn;
+      for (; next < cells.size() && cells[next].row == row; ++next) {
+        const PositionedCell& cell = cells[next];
+        total += cell.column - column + 1;
+        if (total > kMaxCells) throw ReaderError(kSheetTooLarge);
+        for (; column < cell.column; ++column) out.addCell({});
+        const std::string_view text(positionedText.data() + cell.offset, cell.length);
+        if (cell.plainNumber) {
+          out.addNumberCell(text);
+        } else {
+          out.addCell(text);
+        }
+        column = cell.column + 1;
+      }
+      if (pad) {
+        for (; column <= lastColumn; ++column) out.addCell({});
+      }
+      if (row == lastRow) break;
+    }
+    return out;
+  }
+};
+
+SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, bool date1904) : impl_(std::make_unique<Impl>()) {
+  impl_->declared = declaredRange;
+  impl_->date1904 = date1904;
+}
+
+SheetBuilder::~SheetBuilder() = default;
+SheetBuilder::SheetBuilder(SheetBuilder&&) noexcept = default;
+SheetBuilder& SheetBuilder::operator=(SheetBuilder&&) noexcept = default;
+
+void SheetBuilder::setText(std::uint32_t row, std::uint32_t column, std::string_view text) {
+  impl_->set(row, column, trim(text), false);
+}
+
+void SheetBuilder::setNumber(std::uint32_t row, std::uint32_t column, double value) {
+  impl_->scratch = numberToText(value);
+  impl_->set(row, column, impl_->scratch, true);
+}
+
+void SheetBuilder::setDate(std::uint32_t row, std::uint32_t column, double serial) {
+  impl_->scratch = formatDateTime(serialToDateTime(serial, impl_->date1904));
+  impl_->set(row, column, impl_->scratch, false);
+}
+
+void SheetBuilder::setBoolean(std::uint32_t row, std::uint32_t column, bool value) {
+  impl_->set(row, column, value ? "true" : "false", false);
+}
+
+CellRows SheetBuilder::finish() {
+  CellRows rows = impl_->sparse ? impl_->finishPositioned() : impl_->finishRowMajor();
+  rows.setDate1904(impl_->date1904);
+  return rows;
+}
+
+}  // namespace lpr
