@@ -1,7 +1,213 @@
-// lpr-convert: converts a plate template into the access system's CSV.
+// lpr-convert: converts a plate template (.xlsx, .xls or .csv) into the access
+// system's CSV, or shows the recognised rows as JSON. Messages are Spanish,
+// on standard error; the exit status tells what happened (see kUsage).
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main() {
-  std::fputs("uso: lpr-convert [-o SALIDA] [--json] ENTRADA\n", stderr);
-  return 2;
+#include "cli/file_io.hpp"
+#include "cli/json_rows.hpp"
+#include "core/validation.hpp"
+#include "export/system_csv.hpp"
+#include "import/read_plate_file.hpp"
+#include "import/reader_error.hpp"
+
+namespace {
+
+using namespace lpr;
+
+enum ExitStatus : int {
+  kWritten = 0,
+  kUnreadableInput = 1,
+  kWrongUsage = 2,
+  kNoPlates = 3,
+  kMissingPlates = 4,
+  kUnwritableOutput = 5,
+};
+
+constexpr std::string_view kUsage =
+    "uso: lpr-convert [-o SALIDA] [--json] ENTRADA\n"
+    "\n"
+    "Convierte una plantilla LPR (.xlsx, .xls o .csv) al CSV del sistema.\n"
+    "\n"
+    "  -o SALIDA   escribe el CSV en SALIDA (\"-\": la salida estándar); sin -o,\n"
+    "              en la carpeta actual, con el nombre de la entrada y \".csv\"\n"
+    "  --json      muestra las filas reconocidas y sus avisos en JSON, sin\n"
+    "              escribir ningún CSV\n"
+    "  -h, --help  muestra esta ayuda\n"
+    "\n"
+    "Estado de salida: 0 CSV escrito (o JSON mostrado), 1 no se pudo leer la\n"
+    "entrada, 2 uso incorrecto, 3 no hay matrículas, 4 hay matrículas vacías\n"
+    "(no se escribe nada), 5 no se pudo escribir la salida.\n";
+
+constexpr std::string_view kNoPlatesMessage = "No se han encontrado matrículas en el archivo.";
+constexpr std::string_view kUnreadableFallback = "No se pudo leer el archivo.";
+
+struct Options {
+  std::string input;
+  std::optional<std::string> output;  // "-" for standard output
+  bool json = false;
+  bool help = false;
+};
+
+void printError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
+int usageError(std::string_view problem) {
+  printError(std::string("lpr-convert: ") + std::string(problem));
+  std::fwrite(kUsage.data(), 1, kUsage.size(), stderr);
+  return kWrongUsage;
+}
+
+// Parses the arguments; gives an error text when they are wrong.
+std::optional<std::string> parseArguments(int argc, char** argv, Options& options) {
+  bool haveInput = false;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+      if (argument == "--") {
+        optionsEnded = true;
+      } else if (argument == "-h" || argument == "--help") {
+        options.help = true;
+      } else if (argument == "--json") {
+        options.json = true;
+      } else if (argument == "-o") {
+        if (i + 1 == argc) return "falta el archivo de salida tras -o";
+        if (options.output) return "-o aparece más de una vez";
+        options.output = argv[++i];
+      } else if (argument.substr(0, 2) == "-o") {
+        if (options.output) return "-o aparece más de una vez";
+        options.output = std::string(argument.substr(2));
+      } else {
+        return "opción desconocida: " + std::string(argument);
+      }
+      continue;
+    }
+    if (haveInput) return "sobra un argumento: " + std::string(argument);
+    options.input = argument;
+    haveInput = true;
+  }
+  if (options.help) return std::nullopt;
+  if (!haveInput) return std::string("falta el archivo de entrada");
+  if (options.json && options.output) return std::string("--json no escribe ningún archivo: no admite -o");
+  if (options.output && options.output->empty()) return std::string("el archivo de salida no puede ser un nombre vacío");
+  return std::nullopt;
+}
+
+// "1 matrícula", "2 matrículas".
+std::string countWithNoun(std::size_t count, std::string_view noun) {
+  std::string text = std::to_string(count) + " " + std::string(noun);
+  if (count != 1) text += "s";
+  return text;
+}
+
+std::string missingPlatesMessage(std::size_t count) {
+  const std::string plural = count == 1 ? "" : "s";
+  return "Hay " + std::to_string(count) + " matrícula" + plural + " vacía" + plural +
+         ". Completa o borra esas filas.";
+}
+
+// One line per validation message, "fila N: message", in list order; N is
+// the row's number in the list and in the exported file's "No." column.
+std::size_t printIssueLines(const std::vector<PlateRow>& rows, const IssuesMap& issues) {
+  std::size_t printed = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const auto found = issues.find(rows[i].id);
+    if (found == issues.end()) continue;
+    for (const std::string_view message : {found->second.plate, found->second.card, found->second.end}) {
+      if (message.empty()) continue;
+      printError("fila " + std::to_string(i + 1) + ": " + std::string(message));
+      ++printed;
+    }
+  }
+  return printed;
+}
+
+int run(const Options& options) {
+  const cli::ReadResult input = cli::readWholeFile(options.input);
+  if (input.error) {
+    printError("No se pudo leer el archivo \"" + options.input + "\": " + cli::describe(*input.error));
+    return kUnreadableInput;
+  }
+  const std::string inputName(cli::baseName(options.input));
+
+  std::vector<PlateRow> rows;
+  try {
+    rows = readPlateFile(inputName, input.bytes);
+  } catch (const ReaderError& error) {
+    printError(error.what());
+    return kUnreadableInput;
+  } catch (const std::exception&) {
+    printError(kUnreadableFallback);
+    return kUnreadableInput;
+  }
+
+  const IssuesMap issues = validateRows(rows);
+  if (options.json) {
+    const std::string json = cli::rowsToJson(rows, issues);
+    if (const auto error = cli::writeStandardOutput(json)) {
+      printError("No se pudo escribir en la salida estándar: " + cli::describe(*error));
+      return kUnwritableOutput;
+    }
+    if (rows.empty()) {
+      printError(kNoPlatesMessage);
+      return kNoPlates;
+    }
+    return kWritten;
+  }
+
+  if (rows.empty()) {
+    printError(kNoPlatesMessage);
+    return kNoPlates;
+  }
+  const std::size_t missing = countMissingPlates(issues);
+  if (missing > 0) {
+    printIssueLines(rows, issues);
+    printError(missingPlatesMessage(missing));
+    return kMissingPlates;
+  }
+
+  const bool toStandardOutput = options.output && *options.output == "-";
+  const std::string target = options.output ? *options.output : exportFileName(inputName);
+  if (!options.output && cli::isSameFile(target, options.input)) {
+    return usageError("el archivo de salida \"" + target +
+                      "\" es el propio archivo de entrada; indica otro con -o");
+  }
+
+  const std::size_t warnings = printIssueLines(rows, issues);
+  const std::string csv = writeSystemCsv(rows);
+  if (toStandardOutput) {
+    if (const auto error = cli::writeStandardOutput(csv)) {
+      printError("No se pudo escribir en la salida estándar: " + cli::describe(*error));
+      return kUnwritableOutput;
+    }
+  } else if (const auto error = cli::writeFileAtomically(target, csv)) {
+    printError("No se pudo guardar el archivo \"" + target + "\": " + cli::describe(*error));
+    return kUnwritableOutput;
+  }
+
+  std::string summary = countWithNoun(rows.size(), "matrícula");
+  if (warnings > 0) summary += " (" + countWithNoun(warnings, "aviso") + ")";
+  summary += " → ";
+  summary += toStandardOutput ? std::string("salida estándar") : target;
+  printError(summary);
+  return kWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const auto problem = parseArguments(argc, argv, options)) return usageError(*problem);
+  if (options.help) {
+    std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+    return 0;
+  }
+  return run(options);
 }

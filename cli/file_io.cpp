@@ -1,0 +1,144 @@
+// POSIX file access for lpr-convert.
+#include "cli/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace lpr::cli {
+namespace {
+
+SystemError lastError() {
+  const int code = errno;
+  return SystemError{std::strerror(code), code};
+}
+
+// Writes every byte, going on after partial writes and interruptions.
+bool writeAll(int fd, std::string_view contents) {
+  const char* p = contents.data();
+  std::size_t left = contents.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, p, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+mode_t defaultFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return static_cast<mode_t>(0666 & ~mask);
+}
+
+}  // namespace
+
+std::string describe(const SystemError& error) {
+  return error.text + " (os error " + std::to_string(error.code) + ")";
+}
+
+ReadResult readWholeFile(const std::string& path) {
+  ReadResult result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    result.error = lastError();
+    return result;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      result.error = SystemError{std::strerror(EISDIR), EISDIR};
+      return result;
+    }
+    if (S_ISREG(info.st_mode) && info.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  std::uint8_t chunk[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      result.error = lastError();
+      result.bytes.clear();
+      break;
+    }
+    if (got == 0) break;
+    result.bytes.insert(result.bytes.end(), chunk, chunk + got);
+  }
+  ::close(fd);
+  return result;
+}
+
+std::optional<SystemError> writeFileAtomically(const std::string& path, std::string_view contents) {
+  std::string name = std::string(baseName(path));
+  std::string temporary = folderOf(path) + "/." + name + ".tmp-XXXXXX";
+  const int fd = ::mkstemp(temporary.data());
+  if (fd < 0) return lastError();
+
+  const auto fail = [&](SystemError error) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return error;
+  };
+
+  struct stat existing {};
+  const mode_t mode = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                          ? static_cast<mode_t>(existing.st_mode & 07777)
+                          : defaultFileMode();
+  if (::fchmod(fd, mode) != 0) return fail(lastError());
+  if (!writeAll(fd, contents)) return fail(lastError());
+  if (::fsync(fd) != 0) return fail(lastError());
+  if (::close(fd) != 0) {
+    const SystemError error = lastError();
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const SystemError error = lastError();
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  // Make the rename itself durable; a failure here changes nothing written.
+  const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+  return std::nullopt;
+}
+
+std::optional<SystemError> writeStandardOutput(std::string_view contents) {
+  if (std::fwrite(contents.data(), 1, contents.size(), stdout) != contents.size() || std::fflush(stdout) != 0) {
+    return lastError();
+  }
+  return std::nullopt;
+}
+
+std::string_view baseName(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+bool isSameFile(const std::string& left, const std::string& right) {
+  struct stat a {};
+  struct stat b {};
+  return ::stat(left.c_str(), &a) == 0 && ::stat(right.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+}  // namespace lpr::cli

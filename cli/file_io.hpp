@@ -1,0 +1,44 @@
+// File access for lpr-convert: whole-file reads, and writes that leave either
+// the old file or the complete new one, never a part.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lpr::cli {
+
+// A failed system call: the system's text for the error and its number.
+struct SystemError {
+  std::string text;
+  int code = 0;
+};
+
+// "<system text> (os error N)".
+std::string describe(const SystemError& error);
+
+// The whole content of a file, or the error that stopped the read.
+struct ReadResult {
+  std::vector<std::uint8_t> bytes;
+  std::optional<SystemError> error;
+};
+ReadResult readWholeFile(const std::string& path);
+
+// Writes the text to a temporary file in the target's folder, flushes it to
+// disk and renames it over the target. An existing target keeps its
+// permission bits; a new one gets the default ones. On failure the temporary
+// file is removed and the target is as it was.
+std::optional<SystemError> writeFileAtomically(const std::string& path, std::string_view contents);
+
+// Writes the text to standard output and flushes it.
+std::optional<SystemError> writeStandardOutput(std::string_view contents);
+
+// The part of a path after its last "/" or "\"; the whole path without either.
+std::string_view baseName(std::string_view path);
+
+// True when both paths name the same existing file.
+bool isSameFile(const std::string& left, const std::string& right);
+
+}  // namespace lpr::cli

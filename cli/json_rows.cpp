@@ -1,0 +1,135 @@
+// JSON output of lpr-convert: rows and their validation messages.
+#include "cli/json_rows.hpp"
+
+#include <cstdint>
+
+namespace lpr::cli {
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence at the front of the text, or 0.
+std::size_t wellFormedLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(0);
+  std::size_t needed = 0;
+  std::uint8_t lower = 0x80;
+  std::uint8_t upper = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    needed = 1;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    needed = 2;
+    if (lead == 0xE0) lower = 0xA0;
+    if (lead == 0xED) upper = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    needed = 3;
+    if (lead == 0xF0) lower = 0x90;
+    if (lead == 0xF4) upper = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() <= needed) return 0;
+  for (std::size_t i = 1; i <= needed; ++i) {
+    if (byte(i) < lower || byte(i) > upper) return 0;
+    lower = 0x80;
+    upper = 0xBF;
+  }
+  return needed + 1;
+}
+
+void appendField(std::string& out, std::string_view key, std::string_view value) {
+  out += jsonString(key);
+  out += ':';
+  out += jsonString(value);
+}
+
+}  // namespace
+
+std::string jsonString(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t length = wellFormedLength(text.substr(i));
+      if (length == 0) {
+        out += kReplacementCharacter;
+        ++i;
+        continue;
+      }
+      const std::string_view sequence = text.substr(i, length);
+      // Line and paragraph separators are escaped so the output is also a
+      // valid script literal.
+      if (sequence == "\u2028") {
+        out += "\\u2028";
+      } else if (sequence == "\u2029") {
+        out += "\\u2029";
+      } else {
+        out += sequence;
+      }
+      i += length;
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++i;
+  }
+  out += '"';
+  return out;
+}
+
+std::string rowsToJson(const std::vector<PlateRow>& rows, const IssuesMap& issues) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PlateRow& row = rows[i];
+    out += i == 0 ? "\n  {" : ",\n  {";
+    appendField(out, "plate", row.plate);
+    out += ',';
+    appendField(out, "card", row.card);
+    out += ',';
+    appendField(out, "owner", row.owner);
+    out += ',';
+    appendField(out, "start", row.start);
+    out += ',';
+    appendField(out, "end", row.end);
+    out += ',';
+    appendField(out, "status", row.status);
+    out += ",\"issues\":{";
+    const auto found = issues.find(row.id);
+    if (found != issues.end()) {
+      bool first = true;
+      const auto addIssue = [&](std::string_view key, std::string_view message) {
+        if (message.empty()) return;
+        if (!first) out += ',';
+        first = false;
+        appendField(out, key, message);
+      };
+      addIssue("plate", found->second.plate);
+      addIssue("card", found->second.card);
+      addIssue("end", found->second.end);
+    }
+    out += "}}";
+  }
+  out += rows.empty() ? "]\n" : "\n]\n";
+  return out;
+}
+
+}  // namespace lpr::cli

@@ -1,0 +1,23 @@
+// The recognised rows of lpr-convert --json: one object per record with its
+// six fields (no id) and its validation messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/plate_row.hpp"
+#include "core/validation.hpp"
+
+namespace lpr::cli {
+
+// A JSON string literal of a UTF-8 text; ill-formed bytes become U+FFFD.
+std::string jsonString(std::string_view text);
+
+// A JSON array with one object per row, in list order, e.g.
+// {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
+//  "status":"Active","issues":{"plate":"Matrícula duplicada"}}
+// "issues" holds only the messages the row has.
+std::string rowsToJson(const std::vector<PlateRow>& rows, const IssuesMap& issues);
+
+}  // namespace lpr::cli
