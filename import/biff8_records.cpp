@@ -1,0 +1,215 @@
+// BIFF8 record framing and the string layout shared by SST, LABEL, FORMAT,
+// BOUNDSHEET8 and STRING records (XLUnicodeString and its rich form).
+#include "import/biff8_records.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "import/compound_file.hpp"
+
+namespace lpr::biff8 {
+namespace {
+
+constexpr std::size_t kRecordHeaderSize = 4;  // id, length
+
+// Option byte of an XLUnicodeString (MS-XLS 2.5.294, 2.5.293).
+constexpr std::uint8_t kHighByte = 0x01;
+constexpr std::uint8_t kExtended = 0x04;  // phonetic data follows the runs
+constexpr std::uint8_t kRich = 0x08;      // formatting runs follow the characters
+constexpr std::size_t kRichRunSize = 4;
+
+[[noreturn]] void throwShortRecord() { throw damagedXlsError("un registro termina antes de tiempo"); }
+
+}  // namespace
+
+std::uint16_t read16(std::span<const std::uint8_t> data, std::size_t offset) {
+  return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
+}
+
+std::uint32_t read32(std::span<const std::uint8_t> data, std::size_t offset) {
+  return static_cast<std::uint32_t>(data[offset]) | (static_cast<std::uint32_t>(data[offset + 1]) << 8) |
+         (static_cast<std::uint32_t>(data[offset + 2]) << 16) | (static_cast<std::uint32_t>(data[offset + 3]) << 24);
+}
+
+double readDouble(std::span<const std::uint8_t> data, std::size_t offset) {
+  const std::uint64_t bits = read32(data, offset) | (static_cast<std::uint64_t>(read32(data, offset + 4)) << 32);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+double decodeRk(std::uint32_t rk) {
+  double value;
+  if (rk & 0x02) {
+    // A signed 30-bit integer in the upper bits.
+    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  return (rk & 0x01) ? value / 100.0 : value;
+}
+
+RecordReader::RecordReader(std::span<const std::uint8_t> stream, std::size_t offset)
+    : stream_(stream), offset_(offset) {}
+
+bool RecordReader::next() {
+  if (offset_ + kRecordHeaderSize > stream_.size()) return false;
+  id_ = read16(stream_, offset_);
+  const std::size_t length = read16(stream_, offset_ + 2);
+  const std::size_t start = offset_ + kRecordHeaderSize;
+  if (length > stream_.size() - start) throwShortRecord();
+  data_ = stream_.subspan(start, length);
+  offset_ = start + length;
+  return true;
+}
+
+std::vector<std::span<const std::uint8_t>> RecordReader::takeContinued() {
+  std::vector<std::span<const std::uint8_t>> fragments{data_};
+  while (offset_ + kRecordHeaderSize <= stream_.size() && read16(stream_, offset_) == kContinue) {
+    const std::size_t length = read16(stream_, offset_ + 2);
+    const std::size_t start = offset_ + kRecordHeaderSize;
+    if (length > stream_.size() - start) throwShortRecord();
+    fragments.push_back(stream_.subspan(start, length));
+    offset_ = start + length;
+  }
+  return fragments;
+}
+
+ContinuedReader::ContinuedReader(std::vector<std::span<const std::uint8_t>> fragments)
+    : fragments_(std::move(fragments)) {
+  advanceFragment();
+}
+
+void ContinuedReader::advanceFragment() {
+  // Skips empty fragments so that the current one always has a byte left,
+  // unless the data has ended.
+  while (fragment_ < fragments_.size() && position_ >= fragments_[fragment_].size()) {
+    ++fragment_;
+    position_ = 0;
+  }
+}
+
+std::size_t ContinuedReader::available() const {
+  return fragment_ < fragments_.size() ? fragments_[fragment_].size() - position_ : 0;
+}
+
+bool ContinuedReader::atEnd() const { return fragment_ >= fragments_.size(); }
+
+std::uint8_t ContinuedReader::u8() {
+  if (atEnd()) throwShortRecord();
+  const std::uint8_t value = fragments_[fragment_][position_++];
+  advanceFragment();
+  return value;
+}
+
+std::uint16_t ContinuedReader::u16() {
+  if (available() >= 2) {
+    const std::uint16_t value = read16(fragments_[fragment_], position_);
+    position_ += 2;
+    advanceFragment();
+    return value;
+  }
+  const std::uint16_t low = u8();
+  return static_cast<std::uint16_t>(low | (u8() << 8));
+}
+
+std::uint32_t ContinuedReader::u32() {
+  const std::uint32_t low = u16();
+  return low | (static_cast<std::uint32_t>(u16()) << 16);
+}
+
+void ContinuedReader::skip(std::uint64_t count) {
+  while (count > 0) {
+    if (atEnd()) throwShortRecord();
+    const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(count, available()));
+    position_ += step;
+    count -= step;
+    advanceFragment();
+  }
+}
+
+void ContinuedReader::readCharacters(std::uint32_t count, bool highByte, std::string& out) {
+  Utf8Appender appender(out);
+  while (count > 0) {
+    if (atEnd()) throwShortRecord();
+    std::span<const std::uint8_t> data = fragments_[fragment_];
+    const std::size_t width = highByte ? 2 : 1;
+    const std::size_t here = std::min<std::size_t>(count, available() / width);
+    if (here == 0) throwShortRecord();  // a UTF-16 unit cut in half by the record boundary
+    if (highByte) {
+      for (std::size_t i = 0; i < here; ++i) appender.append(static_cast<char16_t>(read16(data, position_ + 2 * i)));
+    } else {
+      for (std::size_t i = 0; i < here; ++i) appender.append(data[position_ + i]);
+    }
+    position_ += here * width;
+    count -= static_cast<std::uint32_t>(here);
+    const bool fragmentEnded = position_ >= data.size();
+    advanceFragment();
+    if (count > 0 && fragmentEnded) {
+      // The characters go on in the next CONTINUE record, which starts with
+      // its own option byte.
+      highByte = (u8() & kHighByte) != 0;
+    }
+  }
+}
+
+std::string ContinuedReader::readUnicodeString(bool shortCount) {
+  const std::uint32_t count = shortCount ? u8() : u16();
+  const std::uint8_t options = u8();
+  const std::uint32_t runs = (options & kRich) ? u16() : 0;
+  const std::uint32_t extendedSize = (options & kExtended) ? u32() : 0;
+  std::string text;
+  text.reserve(std::min<std::size_t>(count, 4096));
+  readCharacters(count, (options & kHighByte) != 0, text);
+  skip(static_cast<std::uint64_t>(runs) * kRichRunSize);
+  skip(extendedSize);
+  return text;
+}
+
+void Utf8Appender::append(char16_t unit) {
+  if (pendingHigh_ != 0) {
+    if (unit >= 0xDC00 && unit <= 0xDFFF) {
+      appendCodePoint(0x10000 + ((static_cast<std::uint32_t>(pendingHigh_) - 0xD800) << 10) + (unit - 0xDC00u));
+      pendingHigh_ = 0;
+      return;
+    }
+    pendingHigh_ = 0;
+    appendCodePoint(0xFFFD);
+  }
+  if (unit >= 0xD800 && unit <= 0xDBFF) {
+    pendingHigh_ = unit;
+  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+    appendCodePoint(0xFFFD);
+  } else {
+    appendCodePoint(unit);
+  }
+}
+
+void Utf8Appender::finish() {
+  if (pendingHigh_ != 0) {
+    pendingHigh_ = 0;
+    appendCodePoint(0xFFFD);
+  }
+}
+
+void Utf8Appender::appendCodePoint(std::uint32_t codePoint) {
+  if (codePoint < 0x80) {
+    out_.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out_.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out_.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else if (codePoint < 0x10000) {
+    out_.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out_.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out_.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  } else {
+    out_.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+    out_.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+    out_.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out_.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+  }
+}
+
+}  // namespace lpr::biff8

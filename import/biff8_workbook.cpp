@@ -1,0 +1,99 @@
+// Reads the workbook globals substream: BOF, FILEPASS, BOUNDSHEET8, SST with
+// its CONTINUE records, FORMAT, XF and DATEMODE, up to the globals' EOF.
+#include "import/biff8_workbook.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "import/biff8_records.hpp"
+#include "import/compound_file.hpp"
+#include "import/number_format.hpp"
+#include "import/reader_error.hpp"
+
+namespace lpr::biff8 {
+namespace {
+
+constexpr std::uint8_t kSheetStateMask = 0x03;  // hsState: 0 visible, 1 hidden, 2 very hidden
+constexpr std::size_t kXfFormatOffset = 2;      // XF: ifnt (2), ifmt (2), ...
+constexpr std::size_t kSmallestSharedString = 3;  // cch (2) and option byte (1)
+
+void readSharedStrings(RecordReader& reader, WorkbookGlobals& globals) {
+  std::vector<std::span<const std::uint8_t>> fragments = reader.takeContinued();
+  std::size_t bytes = 0;
+  for (std::span<const std::uint8_t> fragment : fragments) bytes += fragment.size();
+  ContinuedReader in(std::move(fragments));
+  in.u32();  // cstTotal: references to the table from the whole workbook
+  const std::uint32_t uniqueCount = in.u32();
+  // The count is only a claim; the strings that follow are what exists.
+  globals.sharedStrings.reserve(std::min<std::size_t>(uniqueCount, bytes / kSmallestSharedString));
+  for (std::uint32_t i = 0; i < uniqueCount && !in.atEnd(); ++i) {
+    globals.sharedStrings.push_back(in.readUnicodeString(false));
+  }
+}
+
+void readSheetEntry(std::span<const std::uint8_t> data, WorkbookGlobals& globals) {
+  ContinuedReader in({data});
+  SheetEntry sheet;
+  sheet.streamOffset = in.u32();
+  sheet.hidden = (in.u8() & kSheetStateMask) != 0;
+  in.u8();  // dt: worksheet, macro sheet, chart or VBA module
+  sheet.name = in.readUnicodeString(true);
+  globals.sheets.push_back(std::move(sheet));
+}
+
+}  // namespace
+
+WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
+  RecordReader reader(stream, 0);
+  if (!reader.next() || !isBof(reader.id())) throw ReaderError(kNotAWorkbook);
+  // BOF: vers (2), dt (2), ... BIFF5 and older keep 0x0500 or less in vers,
+  // BIFF2 to BIFF4 have BOF records of their own ids.
+  if (reader.id() != kBof || reader.data().size() < 4 || read16(reader.data(), 0) < kBiff8Version) {
+    throw ReaderError(kXlsTooOld);
+  }
+
+  WorkbookGlobals globals;
+  std::vector<std::uint16_t> styleFormats;                  // by XF index
+  // By FORMAT id: -1 no FORMAT record, 0 a code without date parts, 1 a date code.
+  std::vector<std::int8_t> formatIsDate(std::size_t{1} << 16, -1);
+  while (reader.next() && reader.id() != kEof) {
+    const std::span<const std::uint8_t> data = reader.data();
+    switch (reader.id()) {
+      case kFilePass:
+        throw ReaderError(kWorkbookEncrypted);
+      case kBoundSheet:
+        readSheetEntry(data, globals);
+        break;
+      case kSst:
+        readSharedStrings(reader, globals);
+        break;
+      case kFormat: {
+        ContinuedReader in(reader.takeContinued());
+        const std::uint16_t id = in.u16();
+        formatIsDate[id] = isDateFormatCode(in.readUnicodeString(false)) ? 1 : 0;
+        break;
+      }
+      case kXf:
+        if (data.size() < kXfFormatOffset + 2) throw damagedXlsError("un estilo de celda está incompleto");
+        styleFormats.push_back(read16(data, kXfFormatOffset));
+        break;
+      case kDateMode:
+        if (data.size() < 2) throw damagedXlsError("un registro termina antes de tiempo");
+        globals.date1904 = read16(data, 0) == 1;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A style shows dates when its number format is a built-in date format or
+  // a format code with date or time parts. A later FORMAT of the same id wins.
+  globals.dateStyles.reserve(styleFormats.size());
+  for (std::uint16_t format : styleFormats) {
+    globals.dateStyles.push_back(isBuiltinDateFormat(format) || formatIsDate[format] == 1);
+  }
+  return globals;
+}
+
+}  // namespace lpr::biff8

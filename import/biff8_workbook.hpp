@@ -1,0 +1,35 @@
+// The workbook globals of a BIFF8 stream: sheet list, shared strings, which
+// cell styles show dates, and the date system. Read once, before any sheet.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace lpr::biff8 {
+
+// Workbooks saved in BIFF5 or an older generation.
+inline constexpr const char* kXlsTooOld = "Este formato de .xls es demasiado antiguo; guárdalo como .xlsx.";
+
+struct SheetEntry {
+  std::string name;
+  std::uint32_t streamOffset = 0;  // of the sheet's BOF record in the workbook stream
+  bool hidden = false;
+};
+
+struct WorkbookGlobals {
+  std::vector<SheetEntry> sheets;  // in tab order, hidden ones included
+  std::vector<std::string> sharedStrings;
+  std::vector<bool> dateStyles;  // by XF index: the style's number format shows a date or time
+  bool date1904 = false;
+
+  bool isDateStyle(std::uint16_t xfIndex) const { return xfIndex < dateStyles.size() && dateStyles[xfIndex]; }
+};
+
+// Reads the globals substream at the start of a workbook stream. Throws
+// ReaderError for an older BIFF version, an encrypted workbook (FILEPASS)
+// and damaged records.
+WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream);
+
+}  // namespace lpr::biff8
