@@ -88,12 +88,19 @@ class PlateListState {
 
  private:
   void rowsChanged(bool orderChanged);
+  // Content changes that leave the order alone may spare validation (owner
+  // or status edits) and the active count (anything but status).
+  void rowsChanged(bool orderChanged, bool validatedFieldsChanged, bool statusChanged);
   void clearSelection();
+  void selectOnly(const PlateId& id);
+  const std::unordered_map<PlateId, std::size_t, PlateIdHash>& positions() const;
+  std::optional<std::size_t> positionOf(const PlateId& id) const;
 
   std::vector<PlateRow> rows_;
   std::vector<PlateId> selectedOrder_;
   std::unordered_set<PlateId, PlateIdHash> selectedSet_;
   std::string search_;
+  std::string searchKey_;  // search_ trimmed and lower-cased
   std::optional<std::string> fileName_;
   bool dirty_ = false;
   std::optional<BannerMessage> message_;

@@ -1,0 +1,274 @@
+// The plate list being edited and its operations. Derived values are cached
+// and rebuilt on first read after one of their inputs changed.
+#include "core/plate_list_state.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/text.hpp"
+
+namespace lpr {
+namespace {
+
+bool containsLowerCased(std::string& scratch, std::string_view field, std::string_view key) {
+  scratch.clear();
+  appendLowerFull(scratch, field);
+  return scratch.find(key) != std::string::npos;
+}
+
+}  // namespace
+
+std::string_view messageTypeName(MessageType type) {
+  switch (type) {
+    case MessageType::Ok:
+      return "ok";
+    case MessageType::Error:
+      return "error";
+    case MessageType::Info:
+      return "info";
+  }
+  return "info";
+}
+
+const IssuesMap& PlateListState::issues() const {
+  if (issuesStale_) {
+    issues_ = validateRows(rows_);
+    missingCount_ = countMissingPlates(issues_);
+    issuesStale_ = false;
+  }
+  return issues_;
+}
+
+std::size_t PlateListState::missingCount() const {
+  issues();
+  return missingCount_;
+}
+
+const std::vector<std::size_t>& PlateListState::visibleRows() const {
+  if (visibleStale_) {
+    visible_.clear();
+    if (searchKey_.empty()) {
+      visible_.reserve(rows_.size());
+      for (std::size_t index = 0; index < rows_.size(); ++index) visible_.push_back(index);
+    } else {
+      std::string scratch;
+      for (std::size_t index = 0; index < rows_.size(); ++index) {
+        const PlateRow& row = rows_[index];
+        if (containsLowerCased(scratch, row.plate, searchKey_) || containsLowerCased(scratch, row.card, searchKey_) ||
+            containsLowerCased(scratch, row.owner, searchKey_) || containsLowerCased(scratch, row.status, searchKey_)) {
+          visible_.push_back(index);
+        }
+      }
+    }
+    visibleStale_ = false;
+  }
+  return visible_;
+}
+
+const std::unordered_map<PlateId, std::size_t, PlateIdHash>& PlateListState::positions() const {
+  if (positionsStale_) {
+    positions_.clear();
+    positions_.reserve(rows_.size());
+    for (std::size_t index = 0; index < rows_.size(); ++index) positions_.emplace(rows_[index].id, index);
+    positionsStale_ = false;
+  }
+  return positions_;
+}
+
+std::optional<std::size_t> PlateListState::positionOf(const PlateId& id) const {
+  const auto& map = positions();
+  const auto found = map.find(id);
+  if (found == map.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
+  const auto position = positionOf(id);
+  if (!position) return std::nullopt;
+  return *position + 1;
+}
+
+std::size_t PlateListState::activeCount() const {
+  if (activeStale_) {
+    activeCount_ = static_cast<std::size_t>(std::count_if(
+        rows_.begin(), rows_.end(), [](const PlateRow& row) { return row.status == kStatusActive; }));
+    activeStale_ = false;
+  }
+  return activeCount_;
+}
+
+void PlateListState::rowsChanged(bool orderChanged) { rowsChanged(orderChanged, true, true); }
+
+void PlateListState::rowsChanged(bool orderChanged, bool validatedFieldsChanged, bool statusChanged) {
+  ++rowsRevision_;
+  if (validatedFieldsChanged) issuesStale_ = true;
+  if (statusChanged) activeStale_ = true;
+  if (orderChanged) positionsStale_ = true;
+  // With no search key every row is visible, whatever the rows hold.
+  if (orderChanged || !searchKey_.empty()) {
+    visibleStale_ = true;
+    ++visibleRevision_;
+  }
+}
+
+void PlateListState::clearSelection() {
+  selectedOrder_.clear();
+  selectedSet_.clear();
+}
+
+void PlateListState::selectOnly(const PlateId& id) {
+  clearSelection();
+  selectedOrder_.push_back(id);
+  selectedSet_.insert(id);
+}
+
+void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) {
+  // Ids must be unique in the list: a repeated one (never made by the
+  // importers) gets a fresh id rather than making two rows one.
+  std::unordered_set<PlateId, PlateIdHash> seen;
+  seen.reserve(rows.size());
+  for (PlateRow& row : rows) {
+    while (!seen.insert(row.id).second) row.id = newPlateId();
+  }
+  const std::size_t count = rows.size();
+  rows_ = std::move(rows);
+  clearSelection();
+  rowsChanged(true);
+  const char* plural = count == 1 ? "" : "s";
+  std::string text = std::to_string(count);
+  text += " matrícula";
+  text += plural;
+  text += " cargada";
+  text += plural;
+  text += " desde ";
+  text += fileName;
+  fileName_ = std::move(fileName);
+  dirty_ = false;
+  showMessage(MessageType::Ok, std::move(text));
+}
+
+void PlateListState::addRow() {
+  PlateFields fields;
+  fields.card = nextCardNumber(rows_);
+  PlateRow row = newPlateRow(std::move(fields));
+  const PlateId id = row.id;
+  rows_.push_back(std::move(row));
+  if (!positionsStale_) positions_.emplace(id, rows_.size() - 1);
+  rowsChanged(false);
+  // The new row is appended: no other row moves, but the visible list may grow.
+  if (!visibleStale_) {
+    visibleStale_ = true;
+    ++visibleRevision_;
+  }
+  selectOnly(id);
+  markDirty();
+}
+
+void PlateListState::updateRow(const PlateId& id, const RowChanges& changes) {
+  const auto position = positionOf(id);
+  if (position) {
+    PlateRow& row = rows_[*position];
+    if (changes.plate) row.plate = *changes.plate;
+    if (changes.card) row.card = *changes.card;
+    if (changes.owner) row.owner = *changes.owner;
+    if (changes.start) row.start = *changes.start;
+    if (changes.end) row.end = *changes.end;
+    if (changes.status) row.status = *changes.status;
+    // Validation reads plate, card, start and end; the active count reads status.
+    const bool validated = changes.plate || changes.card || changes.start || changes.end;
+    rowsChanged(false, validated, changes.status.has_value());
+  }
+  markDirty();
+}
+
+void PlateListState::duplicateRow(const PlateId& id) {
+  if (const auto position = positionOf(id)) {
+    const PlateRow& original = rows_[*position];
+    PlateFields fields;
+    fields.plate = original.plate;
+    fields.card = nextCardNumber(rows_);
+    fields.owner = original.owner;
+    fields.start = original.start;
+    fields.end = original.end;
+    fields.status = original.status;
+    PlateRow copy = newPlateRow(std::move(fields));
+    const PlateId copyId = copy.id;
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(*position + 1), std::move(copy));
+    rowsChanged(true);
+    selectOnly(copyId);
+  }
+  markDirty();
+}
+
+void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
+  if (ids.empty()) return;
+  const std::unordered_set<PlateId, PlateIdHash> doomed(ids.begin(), ids.end());
+  const auto kept =
+      std::remove_if(rows_.begin(), rows_.end(), [&](const PlateRow& row) { return doomed.count(row.id) != 0; });
+  if (kept != rows_.end()) {
+    rows_.erase(kept, rows_.end());
+    rowsChanged(true);
+  }
+  clearSelection();
+  markDirty();
+}
+
+void PlateListState::toggleRow(const PlateId& id) {
+  if (selectedSet_.erase(id) != 0) {
+    selectedOrder_.erase(std::find(selectedOrder_.begin(), selectedOrder_.end(), id));
+    return;
+  }
+  // Only rows of the list can be selected.
+  if (!positionOf(id)) return;
+  selectedOrder_.push_back(id);
+  selectedSet_.insert(id);
+}
+
+void PlateListState::toggleAll(bool tick) {
+  clearSelection();
+  if (!tick) return;
+  const auto& visible = visibleRows();
+  selectedOrder_.reserve(visible.size());
+  selectedSet_.reserve(visible.size());
+  for (const std::size_t position : visible) {
+    selectedOrder_.push_back(rows_[position].id);
+    selectedSet_.insert(rows_[position].id);
+  }
+}
+
+void PlateListState::setSearch(std::string text) {
+  search_ = std::move(text);
+  std::string key = toLowerFull(trim(search_));
+  if (key != searchKey_) {
+    searchKey_ = std::move(key);
+    visibleStale_ = true;
+    ++visibleRevision_;
+  }
+}
+
+void PlateListState::newList(const ConfirmQuestion& confirm) {
+  // Without a way to ask, unexported changes are kept.
+  if (dirty_ && !(confirm && confirm(kNewListQuestion))) return;
+  rows_.clear();
+  clearSelection();
+  fileName_.reset();
+  dirty_ = false;
+  search_.clear();
+  searchKey_.clear();
+  rowsChanged(true);
+  showMessage(MessageType::Info, std::string(kNewListMessage));
+}
+
+void PlateListState::markDirty() { dirty_ = true; }
+
+void PlateListState::markExported() { dirty_ = false; }
+
+void PlateListState::showMessage(MessageType type, std::string text) {
+  message_ = BannerMessage{type, std::move(text)};
+}
+
+void PlateListState::dismissMessage() { message_.reset(); }
+
+void PlateListState::setDragging(bool dragging) { dragging_ = dragging; }
+
+}  // namespace lpr
