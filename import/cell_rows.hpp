@@ -68,10 +68,11 @@ class CellRows {
   void push(std::string_view text, bool plainNumber) {
     // A single cell holds at most 8 MiB of text; more is cut off.
     constexpr std::size_t kMaxCellBytes = (std::size_t{1} << 23) - 1;
+    constexpr std::size_t kOffsetMask = (std::size_t{1} << 40) - 1;
     if (text.size() > kMaxCellBytes) text = text.substr(0, kMaxCellBytes);
     Cell cell;
-    cell.offset = text_.size();
-    cell.length = text.size();
+    cell.offset = text_.size() & kOffsetMask;  // 40 bits reach 1 TiB of text
+    cell.length = text.size() & kMaxCellBytes;
     cell.plainNumber = plainNumber ? 1 : 0;
     cells_.push_back(cell);
     text_.append(text);
