@@ -151,8 +151,11 @@ std::string formatDateTime(const DateTimeFields& fields) {
 
 std::string formatDateTime(std::chrono::system_clock::time_point moment) {
   // Whole seconds toward the past, so a moment before 1970 keeps its second.
-  const auto seconds = std::chrono::floor<std::chrono::seconds>(moment).time_since_epoch().count();
-  const auto time = static_cast<std::time_t>(seconds);
+  return formatDateTime(std::chrono::floor<std::chrono::seconds>(moment));
+}
+
+std::string formatDateTime(SecondsTimePoint moment) {
+  const auto time = static_cast<std::time_t>(moment.time_since_epoch().count());
   std::tm local{};
   if (localtime_r(&time, &local) == nullptr) return {};
   return formatDateTime(DateTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,

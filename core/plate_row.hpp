@@ -81,8 +81,14 @@ struct DateTimeFields {
 // "YYYY-MM-DD HH:MM:SS"; the year unpadded, the other fields two digits.
 std::string formatDateTime(const DateTimeFields& fields);
 
+// Whole seconds since 1970 on the system clock; reaches every year, where
+// the default system_clock::time_point (often nanoseconds) covers only
+// about 1678 to 2262.
+using SecondsTimePoint = std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds>;
+
 // The same form for a point in time, from its local calendar fields;
-// fractions of a second are dropped.
+// fractions of a second are dropped (toward the past).
 std::string formatDateTime(std::chrono::system_clock::time_point moment);
+std::string formatDateTime(SecondsTimePoint moment);
 
 }  // namespace lpr
