@@ -23,7 +23,7 @@ class CellRows {
   std::string_view cell(std::size_t row, std::size_t column) const {
     if (column >= cellCount(row)) return {};
     const Cell& c = cells_[rowStarts_[row] + column];
-    return std::string_view(text_).substr(c.offset, c.length);
+    return std::string_view(text_).substr(static_cast<std::size_t>(c.offset), static_cast<std::size_t>(c.length));
   }
 
   // True for a workbook number cell without a date format: its text is the
@@ -68,10 +68,10 @@ class CellRows {
   void push(std::string_view text, bool plainNumber) {
     // A single cell holds at most 8 MiB of text; more is cut off.
     constexpr std::size_t kMaxCellBytes = (std::size_t{1} << 23) - 1;
-    constexpr std::size_t kOffsetMask = (std::size_t{1} << 40) - 1;
+    constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
     if (text.size() > kMaxCellBytes) text = text.substr(0, kMaxCellBytes);
     Cell cell;
-    cell.offset = text_.size() & kOffsetMask;  // 40 bits reach 1 TiB of text
+    cell.offset = static_cast<std::uint64_t>(text_.size()) & kOffsetMask;  // 40 bits reach 1 TiB of text
     cell.length = text.size() & kMaxCellBytes;
     cell.plainNumber = plainNumber ? 1 : 0;
     cells_.push_back(cell);
