@@ -1,0 +1,128 @@
+// The system CSV writer and the default export file name.
+#include "export/system_csv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lpr {
+namespace {
+
+PlateRow row(std::string plate, std::string card, std::string owner, std::string start, std::string end,
+             std::string status = "Active") {
+  return newPlateRow({std::move(plate), std::move(card), std::move(owner), std::move(start), std::move(end),
+                      std::move(status)});
+}
+
+std::string line(std::string_view text) { return std::string(text) + "\r\n"; }
+
+TEST(WriteSystemCsv, TwoRecordExampleIsByteExact) {
+  const std::vector<PlateRow> rows = {
+      row(" 1234ABC ", " 7 ", "Garaje \"Sur\", plaza 4", "2024-01-01 00:00:00", "", "Active"),
+      row("5678xyz", "", "Taller Norte", "-", " 2025-12-31 23:59:59 ", "Inactive"),
+  };
+  const std::string expected =
+      "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n"
+      "1,1234ABC,7,\"Garaje \"\"Sur\"\", plaza 4\",2024-01-01 00:00:00,-,Active\r\n"
+      "2,5678xyz,,Taller Norte,-,2025-12-31 23:59:59,Inactive\r\n";
+  const std::string csv = writeSystemCsv(rows);
+  EXPECT_EQ(csv, expected);
+  EXPECT_EQ(csv.size(), 198u);
+}
+
+TEST(WriteSystemCsv, EmptyListIsTheHeaderLineOnly) {
+  EXPECT_EQ(writeSystemCsv({}), line("No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,"));
+}
+
+TEST(WriteSystemCsv, TrimsTextFieldsAndKeepsEverythingElse) {
+  const std::vector<PlateRow> rows = {
+      row("   ", " ", "\u00A0", "", ""),
+      row(" abc ", "007", "José Núñez", "01/02/2024", "--", "Inactive"),
+      row("X", "1", "Línea uno\nLínea dos", " - ", "   "),
+      row("Y", "2", "a;b\tc", "-", "2025"),
+  };
+  const std::string header = line(kSystemCsvHeader);
+  EXPECT_EQ(writeSystemCsv(rows), header + line("1,,,,-,-,Active") +
+                                      line("2,abc,007,José Núñez,01/02/2024,--,Inactive") +
+                                      line("3,X,1,\"Línea uno\nLínea dos\",-,-,Active") + line("4,Y,2,a;b\tc,-,2025,Active"));
+  // 'é' is its two UTF-8 bytes, unchanged.
+  EXPECT_NE(writeSystemCsv(rows).find("Jos\xC3\xA9"), std::string::npos);
+}
+
+TEST(WriteSystemCsv, NumbersFollowTheWholeList) {
+  std::vector<PlateRow> rows;
+  for (int index = 0; index < 12; ++index) rows.push_back(row("P" + std::to_string(index), "", "", "", ""));
+  const std::string csv = writeSystemCsv(rows);
+  EXPECT_NE(csv.find("\r\n10,P9,"), std::string::npos);
+  EXPECT_NE(csv.find("\r\n12,P11,"), std::string::npos);
+  EXPECT_EQ(csv.substr(csv.size() - 2), "\r\n");
+}
+
+TEST(WriteSystemCsv, ImportedDatesThatWouldBreakTheLineAreQuoted) {
+  // Such texts can only come from an imported file; unquoted they would
+  // shift the following columns.
+  const std::vector<PlateRow> rows = {row("X", "", "", "1 de enero, 2024", "\"fin\"")};
+  EXPECT_EQ(writeSystemCsv(rows), line(kSystemCsvHeader) + line("1,X,,,\"1 de enero, 2024\",\"\"\"fin\"\"\",Active"));
+}
+
+TEST(QuoteCsvField, QuotesOnlyForQuoteCommaAndLineBreaks) {
+  // text, written
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {"abc", "abc"},
+      {" a b ", " a b "},
+      {"a;b", "a;b"},
+      {"a\tb", "a\tb"},
+      {"007", "007"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"a\nb", "\"a\nb\""},
+      {"a\rb", "\"a\rb\""},
+      {"a\r\nb", "\"a\r\nb\""},
+  };
+  for (const auto& [text, written] : cases) {
+    EXPECT_EQ(quoteCsvField(text), written) << text;
+  }
+}
+
+TEST(ExportDate, DashForNoLimitElseTrimmedText) {
+  // text, field
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", "-"},
+      {"   ", "-"},
+      {"-", "-"},
+      {" - ", "-"},
+      {"--", "--"},
+      {"01/02/2024", "01/02/2024"},
+      {" 2025-12-31 23:59:59 ", "2025-12-31 23:59:59"},
+  };
+  for (const auto& [text, field] : cases) {
+    EXPECT_EQ(exportDate(text), field) << text;
+  }
+}
+
+TEST(ExportFileName, ReplacesOneKnownEnding) {
+  // source name, proposed name
+  const std::pair<std::optional<std::string>, std::string_view> cases[] = {
+      {std::nullopt, "lpr.csv"},
+      {"", "lpr.csv"},
+      {"plantilla.xlsx", "plantilla.csv"},
+      {"PLANTILLA.XLSX", "PLANTILLA.csv"},
+      {"lista.csv", "lista.csv"},
+      {"Lista.CsV", "Lista.csv"},
+      {"viejo.xls", "viejo.csv"},
+      {"datos.txt", "datos.txt.csv"},
+      {"a.xlsx.xlsx", "a.xlsx.csv"},
+      {"a.xlsm", "a.xlsm.csv"},
+      {".xlsx", ".csv"},
+      {"xlsx", "xlsx.csv"},
+      {"matrículas.xlsx", "matrículas.csv"},
+  };
+  for (const auto& [source, proposed] : cases) {
+    EXPECT_EQ(exportFileName(source), proposed) << source.value_or("(none)");
+  }
+}
+
+}  // namespace
+}  // namespace lpr
