@@ -1,0 +1,47 @@
+// The page's files as compiled into the program (Brotli-compressed), and the
+// serving of one request for them under the program's own origin.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lpr::host {
+
+struct EmbeddedFile {
+    std::string_view path;  // "/index.html", "/assets/…"
+    std::span<const std::uint8_t> compressed;
+    std::size_t size;  // once decompressed
+};
+
+// Generated at build time from the built page folder.
+std::span<const EmbeddedFile> embeddedPageFiles();
+// The 16 × 16 window icon, PNG.
+std::span<const std::uint8_t> embeddedWindowIcon();
+
+// The page's origin: a scheme of the program's own, treated as secure.
+inline constexpr std::string_view pageScheme = "lpr";
+inline constexpr std::string_view pageHost = "app";
+inline constexpr std::string_view pageOrigin = "lpr://app";
+inline constexpr std::string_view pageStartAddress = "lpr://app/index.html";
+
+struct PageResponse {
+    int status = 200;
+    std::string reason;
+    std::string contentType;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+};
+
+// The answer to a request for `address` under the page's origin: the file,
+// decompressed, with its content type and security headers, or 404.
+PageResponse servePageRequest(std::string_view address, std::span<const EmbeddedFile> files);
+
+// The content type an extension gives ("text/css" for "/assets/a.css").
+std::string_view contentTypeFor(std::string_view path);
+
+}  // namespace lpr::host

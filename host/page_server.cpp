@@ -1,0 +1,120 @@
+// Serving the embedded page files: address to table entry, Brotli to bytes,
+// extension to content type, and the headers every answer carries.
+#include "host/page_files.hpp"
+
+#include <brotli/decode.h>
+
+namespace lpr::host {
+namespace {
+
+// Only the program's own origin; WebAssembly compilation is the one
+// relaxation the page needs.
+constexpr std::string_view contentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+    "img-src 'self' data:; font-src 'self'; connect-src 'self'; object-src 'none'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
+int hexValue(char digit) {
+    if (digit >= '0' && digit <= '9') return digit - '0';
+    if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(std::string_view text) {
+    std::string out;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] == '%' && index + 2 < text.size()) {
+            int high = hexValue(text[index + 1]);
+            int low = hexValue(text[index + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                index += 2;
+                continue;
+            }
+        }
+        out += text[index];
+    }
+    return out;
+}
+
+PageResponse notFound() {
+    PageResponse response;
+    response.status = 404;
+    response.reason = "Not Found";
+    response.contentType = "text/plain; charset=utf-8";
+    response.headers = {{"Content-Type", response.contentType},
+                        {"Content-Security-Policy", std::string(contentSecurityPolicy)}};
+    return response;
+}
+
+}  // namespace
+
+std::string_view contentTypeFor(std::string_view path) {
+    static constexpr std::pair<std::string_view, std::string_view> types[] = {
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".wasm", "application/wasm"},
+        {".png", "image/png"},
+        {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".webp", "image/webp"},
+        {".json", "application/json"},
+        {".map", "application/json"},
+        {".woff2", "font/woff2"},
+        {".woff", "font/woff"},
+        {".txt", "text/plain; charset=utf-8"},
+    };
+    std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
+        std::string extension(path.substr(dot));
+        for (char& letter : extension) {
+            if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+        }
+        for (const auto& [suffix, type] : types) {
+            if (suffix == extension) return type;
+        }
+    }
+    return "application/octet-stream";
+}
+
+PageResponse servePageRequest(std::string_view address, std::span<const EmbeddedFile> files) {
+    std::string prefix = std::string(pageOrigin) + "/";
+    if (address.substr(0, prefix.size()) != prefix) return notFound();
+    std::string_view rest = address.substr(prefix.size() - 1);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path = percentDecode(rest);
+    if (path == "/") path = "/index.html";
+
+    for (const EmbeddedFile& file : files) {
+        if (file.path != path) continue;
+        PageResponse response;
+        response.reason = "OK";
+        response.body.resize(file.size);
+        std::size_t decodedSize = file.size;
+        if (file.size > 0 &&
+            (BrotliDecoderDecompress(file.compressed.size(), file.compressed.data(), &decodedSize,
+                                     response.body.data()) != BROTLI_DECODER_RESULT_SUCCESS ||
+             decodedSize != file.size)) {
+            return notFound();
+        }
+        response.contentType = contentTypeFor(path);
+        response.headers = {
+            {"Content-Type", response.contentType},
+            {"Content-Security-Policy", std::string(contentSecurityPolicy)},
+            {"Access-Control-Allow-Origin", std::string(pageOrigin)},
+            {"Cross-Origin-Resource-Policy", "same-origin"},
+            {"X-Content-Type-Options", "nosniff"},
+            {"Cache-Control", "no-store"},
+        };
+        return response;
+    }
+    return notFound();
+}
+
+}  // namespace lpr::host
