@@ -1,0 +1,260 @@
+// End-to-end runs of the built lpr-convert on the CSV fixtures: exit
+// statuses, messages, the bytes written, standard output, --json, and that
+// a failed or refused run leaves no file behind.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+
+const std::string kFixtures = std::string(LPR_FIXTURES_DIR) + "/csv/";
+const std::string kHeader = "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n";
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs lpr-convert in its own empty folder, the current folder of the run.
+class LprConvert : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lpr-convert-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    fs::remove_all(folder_);
+    fs::remove_all(scratch());
+  }
+
+  RunResult run(const std::vector<std::string>& arguments) {
+    std::string command = "cd " + shellQuote(folder_.string()) + " && " + shellQuote(LPR_CONVERT_PATH);
+    for (const auto& argument : arguments) command += " " + shellQuote(argument);
+    command += " >" + shellQuote((scratch() / "out").string()) + " 2>" + shellQuote((scratch() / "err").string());
+    RunResult result;
+    const int status = std::system(command.c_str());
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = readFile(scratch() / "out");
+    result.err = readFile(scratch() / "err");
+    return result;
+  }
+
+  // The files the run left in its folder.
+  std::vector<std::string> filesLeft() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Where the run's standard output and error go, beside its folder.
+  fs::path scratch() {
+    const fs::path path = folder_.string() + "-io";
+    fs::create_directories(path);
+    return path;
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(LprConvert, WritesTheSystemCsvBesideTheCurrentFolderWithWarnings) {
+  const RunResult result = run({kFixtures + "template_with_warnings.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "fila 1: Matrícula duplicada\n"
+            "fila 3: Matrícula duplicada\n"
+            "fila 3: El fin debe ser posterior al inicio\n"
+            "3 matrículas (3 avisos) → template_with_warnings.csv\n");
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"template_with_warnings.csv"});
+  EXPECT_EQ(readFile(folder_ / "template_with_warnings.csv"),
+            kHeader +
+                "1,1234ABC,7,Ana García,2024-01-01 00:00:00,2024-12-31 23:59:59,Active\r\n"
+                "2,5678xyz,8,\"Taller \"\"Norte\"\", nave 2\",-,-,Inactive\r\n"
+                "3,1234abc,9,Bob,2025-06-01 00:00:00,2025-01-01 00:00:00,Active\r\n");
+}
+
+TEST_F(LprConvert, FixturesToStandardOutput) {
+  const struct {
+    const char* fixture;
+    std::string rows;
+    const char* summary;
+  } cases[] = {
+      {"bom_twice.csv", "1,1234ABC,1,Ana,-,-,Active\r\n", "1 matrícula → salida estándar\n"},
+      // The third mark is U+FEFF in the first cell, which trimming removes.
+      {"bom_three_times.csv", "1,1234ABC,1,Ana,-,-,Active\r\n", "1 matrícula → salida estándar\n"},
+      // Windows-1252 é and ñ are not UTF-8: each becomes U+FFFD.
+      {"windows1252_accent.csv", "1,1234ABC,1,Jos\xEF\xBF\xBD Mu\xEF\xBF\xBDoz,-,-,Active\r\n",
+       "1 matrícula → salida estándar\n"},
+      {"cr_crlf_mix.csv",
+       "1,AAA,1,Ana,-,-,Active\r\n2,BBB,2,Bob,-,-,Active\r\n3,CCC,3,Cid,-,-,Active\r\n4,DDD,4,Dan,-,-,Active\r\n",
+       "4 matrículas → salida estándar\n"},
+      // One cell per line: a header without spaces becomes a plate, and a
+      // line with a space anywhere is skipped.
+      {"semicolons.csv", "1,Matrícula;Tarjeta;Propietario,,,-,-,Active\r\n2,1234ABC;1;Ana,,,-,-,Active\r\n",
+       "2 matrículas → salida estándar\n"},
+      // The quote left open on the third line does not swallow the fourth.
+      {"quotes_in_odd_places.csv",
+       "1,\"ABC,D\",1,x y z,-,-,Active\r\n2,EFG,2,ok,-,-,Active\r\n3,HIJ,3,sin cerrar,-,-,Active\r\n"
+       "4,KLM,4,Luis,-,-,Active\r\n",
+       "4 matrículas → salida estándar\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const RunResult result = run({"-o", "-", kFixtures + c.fixture});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kHeader + c.rows);
+    EXPECT_EQ(result.err, c.summary);
+  }
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+// A system CSV with a line break inside an owner's name converts to itself.
+TEST_F(LprConvert, ExportedFileWithALineBreakReadsBackUnchanged) {
+  const RunResult result = run({"-o", "again.csv", kFixtures + "exported_with_line_break.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "2 matrículas → again.csv\n");
+  EXPECT_EQ(readFile(folder_ / "again.csv"), readFile(kFixtures + "exported_with_line_break.csv"));
+}
+
+TEST_F(LprConvert, RowsWithoutPlateStopTheExport) {
+  const RunResult result = run({kFixtures + "missing_plate.csv"});
+  EXPECT_EQ(result.status, 4);
+  EXPECT_THAT(result.err, HasSubstr("fila 2: La matrícula es obligatoria\n"));
+  EXPECT_THAT(result.err, HasSubstr("fila 3: La tarjeta debe ser un número entero\n"));
+  EXPECT_THAT(result.err, testing::EndsWith("\nHay 1 matrícula vacía. Completa o borra esas filas.\n"));
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+TEST_F(LprConvert, NoPlatesFound) {
+  const RunResult result = run({kFixtures + "no_plates.csv"});
+  EXPECT_EQ(result.status, 3);
+  EXPECT_EQ(result.err, "No se han encontrado matrículas en el archivo.\n");
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+TEST_F(LprConvert, UnreadableInput) {
+  RunResult result = run({"no-such-file.csv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "No se pudo leer el archivo \"no-such-file.csv\": No such file or directory (os error 2)\n");
+
+  result = run({kFixtures});  // a folder
+  EXPECT_EQ(result.status, 1);
+  EXPECT_THAT(result.err, HasSubstr("Is a directory (os error 21)"));
+
+  // Any name not ending in ".csv" goes to the workbook reader, whose
+  // message is shown as it stands.
+  result = run({kFixtures + "not_a_workbook.xlsx"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "El archivo no es un libro de Excel válido.\n");
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+TEST_F(LprConvert, WrongUsage) {
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {},
+           {"--bogus", kFixtures + "bom_twice.csv"},
+           {kFixtures + "bom_twice.csv", kFixtures + "cr_crlf_mix.csv"},
+           {"-o"},
+           {"--json", "-o", "x.csv", kFixtures + "bom_twice.csv"},
+       }) {
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.status, 2) << testing::PrintToString(arguments);
+    EXPECT_THAT(result.err, HasSubstr("uso: lpr-convert [-o SALIDA] [--json] ENTRADA"));
+    EXPECT_EQ(result.out, "");
+  }
+  const RunResult help = run({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.out, testing::StartsWith("uso: lpr-convert [-o SALIDA] [--json] ENTRADA\n"));
+  EXPECT_EQ(help.err, "");
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+TEST_F(LprConvert, JsonShowsRowsAndTheirMessages) {
+  const RunResult result = run({"--json", kFixtures + "missing_plate.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out,
+            "[\n"
+            "  {\"plate\":\"AAA\",\"card\":\"7\",\"owner\":\"Ana\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+            "\"issues\":{\"plate\":\"Matrícula duplicada\"}},\n"
+            "  {\"plate\":\"\",\"card\":\"8\",\"owner\":\"Bob\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+            "\"issues\":{\"plate\":\"La matrícula es obligatoria\"}},\n"
+            "  {\"plate\":\"AAA\",\"card\":\"x\",\"owner\":\"Cid\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+            "\"issues\":{\"plate\":\"Matrícula duplicada\",\"card\":\"La tarjeta debe ser un número entero\"}}\n"
+            "]\n");
+  EXPECT_TRUE(filesLeft().empty());
+
+  const RunResult escaped = run({"--json", kFixtures + "exported_with_line_break.csv"});
+  EXPECT_EQ(escaped.status, 0);
+  EXPECT_THAT(escaped.out, HasSubstr("\"owner\":\"Juan\\nPérez\""));
+  EXPECT_THAT(escaped.out, HasSubstr("\"owner\":\"Garaje \\\"Sur\\\", plaza 4\""));
+
+  const RunResult none = run({"--json", kFixtures + "no_plates.csv"});
+  EXPECT_EQ(none.status, 3);
+  EXPECT_EQ(none.out, "[]\n");
+}
+
+TEST_F(LprConvert, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
+  const fs::path target = folder_ / "salida.csv";
+  std::ofstream(target) << "old contents";
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+
+  const RunResult result = run({"-o", "salida.csv", kFixtures + "bom_twice.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(target), kHeader + "1,1234ABC,1,Ana,-,-,Active\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"salida.csv"});  // no temporary file left
+}
+
+TEST_F(LprConvert, UnwritableTargetLeavesNothingBehind) {
+  const RunResult result = run({"-o", "missing-folder/salida.csv", kFixtures + "bom_twice.csv"});
+  EXPECT_EQ(result.status, 5);
+  EXPECT_THAT(result.err, HasSubstr("No se pudo guardar el archivo \"missing-folder/salida.csv\": "));
+  EXPECT_TRUE(filesLeft().empty());
+
+  // A folder in the target's place: the rename fails and the temporary file
+  // is removed again.
+  fs::create_directory(folder_ / "taken.csv");
+  const RunResult taken = run({"-o", "taken.csv", kFixtures + "bom_twice.csv"});
+  EXPECT_EQ(taken.status, 5);
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"taken.csv"});
+}
+
+// Without -o the default name could be the input itself; that is refused
+// rather than overwriting the template.
+TEST_F(LprConvert, RefusesToOverwriteTheInputByDefault) {
+  fs::copy_file(kFixtures + "cr_crlf_mix.csv", folder_ / "lista.csv");
+  const RunResult result = run({"lista.csv"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_THAT(result.err, HasSubstr("es el propio archivo de entrada"));
+  EXPECT_EQ(readFile(folder_ / "lista.csv"), readFile(kFixtures + "cr_crlf_mix.csv"));
+}
+
+}  // namespace
