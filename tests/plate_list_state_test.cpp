@@ -1,0 +1,447 @@
+// The list editing state: operations, selection order, search, the dirty
+// flag, messages and the derived values.
+#include "core/plate_list_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace lpr {
+namespace {
+
+PlateRow row(std::string plate, std::string card = "", std::string owner = "", std::string status = "Active") {
+  PlateFields fields;
+  fields.plate = std::move(plate);
+  fields.card = std::move(card);
+  fields.owner = std::move(owner);
+  fields.status = std::move(status);
+  return newPlateRow(std::move(fields));
+}
+
+std::vector<std::string> cards(const PlateListState& state) {
+  std::vector<std::string> result;
+  for (const PlateRow& plateRow : state.rows()) result.push_back(plateRow.card);
+  return result;
+}
+
+std::vector<std::string> visiblePlates(const PlateListState& state) {
+  std::vector<std::string> result;
+  for (const std::size_t position : state.visibleRows()) result.push_back(state.rows()[position].plate);
+  return result;
+}
+
+ConfirmQuestion answer(bool yes, int* asked = nullptr) {
+  return [yes, asked](std::string_view question) {
+    EXPECT_EQ(question, kNewListQuestion);
+    if (asked != nullptr) ++*asked;
+    return yes;
+  };
+}
+
+TEST(PlateListState, StartsEmpty) {
+  const PlateListState state;
+  EXPECT_TRUE(state.rows().empty());
+  EXPECT_TRUE(state.selected().empty());
+  EXPECT_EQ(state.search(), "");
+  EXPECT_FALSE(state.fileName().has_value());
+  EXPECT_FALSE(state.dirty());
+  EXPECT_FALSE(state.message().has_value());
+  EXPECT_FALSE(state.dragging());
+  EXPECT_TRUE(state.issues().empty());
+  EXPECT_EQ(state.missingCount(), 0u);
+  EXPECT_EQ(state.activeCount(), 0u);
+  EXPECT_EQ(state.rowCount(), 0u);
+}
+
+TEST(PlateListState, LoadRowsReplacesTheListAndReportsWithPlurals) {
+  // rows loaded, message
+  const std::pair<int, std::string_view> cases[] = {
+      {1, "1 matrícula cargada desde plantilla.xlsx"},
+      {2, "2 matrículas cargadas desde plantilla.xlsx"},
+      {25, "25 matrículas cargadas desde plantilla.xlsx"},
+      {0, "0 matrículas cargadas desde plantilla.xlsx"},
+  };
+  for (const auto& [count, text] : cases) {
+    PlateListState state;
+    state.addRow();
+    std::vector<PlateRow> rows;
+    for (int index = 0; index < count; ++index) rows.push_back(row("P" + std::to_string(index)));
+    state.loadRows(rows, "plantilla.xlsx");
+    EXPECT_EQ(state.rowCount(), static_cast<std::size_t>(count));
+    EXPECT_TRUE(state.selected().empty());
+    EXPECT_FALSE(state.dirty());
+    EXPECT_EQ(state.fileName(), "plantilla.xlsx");
+    ASSERT_TRUE(state.message().has_value());
+    EXPECT_EQ(state.message()->type, MessageType::Ok);
+    EXPECT_EQ(state.message()->text, text);
+  }
+}
+
+TEST(PlateListState, LoadRowsKeepsRowsUnchangedAndMakesRepeatedIdsUnique) {
+  PlateListState state;
+  PlateRow first = row(" ab ", "007");
+  PlateRow copy = first;
+  copy.plate = "other";
+  state.loadRows({first, copy}, "a.csv");
+  ASSERT_EQ(state.rowCount(), 2u);
+  EXPECT_EQ(state.rows()[0].id, first.id);
+  EXPECT_EQ(state.rows()[0].plate, " ab ");
+  EXPECT_EQ(state.rows()[0].card, "007");
+  EXPECT_NE(state.rows()[1].id, first.id);
+  EXPECT_EQ(state.numberOf(state.rows()[1].id), 2u);
+}
+
+TEST(PlateListState, AddRowOnAnEmptyList) {
+  PlateListState state;
+  state.addRow();
+  ASSERT_EQ(state.rowCount(), 1u);
+  const PlateRow& added = state.rows()[0];
+  EXPECT_EQ(added.card, "1");
+  EXPECT_EQ(added.status, "Active");
+  EXPECT_EQ(added.plate, "");
+  EXPECT_EQ(added.owner, "");
+  EXPECT_EQ(added.start, "");
+  EXPECT_EQ(added.end, "");
+  EXPECT_EQ(state.selected(), std::vector<PlateId>{added.id});
+  EXPECT_TRUE(state.dirty());
+  EXPECT_EQ(state.missingCount(), 1u);
+  EXPECT_EQ(state.activeCount(), 1u);
+  EXPECT_EQ(state.numberOf(added.id), 1u);
+}
+
+TEST(PlateListState, AddRowTakesTheNextCardOverTheWholeList) {
+  PlateListState state;
+  state.loadRows({row("A", "3"), row("B", "10"), row("C", "x")}, "a.xlsx");
+  state.setSearch("b");  // not "a": every stored status holds an a
+  state.toggleRow(state.rows()[0].id);
+  state.addRow();
+  EXPECT_EQ(cards(state), (std::vector<std::string>{"3", "10", "x", "11"}));
+  // Added, selected alone and counted, but hidden by the search.
+  const PlateId added = state.rows().back().id;
+  EXPECT_EQ(state.selected(), std::vector<PlateId>{added});
+  EXPECT_EQ(state.numberOf(added), 4u);
+  EXPECT_EQ(visiblePlates(state), std::vector<std::string>{"B"});
+}
+
+TEST(PlateListState, DuplicateRowInsertsTheCopyAfterTheOriginal) {
+  PlateListState state;
+  state.loadRows({row("A", "1", "Ana", "Inactive"), row("B", "2", "Bea", "Inactive"), row("C", "3")}, "a.xlsx");
+  const PlateId third = state.rows()[2].id;
+  state.duplicateRow(state.rows()[1].id);
+  ASSERT_EQ(state.rowCount(), 4u);
+  const PlateRow& copy = state.rows()[2];
+  EXPECT_EQ(copy.plate, "B");
+  EXPECT_EQ(copy.card, "4");
+  EXPECT_EQ(copy.owner, "Bea");
+  EXPECT_EQ(copy.status, "Inactive");
+  EXPECT_NE(copy.id, state.rows()[1].id);
+  EXPECT_EQ(state.numberOf(third), 4u);
+  EXPECT_EQ(state.numberOf(copy.id), 3u);
+  EXPECT_EQ(state.selected(), std::vector<PlateId>{copy.id});
+  EXPECT_TRUE(state.dirty());
+  EXPECT_EQ(state.issues().at(copy.id).plate, kPlateDuplicated);
+  EXPECT_EQ(state.issues().at(state.rows()[1].id).plate, kPlateDuplicated);
+}
+
+TEST(PlateListState, DuplicatingARowWithoutPlateAddsAMissingPlate) {
+  PlateListState state;
+  state.loadRows({row("A", "1"), row("", "2")}, "a.xlsx");
+  EXPECT_EQ(state.missingCount(), 1u);
+  state.duplicateRow(state.rows()[1].id);
+  EXPECT_EQ(state.missingCount(), 2u);
+  EXPECT_EQ(state.issues().at(state.rows()[2].id).plate, kPlateRequired);
+}
+
+TEST(PlateListState, DuplicateRowOfAnUnknownIdOnlyMarksDirty) {
+  PlateListState state;
+  state.loadRows({row("A", "1")}, "a.xlsx");
+  state.toggleRow(state.rows()[0].id);
+  state.duplicateRow(newPlateId());
+  EXPECT_EQ(state.rowCount(), 1u);
+  EXPECT_EQ(state.selected().size(), 1u);
+  EXPECT_TRUE(state.dirty());
+}
+
+TEST(PlateListState, UpdateRowChangesOnlyTheGivenFields) {
+  PlateListState state;
+  state.loadRows({row("A", "1", "Ana"), row("B", "2")}, "a.xlsx");
+  const PlateId id = state.rows()[0].id;
+  RowChanges changes;
+  changes.plate = "b ";
+  changes.status = "Inactive";
+  state.updateRow(id, changes);
+  EXPECT_EQ(state.rows()[0].plate, "b ");
+  EXPECT_EQ(state.rows()[0].card, "1");
+  EXPECT_EQ(state.rows()[0].owner, "Ana");
+  EXPECT_EQ(state.rows()[0].status, "Inactive");
+  EXPECT_EQ(state.rows()[1].plate, "B");
+  EXPECT_EQ(state.numberOf(id), 1u);
+  EXPECT_TRUE(state.dirty());
+  EXPECT_EQ(state.issues().size(), 2u);  // "b " and "B" are duplicates now
+  EXPECT_EQ(state.activeCount(), 1u);
+}
+
+TEST(PlateListState, UpdateRowWithTheSameTextStillMarksDirty) {
+  PlateListState state;
+  state.loadRows({row("A", "1")}, "a.xlsx");
+  RowChanges changes;
+  changes.plate = "A";
+  state.updateRow(state.rows()[0].id, changes);
+  EXPECT_TRUE(state.dirty());
+}
+
+TEST(PlateListState, DerivedValuesFollowEveryKindOfEdit) {
+  // Each edit is read back through the derived values after the previous
+  // read, so a stale cache shows up as a wrong answer.
+  PlateListState state;
+  state.loadRows({row("A", "1"), row("B", "2")}, "a.xlsx");
+  EXPECT_TRUE(state.issues().empty());
+  EXPECT_EQ(state.activeCount(), 2u);
+  const PlateId second = state.rows()[1].id;
+
+  RowChanges card;
+  card.card = "2.5";
+  state.updateRow(second, card);
+  EXPECT_EQ(state.issues().at(second).card, kCardNotInteger);
+
+  RowChanges owner;
+  owner.owner = "Bea";
+  state.updateRow(second, owner);
+  EXPECT_EQ(state.issues().at(second).card, kCardNotInteger);
+
+  RowChanges status;
+  status.status = "Inactive";
+  state.updateRow(second, status);
+  EXPECT_EQ(state.activeCount(), 1u);
+
+  RowChanges dates;
+  dates.start = "2025";
+  dates.end = "2024";
+  state.updateRow(state.rows()[0].id, dates);
+  EXPECT_EQ(state.issues().at(state.rows()[0].id).end, kEndBeforeStart);
+
+  state.deleteRows({state.rows()[0].id});
+  EXPECT_EQ(state.issues().size(), 1u);
+  EXPECT_EQ(state.numberOf(second), 1u);
+  EXPECT_EQ(state.activeCount(), 0u);
+}
+
+TEST(PlateListState, DeleteRowsEmptiesTheWholeSelection) {
+  PlateListState state;
+  state.loadRows({row("A"), row("B"), row("C")}, "a.xlsx");
+  const std::vector<PlateRow> before = state.rows();
+  state.toggleRow(before[0].id);
+  state.toggleRow(before[2].id);
+  state.deleteRows({before[1].id, newPlateId()});
+  ASSERT_EQ(state.rowCount(), 2u);
+  EXPECT_EQ(state.rows()[0].id, before[0].id);
+  EXPECT_EQ(state.rows()[1].id, before[2].id);
+  EXPECT_TRUE(state.selected().empty());
+  EXPECT_FALSE(state.isSelected(before[0].id));
+  EXPECT_TRUE(state.dirty());
+  EXPECT_EQ(state.numberOf(before[2].id), 2u);
+  EXPECT_FALSE(state.numberOf(before[1].id).has_value());
+}
+
+TEST(PlateListState, DeleteRowsWithNoIdsChangesNothing) {
+  PlateListState state;
+  state.loadRows({row("A")}, "a.xlsx");
+  state.toggleRow(state.rows()[0].id);
+  const auto revision = state.rowsRevision();
+  state.deleteRows({});
+  EXPECT_EQ(state.rowCount(), 1u);
+  EXPECT_EQ(state.selected().size(), 1u);
+  EXPECT_FALSE(state.dirty());
+  EXPECT_EQ(state.rowsRevision(), revision);
+}
+
+TEST(PlateListState, SelectionRemembersJoiningOrder) {
+  PlateListState state;
+  state.loadRows({row("A"), row("B"), row("C")}, "a.xlsx");
+  const std::vector<PlateRow> rows = state.rows();
+  state.toggleRow(rows[2].id);
+  state.toggleRow(rows[0].id);
+  state.toggleRow(rows[1].id);
+  EXPECT_EQ(state.selected(), (std::vector<PlateId>{rows[2].id, rows[0].id, rows[1].id}));
+  state.toggleRow(rows[0].id);
+  EXPECT_EQ(state.selected(), (std::vector<PlateId>{rows[2].id, rows[1].id}));
+  state.toggleRow(rows[0].id);
+  EXPECT_EQ(state.selected(), (std::vector<PlateId>{rows[2].id, rows[1].id, rows[0].id}));
+  EXPECT_FALSE(state.dirty());
+  // An id that is not in the list never joins.
+  state.toggleRow(newPlateId());
+  EXPECT_EQ(state.selected().size(), 3u);
+}
+
+TEST(PlateListState, ToggleAllFollowsTheSearch) {
+  PlateListState state;
+  state.loadRows({row("AB1"), row("XY2"), row("AB3")}, "a.xlsx");
+  const std::vector<PlateRow> rows = state.rows();
+  state.toggleRow(rows[1].id);
+  state.setSearch("ab");
+  EXPECT_TRUE(state.isSelected(rows[1].id));  // a search keeps the selection
+  state.toggleAll(true);
+  EXPECT_EQ(state.selected(), (std::vector<PlateId>{rows[0].id, rows[2].id}));
+  state.toggleRow(rows[0].id);
+  state.toggleRow(rows[1].id);
+  state.toggleAll(false);
+  EXPECT_TRUE(state.selected().empty());
+  EXPECT_FALSE(state.dirty());
+}
+
+TEST(PlateListState, SearchMatchesPlateCardOwnerAndStoredStatus) {
+  PlateListState state;
+  PlateRow dated = row("ZZZ", "", "Nadie", "Inactive");
+  dated.start = "2024-01-01 00:00:00";
+  dated.end = "2024-12-31 23:59:59";
+  state.loadRows({row("1234abc", "77", "José Núñez"), row("5678XYZ", "12", "STRASSE"), dated}, "a.xlsx");
+  // search, plates shown
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {"1234abc", "5678XYZ", "ZZZ"}},
+      {"   ", {"1234abc", "5678XYZ", "ZZZ"}},
+      {" ABC ", {"1234abc"}},
+      {"xyz", {"5678XYZ"}},
+      {"77", {"1234abc"}},
+      {"JOSÉ", {"1234abc"}},
+      {"núñez", {"1234abc"}},
+      {"active", {"1234abc", "5678XYZ", "ZZZ"}},  // "Inactive" holds it
+      {"inactive", {"ZZZ"}},
+      {"activa", {}},  // the label is not searched
+      {"v", {"1234abc", "5678XYZ", "ZZZ"}},
+      {"2024", {}},  // start and end are not searched
+      {"ß", {}},     // lower-casing keeps "ss" apart from "ß"
+      {"strasse", {"5678XYZ"}},
+  };
+  for (const auto& [search, plates] : cases) {
+    state.setSearch(search);
+    EXPECT_EQ(state.search(), search);
+    EXPECT_EQ(visiblePlates(state), plates) << "search '" << search << "'";
+  }
+}
+
+TEST(PlateListState, SearchedRowsKeepTheirNumbers) {
+  PlateListState state;
+  std::vector<PlateRow> rows;
+  for (int index = 1; index <= 6; ++index) rows.push_back(row("P" + std::to_string(index)));
+  state.loadRows(rows, "a.xlsx");
+  state.setSearch("p5");
+  ASSERT_EQ(state.visibleRows().size(), 1u);
+  EXPECT_EQ(state.numberOf(state.rows()[state.visibleRows()[0]].id), 5u);
+}
+
+TEST(PlateListState, SearchSurvivesAnImportAndFollowsEdits) {
+  PlateListState state;
+  state.setSearch("abc");
+  state.loadRows({row("ABC1"), row("XYZ2")}, "a.xlsx");
+  EXPECT_EQ(visiblePlates(state), std::vector<std::string>{"ABC1"});
+  RowChanges changes;
+  changes.plate = "xabc";
+  state.updateRow(state.rows()[1].id, changes);
+  EXPECT_EQ(visiblePlates(state), (std::vector<std::string>{"ABC1", "xabc"}));
+}
+
+TEST(PlateListState, NewListWithoutChangesAsksNothing) {
+  PlateListState state;
+  state.setSearch("x");
+  state.loadRows({row("A")}, "a.xlsx");
+  int asked = 0;
+  state.newList(answer(false, &asked));
+  EXPECT_EQ(asked, 0);
+  EXPECT_TRUE(state.rows().empty());
+  EXPECT_FALSE(state.fileName().has_value());
+  EXPECT_EQ(state.search(), "");
+  EXPECT_FALSE(state.dirty());
+  ASSERT_TRUE(state.message().has_value());
+  EXPECT_EQ(state.message()->type, MessageType::Info);
+  EXPECT_EQ(state.message()->text, kNewListMessage);
+}
+
+TEST(PlateListState, NewListWithChangesAsksAndCancelKeepsEverything) {
+  PlateListState state;
+  state.loadRows({row("A"), row("B")}, "a.xlsx");
+  state.addRow();
+  state.setSearch("a");
+  state.showMessage(MessageType::Error, "algo");
+  const std::vector<PlateId> selected = state.selected();
+  int asked = 0;
+  state.newList(answer(false, &asked));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(state.rowCount(), 3u);
+  EXPECT_EQ(state.selected(), selected);
+  EXPECT_EQ(state.search(), "a");
+  EXPECT_TRUE(state.dirty());
+  EXPECT_EQ(state.message()->text, "algo");
+  // Nobody to ask counts as a cancel.
+  state.newList(nullptr);
+  EXPECT_EQ(state.rowCount(), 3u);
+
+  state.newList(answer(true, &asked));
+  EXPECT_EQ(asked, 2);
+  EXPECT_TRUE(state.rows().empty());
+  EXPECT_TRUE(state.selected().empty());
+  EXPECT_FALSE(state.dirty());
+  EXPECT_EQ(state.message()->text, kNewListMessage);
+}
+
+TEST(PlateListState, DirtyFlagAndMessages) {
+  PlateListState state;
+  state.loadRows({row("A")}, "plantilla.xlsx");
+  state.toggleAll(true);
+  state.setSearch("a");
+  state.setDragging(true);
+  state.dismissMessage();
+  EXPECT_FALSE(state.dirty());
+  EXPECT_TRUE(state.dragging());
+  EXPECT_FALSE(state.message().has_value());
+  state.addRow();
+  EXPECT_TRUE(state.dirty());
+  state.markExported();
+  EXPECT_FALSE(state.dirty());
+  EXPECT_EQ(state.fileName(), "plantilla.xlsx");
+  EXPECT_EQ(state.rowCount(), 2u);
+  state.markDirty();
+  EXPECT_TRUE(state.dirty());
+  state.showMessage(MessageType::Ok, "uno");
+  state.showMessage(MessageType::Error, "dos");
+  EXPECT_EQ(state.message()->type, MessageType::Error);
+  EXPECT_EQ(state.message()->text, "dos");
+  EXPECT_EQ(messageTypeName(MessageType::Ok), "ok");
+  EXPECT_EQ(messageTypeName(MessageType::Error), "error");
+  EXPECT_EQ(messageTypeName(MessageType::Info), "info");
+}
+
+TEST(PlateListState, RevisionsMoveOnlyWithTheirInputs) {
+  PlateListState state;
+  state.loadRows({row("A"), row("B")}, "a.xlsx");
+  auto rowsRevision = state.rowsRevision();
+  auto visibleRevision = state.visibleRevision();
+
+  state.toggleRow(state.rows()[0].id);
+  state.showMessage(MessageType::Info, "x");
+  state.setDragging(true);
+  EXPECT_EQ(state.rowsRevision(), rowsRevision);
+  EXPECT_EQ(state.visibleRevision(), visibleRevision);
+
+  RowChanges changes;
+  changes.owner = "Ana";
+  state.updateRow(state.rows()[0].id, changes);
+  EXPECT_GT(state.rowsRevision(), rowsRevision);
+  rowsRevision = state.rowsRevision();
+
+  state.setSearch("b");
+  EXPECT_GT(state.visibleRevision(), visibleRevision);
+  visibleRevision = state.visibleRevision();
+  state.setSearch(" B ");  // the same key
+  EXPECT_EQ(state.visibleRevision(), visibleRevision);
+
+  state.updateRow(state.rows()[0].id, changes);  // may change what the search shows
+  EXPECT_GT(state.visibleRevision(), visibleRevision);
+  visibleRevision = state.visibleRevision();
+
+  state.addRow();
+  EXPECT_GT(state.rowsRevision(), rowsRevision);
+  EXPECT_GT(state.visibleRevision(), visibleRevision);
+}
+
+}  // namespace
+}  // namespace lpr
