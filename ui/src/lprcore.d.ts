@@ -1,0 +1,75 @@
+// Types of the core's WebAssembly module (wasm/page_binding.cpp).
+
+declare module '@lprcore/lpr_page.mjs' {
+  /** One row of the list as the table draws it. */
+  export interface RowView {
+    id: string;
+    /** 1-based position in the whole list. */
+    number: number;
+    plate: string;
+    card: string;
+    owner: string;
+    start: string;
+    end: string;
+    status: string;
+    selected: boolean;
+    plateIssue?: string;
+    cardIssue?: string;
+    endIssue?: string;
+  }
+
+  export type RowChanges = Partial<Record<'plate' | 'card' | 'owner' | 'start' | 'end' | 'status', string>>;
+
+  /** The page's PlateListState. */
+  export interface PageState {
+    rowCount(): number;
+    selectedCount(): number;
+    search(): string;
+    fileName(): string | null;
+    dirty(): boolean;
+    dragging(): boolean;
+    /** "ok", "error", "info", or "" without a message. */
+    messageType(): string;
+    messageText(): string;
+    activeCount(): number;
+    missingCount(): number;
+    visibleCount(): number;
+    rowsRevision(): number;
+    visibleRevision(): number;
+    visiblePosition(shown: number): number;
+    visibleIndexOf(id: string): number;
+    allVisibleSelected(): boolean;
+    rowView(position: number): RowView | null;
+    loadFile(name: string, bytesAddress: number, byteCount: number): number;
+    addRow(): void;
+    updateRow(id: string, changes: RowChanges): void;
+    duplicateRow(id: string): void;
+    duplicateFirstSelected(): void;
+    deleteRow(id: string): void;
+    deleteSelected(): void;
+    toggleRow(id: string): void;
+    toggleAll(tick: boolean): void;
+    setSearch(text: string): void;
+    newList(confirm: (question: string) => boolean): void;
+    markExported(): void;
+    showMessage(type: string, text: string): void;
+    dismissMessage(): void;
+    setDragging(dragging: boolean): void;
+    systemCsv(): string;
+    exportFileName(): string;
+    delete(): void;
+  }
+
+  export interface LprCore {
+    PageState: new () => PageState;
+    upperCase(text: string): string;
+    HEAPU8: Uint8Array;
+    _malloc(size: number): number;
+    _free(address: number): void;
+  }
+
+  export default function createLprCore(options?: {
+    locateFile?: (path: string, prefix: string) => string;
+    wasmBinary?: ArrayBuffer | Uint8Array;
+  }): Promise<LprCore>;
+}

@@ -1,0 +1,7 @@
+// File names from paths, whatever the platform's separator.
+
+/** The part of a path after its last "/" or "\"; the path itself without either. */
+export function baseName(path: string): string {
+  const cut = Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\'));
+  return cut < 0 ? path : path.slice(cut + 1);
+}

@@ -1,0 +1,253 @@
+// The page's window onto the core: the one PlateListState of the page, read
+// row by row so that an edit never copies the whole list across the boundary,
+// plus the file reader, the system CSV writer and the text rules the view
+// needs. C++ failures become JavaScript values here (see throwReaderFailure).
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/plate_list_state.hpp"
+#include "core/plate_row.hpp"
+#include "core/text.hpp"
+#include "export/system_csv.hpp"
+#include "import/read_plate_file.hpp"
+#include "import/reader_error.hpp"
+
+namespace {
+
+using emscripten::val;
+
+// A JavaScript string from UTF-8 (val of a const char* would read Latin-1).
+val text(std::string_view value) { return val(std::string(value)); }
+
+// The id of a row as the page holds it; an unknown text matches no row.
+lpr::PlateId idFromText(const std::string& idText) {
+  lpr::PlateId id;
+  if (!lpr::PlateId::parse(idText, id)) return lpr::PlateId{};
+  return id;
+}
+
+// A reader's own failure becomes an Error with the reader's message; anything
+// else becomes a bare text, which the page answers with its fallback text.
+[[noreturn]] void throwReaderFailure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(std::move(failure));
+  } catch (const lpr::ReaderError& error) {
+    val::global("Error").new_(std::string(error.what())).throw_();
+  } catch (const std::exception& error) {
+    val(std::string(error.what())).throw_();
+  } catch (...) {
+    val(std::string("unknown failure")).throw_();
+  }
+}
+
+lpr::MessageType messageTypeFromName(const std::string& name) {
+  if (name == "ok") return lpr::MessageType::Ok;
+  if (name == "error") return lpr::MessageType::Error;
+  return lpr::MessageType::Info;
+}
+
+class PageState {
+ public:
+  // Fields.
+  unsigned rowCount() const { return static_cast<unsigned>(state_.rowCount()); }
+  unsigned selectedCount() const { return static_cast<unsigned>(state_.selected().size()); }
+  std::string search() const { return state_.search(); }
+  val fileName() const { return state_.fileName() ? text(*state_.fileName()) : val::null(); }
+  bool dirty() const { return state_.dirty(); }
+  bool dragging() const { return state_.dragging(); }
+  std::string messageType() const {
+    return state_.message() ? std::string(lpr::messageTypeName(state_.message()->type)) : std::string();
+  }
+  std::string messageText() const { return state_.message() ? state_.message()->text : std::string(); }
+
+  // Derived values.
+  unsigned activeCount() const { return static_cast<unsigned>(state_.activeCount()); }
+  unsigned missingCount() const { return static_cast<unsigned>(state_.missingCount()); }
+  unsigned visibleCount() const { return static_cast<unsigned>(state_.visibleRows().size()); }
+  double rowsRevision() const { return static_cast<double>(state_.rowsRevision()); }
+  double visibleRevision() const { return static_cast<double>(state_.visibleRevision()); }
+
+  // Position in the whole list of the shown row at index `shown`.
+  unsigned visiblePosition(unsigned shown) const {
+    const auto& visible = state_.visibleRows();
+    return shown < visible.size() ? static_cast<unsigned>(visible[shown]) : 0u;
+  }
+
+  // Index among the shown rows of the row with this id, or -1 when hidden.
+  int visibleIndexOf(const std::string& idText) const {
+    const auto number = state_.numberOf(idFromText(idText));
+    if (!number) return -1;
+    const auto& visible = state_.visibleRows();
+    const std::size_t position = *number - 1;
+    // visibleRows() is in list order, so a binary search finds the position.
+    std::size_t low = 0, high = visible.size();
+    while (low < high) {
+      const std::size_t middle = low + (high - low) / 2;
+      if (visible[middle] < position) low = middle + 1; else high = middle;
+    }
+    return low < visible.size() && visible[low] == position ? static_cast<int>(low) : -1;
+  }
+
+  // True when at least one row is shown and every shown row is selected.
+  bool allVisibleSelected() const {
+    const auto& visible = state_.visibleRows();
+    if (visible.empty() || state_.selected().size() < visible.size()) return false;
+    for (std::size_t position : visible) {
+      if (!state_.isSelected(state_.rows()[position].id)) return false;
+    }
+    return true;
+  }
+
+  // One row at a position of the whole list, as the table draws it.
+  val rowView(unsigned position) const {
+    const auto& rows = state_.rows();
+    if (position >= rows.size()) return val::null();
+    const lpr::PlateRow& row = rows[position];
+    val view = val::object();
+    view.set("id", row.id.text());
+    view.set("number", position + 1);
+    view.set("plate", row.plate);
+    view.set("card", row.card);
+    view.set("owner", row.owner);
+    view.set("start", row.start);
+    view.set("end", row.end);
+    view.set("status", row.status);
+    view.set("selected", state_.isSelected(row.id));
+    const auto& issues = state_.issues();
+    const auto found = issues.find(row.id);
+    if (found != issues.end()) {
+      if (!found->second.plate.empty()) view.set("plateIssue", text(found->second.plate));
+      if (!found->second.card.empty()) view.set("cardIssue", text(found->second.card));
+      if (!found->second.end.empty()) view.set("endIssue", text(found->second.end));
+    }
+    return view;
+  }
+
+  // Operations.
+  // Reads a file's bytes (placed in the module's memory by the page) and, when
+  // they hold plate rows, loads them. Returns the number of rows found; with
+  // none the list stays as it was.
+  unsigned loadFile(const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount) {
+    std::vector<lpr::PlateRow> rows;
+    try {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
+      rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount));
+    } catch (...) {
+      throwReaderFailure(std::current_exception());
+    }
+    const auto count = static_cast<unsigned>(rows.size());
+    if (count != 0) state_.loadRows(std::move(rows), name);
+    return count;
+  }
+
+  void addRow() { state_.addRow(); }
+
+  // `changes` is an object of field names and new texts.
+  void updateRow(const std::string& idText, const val& changes) {
+    lpr::RowChanges rowChanges;
+    const auto take = [&changes](const char* field, std::optional<std::string>& into) {
+      const val value = changes[field];
+      if (value.isString()) into = value.as<std::string>();
+    };
+    take("plate", rowChanges.plate);
+    take("card", rowChanges.card);
+    take("owner", rowChanges.owner);
+    take("start", rowChanges.start);
+    take("end", rowChanges.end);
+    take("status", rowChanges.status);
+    state_.updateRow(idFromText(idText), rowChanges);
+  }
+
+  void duplicateRow(const std::string& idText) { state_.duplicateRow(idFromText(idText)); }
+
+  // The toolbar's "Duplicar": the member of the selection held longest.
+  void duplicateFirstSelected() {
+    if (state_.selected().empty()) return;
+    const lpr::PlateId first = state_.selected().front();
+    state_.duplicateRow(first);
+  }
+
+  void deleteRow(const std::string& idText) { state_.deleteRows({idFromText(idText)}); }
+
+  void deleteSelected() {
+    const std::vector<lpr::PlateId> ids = state_.selected();
+    state_.deleteRows(ids);
+  }
+
+  void toggleRow(const std::string& idText) { state_.toggleRow(idFromText(idText)); }
+  void toggleAll(bool tick) { state_.toggleAll(tick); }
+  void setSearch(const std::string& value) { state_.setSearch(value); }
+
+  // `confirm` is called with the question and answers true to go ahead.
+  void newList(const val& confirm) {
+    state_.newList([&confirm](std::string_view question) {
+      return confirm(std::string(question)).as<bool>();
+    });
+  }
+
+  void markExported() { state_.markExported(); }
+  void showMessage(const std::string& type, const std::string& value) {
+    state_.showMessage(messageTypeFromName(type), value);
+  }
+  void dismissMessage() { state_.dismissMessage(); }
+  void setDragging(bool dragging) { state_.setDragging(dragging); }
+
+  // Export.
+  std::string systemCsv() const { return lpr::writeSystemCsv(state_.rows()); }
+  std::string exportFileName() const { return lpr::exportFileName(state_.fileName()); }
+
+ private:
+  lpr::PlateListState state_;
+};
+
+std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(lpr_page) {
+  emscripten::function("upperCase", &upperCase);
+  emscripten::class_<PageState>("PageState")
+      .constructor<>()
+      .function("rowCount", &PageState::rowCount)
+      .function("selectedCount", &PageState::selectedCount)
+      .function("search", &PageState::search)
+      .function("fileName", &PageState::fileName)
+      .function("dirty", &PageState::dirty)
+      .function("dragging", &PageState::dragging)
+      .function("messageType", &PageState::messageType)
+      .function("messageText", &PageState::messageText)
+      .function("activeCount", &PageState::activeCount)
+      .function("missingCount", &PageState::missingCount)
+      .function("visibleCount", &PageState::visibleCount)
+      .function("rowsRevision", &PageState::rowsRevision)
+      .function("visibleRevision", &PageState::visibleRevision)
+      .function("visiblePosition", &PageState::visiblePosition)
+      .function("visibleIndexOf", &PageState::visibleIndexOf)
+      .function("allVisibleSelected", &PageState::allVisibleSelected)
+      .function("rowView", &PageState::rowView)
+      .function("loadFile", &PageState::loadFile)
+      .function("addRow", &PageState::addRow)
+      .function("updateRow", &PageState::updateRow)
+      .function("duplicateRow", &PageState::duplicateRow)
+      .function("duplicateFirstSelected", &PageState::duplicateFirstSelected)
+      .function("deleteRow", &PageState::deleteRow)
+      .function("deleteSelected", &PageState::deleteSelected)
+      .function("toggleRow", &PageState::toggleRow)
+      .function("toggleAll", &PageState::toggleAll)
+      .function("setSearch", &PageState::setSearch)
+      .function("newList", &PageState::newList)
+      .function("markExported", &PageState::markExported)
+      .function("showMessage", &PageState::showMessage)
+      .function("dismissMessage", &PageState::dismissMessage)
+      .function("setDragging", &PageState::setDragging)
+      .function("systemCsv", &PageState::systemCsv)
+      .function("exportFileName", &PageState::exportFileName);
+}
