@@ -2,8 +2,6 @@
 // the window, the page files, the icon) and the services lent to the page.
 #pragma once
 
-#include "host/bridge.hpp"
-
 #include <string_view>
 
 namespace lpr::host {
@@ -13,13 +11,6 @@ inline constexpr std::string_view productVersion = "0.1.0";
 inline constexpr std::string_view productDescription =
     "Convierte la plantilla LPR (XLSX) al CSV del sistema y permite editar matrículas";
 inline constexpr std::string_view applicationId = "com.quorel.lpr";
-
-class Shell;
-
-// Adds read_file_bytes and write_file_text to `commands`.
-void addFileCommands(CommandTable& commands);
-// Adds dialog_open, dialog_save and open_external, served by `shell`.
-void addShellCommands(CommandTable& commands, Shell& shell);
 
 // Starts the program: builds the shell, runs its event loop until the window
 // closes, and returns the exit status.
