@@ -140,8 +140,10 @@ void CompoundFile::readFat(std::uint32_t fatSectorCount, std::uint32_t firstDifa
   }
   std::vector<std::uint32_t> fatSectors;
   fatSectors.reserve(fatSectorCount);
+  // Unused DIFAT entries hold FREESECT; they are skipped wherever they stand.
   for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatSectorCount; ++i) {
-    fatSectors.push_back(read32(bytes_, 76 + 4 * i));
+    const std::uint32_t fatSector = read32(bytes_, 76 + 4 * i);
+    if (fatSector != kFreeSector) fatSectors.push_back(fatSector);
   }
   // Large files list the remaining FAT sectors in the DIFAT chain: each DIFAT
   // sector holds sectorSize/4 - 1 entries and then the next DIFAT sector.
@@ -160,7 +162,8 @@ void CompoundFile::readFat(std::uint32_t fatSectorCount, std::uint32_t firstDifa
     if (data.size() < sectorSize_) throw damagedXlsError("el archivo está truncado");
     const std::size_t entries = sectorSize_ / 4 - 1;
     for (std::size_t i = 0; i < entries && fatSectors.size() < fatSectorCount; ++i) {
-      fatSectors.push_back(read32(data, 4 * i));
+      const std::uint32_t fatSector = read32(data, 4 * i);
+      if (fatSector != kFreeSector) fatSectors.push_back(fatSector);
     }
     difat = read32(data, 4 * entries);
   }
