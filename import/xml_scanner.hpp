@@ -1,0 +1,163 @@
+// A small streaming XML scanner for the parts of a SpreadsheetML package: it
+// reports start tags (local name and raw attributes), end tags and raw text
+// to a handler, chunk by chunk, leaving an unfinished token for the next
+// chunk. No DOM, no DTD processing (so no entity expansion attacks), and
+// namespace prefixes are dropped from element and attribute names (writers
+// differ: "c" and "x:c" are the same element to this reader).
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lpr {
+
+// The name without its namespace prefix: "x:row" -> "row".
+inline std::string_view xmlLocalName(std::string_view name) {
+  const std::size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// The raw attribute text of one start tag, read on demand.
+class XmlAttributes {
+ public:
+  explicit XmlAttributes(std::string_view raw) : raw_(raw) {}
+
+  // The raw (still entity-encoded) value of the first attribute whose local
+  // name is `localName`.
+  std::optional<std::string_view> get(std::string_view localName) const {
+    std::size_t i = 0;
+    const std::size_t n = raw_.size();
+    while (i < n) {
+      while (i < n && isSpace(raw_[i])) ++i;
+      const std::size_t nameStart = i;
+      while (i < n && raw_[i] != '=' && !isSpace(raw_[i])) ++i;
+      const std::string_view name = raw_.substr(nameStart, i - nameStart);
+      while (i < n && isSpace(raw_[i])) ++i;
+      if (i >= n || raw_[i] != '=') return std::nullopt;
+      ++i;
+      while (i < n && isSpace(raw_[i])) ++i;
+      if (i >= n || (raw_[i] != '"' && raw_[i] != '\'')) return std::nullopt;
+      const char quote = raw_[i];
+      const std::size_t close = raw_.find(quote, i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      if (xmlLocalName(name) == localName) return raw_.substr(i + 1, close - i - 1);
+      i = close + 1;
+    }
+    return std::nullopt;
+  }
+
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+ private:
+  std::string_view raw_;
+};
+
+// Appends the text of raw character data: the five predefined entities and
+// character references (&#N; &#xN;) decoded, line ends normalised to LF. A
+// reference that is not well formed stays as it is written; one naming no
+// valid character becomes U+FFFD.
+void appendXmlText(std::string& out, std::string_view raw);
+
+// Decodes the _xHHHH_ escapes of Office Open XML strings (ECMA-376 Part 1,
+// 22.9.2.19 ST_Xstring) in place: "_x000D_" is a carriage return.
+void decodeXstringEscapes(std::string& text);
+
+// Scans data[0, n) and returns how many bytes were consumed: all of them when
+// atEnd, else up to the end of the last complete token. The handler gets
+//   startElement(localName, XmlAttributes, selfClosing)
+//   endElement(localName)               (also right after a self-closing tag)
+//   text(raw, isCdata)                  (raw is entity-encoded unless CDATA)
+// Comments, processing instructions and DOCTYPE are skipped; a token left
+// unfinished at the very end is dropped.
+template <class Handler>
+std::size_t scanXml(std::string_view data, bool atEnd, Handler& handler) {
+  const char* const base = data.data();
+  const std::size_t n = data.size();
+  std::size_t pos = 0;
+  const auto incomplete = [&](std::size_t at) { return atEnd ? n : at; };
+  while (pos < n) {
+    if (base[pos] != '<') {
+      const void* lt = std::memchr(base + pos, '<', n - pos);
+      if (lt == nullptr) {
+        if (!atEnd) return pos;
+        handler.text(data.substr(pos), false);
+        return n;
+      }
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - base);
+      handler.text(data.substr(pos, at - pos), false);
+      pos = at;
+    }
+    if (pos + 1 >= n) return incomplete(pos);
+    const char kind = base[pos + 1];
+    if (kind == '/') {
+      const void* gt = std::memchr(base + pos + 2, '>', n - pos - 2);
+      if (gt == nullptr) return incomplete(pos);
+      const std::size_t close = static_cast<std::size_t>(static_cast<const char*>(gt) - base);
+      std::size_t nameEnd = pos + 2;
+      while (nameEnd < close && !XmlAttributes::isSpace(base[nameEnd])) ++nameEnd;
+      handler.endElement(xmlLocalName(data.substr(pos + 2, nameEnd - pos - 2)));
+      pos = close + 1;
+      continue;
+    }
+    if (kind == '?') {
+      const std::size_t close = data.find("?>", pos + 2);
+      if (close == std::string_view::npos) return incomplete(pos);
+      pos = close + 2;
+      continue;
+    }
+    if (kind == '!') {
+      const std::string_view rest = data.substr(pos);
+      if (rest.size() < 9 && !atEnd) return pos;  // cannot tell the kind yet
+      if (rest.substr(0, 4) == "<!--") {
+        const std::size_t close = data.find("-->", pos + 4);
+        if (close == std::string_view::npos) return incomplete(pos);
+        pos = close + 3;
+      } else if (rest.substr(0, 9) == "<![CDATA[") {
+        const std::size_t close = data.find("]]>", pos + 9);
+        if (close == std::string_view::npos) return incomplete(pos);
+        handler.text(data.substr(pos + 9, close - pos - 9), true);
+        pos = close + 3;
+      } else {
+        // <!DOCTYPE ...> with an optional [internal subset]: skipped whole.
+        std::size_t i = pos + 2;
+        int depth = 0;
+        while (i < n && !(base[i] == '>' && depth == 0)) {
+          if (base[i] == '[') ++depth;
+          if (base[i] == ']' && depth > 0) --depth;
+          ++i;
+        }
+        if (i >= n) return incomplete(pos);
+        pos = i + 1;
+      }
+      continue;
+    }
+    // A start tag: the name, then attributes up to a '>' outside quotes.
+    std::size_t i = pos + 1;
+    while (i < n && base[i] != '>' && base[i] != '/' && !XmlAttributes::isSpace(base[i])) ++i;
+    const std::size_t nameEnd = i;
+    while (i < n && base[i] != '>') {
+      if (base[i] == '"' || base[i] == '\'') {
+        const void* quote = std::memchr(base + i + 1, base[i], n - i - 1);
+        if (quote == nullptr) {
+          i = n;
+          break;
+        }
+        i = static_cast<std::size_t>(static_cast<const char*>(quote) - base);
+      }
+      ++i;
+    }
+    if (i >= n) return incomplete(pos);
+    const bool selfClosing = i > nameEnd && base[i - 1] == '/';
+    const std::string_view name = xmlLocalName(data.substr(pos + 1, nameEnd - pos - 1));
+    const std::size_t attributesEnd = selfClosing ? i - 1 : i;
+    handler.startElement(name, XmlAttributes(data.substr(nameEnd, attributesEnd - nameEnd)), selfClosing);
+    if (selfClosing) handler.endElement(name);
+    pos = i + 1;
+  }
+  return pos;
+}
+
+}  // namespace lpr
