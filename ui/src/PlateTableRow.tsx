@@ -119,7 +119,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <td class="col-actions">
         <button type="button" class="ghost" onClick={() => actions.onDuplicate(id)}>
           Duplicar
-        </button>{' '}
+        </button>
         <button type="button" class="ghost danger" onClick={() => actions.onDelete(id)}>
           Borrar
         </button>

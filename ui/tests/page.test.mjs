@@ -1,0 +1,642 @@
+// End-to-end tests of the built page in headless Chromium: the main screen,
+// the plate table, import through the file chooser and by drop, export as a
+// download, the shortcuts, the leave guard, and the hosted mode against a
+// fake host bridge.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { launchBrowser } from './browser.mjs';
+import { serve } from './static-server.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const fixture = (name) => join(here, 'fixtures', name);
+const pageDir = resolve(process.env.LPR_PAGE_DIR ?? join(here, '../../build/page'));
+const screenshotDir = process.env.LPR_SCREENSHOT_DIR;
+
+const plateFields = 'tbody input[placeholder="3339HMH"]';
+const cardFields = 'tbody input[placeholder="1"]';
+
+let browser;
+let server;
+let address;
+
+before(async () => {
+  ({ server, address } = await serve(pageDir));
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+/** A fresh page; `host` installs a fake host bridge before the page's code runs. */
+async function openPage({ host = false } = {}) {
+  const page = await browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  if (host) await page.addInitScript(installFakeHost);
+  await page.goto(address);
+  await page.waitForSelector('.app');
+  page.errors = errors;
+  return page;
+}
+
+async function closePage(page) {
+  assert.deepEqual(page.errors, [], 'no script errors');
+  await page.close();
+}
+
+async function shot(page, name) {
+  if (screenshotDir) await page.screenshot({ path: join(screenshotDir, `${name}.png`) });
+}
+
+/** Runs in the page: a host bridge whose answers the test plans per command. */
+function installFakeHost() {
+  window.hostCalls = [];
+  window.hostPlan = {};
+  window.lprHost = {
+    invoke(command, args) {
+      window.hostCalls.push({ command, args });
+      const plan = window.hostPlan[command];
+      if (!plan) return Promise.reject(`no plan for ${command}`);
+      return 'reject' in plan ? Promise.reject(plan.reject) : Promise.resolve(plan.result);
+    },
+  };
+}
+
+/** Imports through the browser's chooser and waits for the banner to change. */
+async function importThroughChooser(page, files, button = 'Importar') {
+  const before = await page.evaluate(() => document.querySelector('.banner span')?.textContent ?? '');
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click(`button:text-is("${button}")`)]);
+  await chooser.setFiles(files);
+  await page.waitForFunction((old) => (document.querySelector('.banner span')?.textContent ?? '') !== old, before);
+}
+
+async function exportDownload(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:text-is("Exportar CSV")')]);
+  return { name: download.suggestedFilename(), bytes: readFileSync(await download.path()) };
+}
+
+const bannerText = (page) => page.locator('.banner span').textContent();
+const statsText = async (page) => (await page.locator('.stats').innerText()).replace(/\s+/g, ' ').trim();
+
+describe('document and empty screen', () => {
+  test('the document, the header, the first empty state and the footer', async () => {
+    const page = await openPage();
+    assert.equal(await page.title(), 'Quorel LPR');
+    assert.equal(await page.getAttribute('html', 'lang'), 'es');
+    assert.equal(await page.getAttribute('link[rel="icon"]', 'href'), '/logo.png');
+    assert.equal(await page.getAttribute('link[rel="icon"]', 'type'), 'image/png');
+    assert.equal(await page.locator('body > *:not(script)').count(), 1);
+    const logo = await page.evaluate(async () => {
+      const image = document.querySelector('.brand-logo');
+      await image.decode();
+      return [image.naturalWidth, image.naturalHeight, image.alt];
+    });
+    assert.deepEqual(logo, [163, 53, 'Quorel']);
+    assert.equal(await page.locator('h1').textContent(), 'LPR');
+    assert.deepEqual(await page.locator('.topbar-actions button').allTextContents(), [
+      'Nueva lista',
+      'Importar',
+      'Exportar CSV',
+    ]);
+    assert.equal(
+      await page.getAttribute('.search', 'placeholder'),
+      'Buscar matrícula, tarjeta o propietario\u2026',
+    );
+    assert.equal(await statsText(page), '0 matrículas 0 activas');
+    assert.equal(await page.locator('.banner').count(), 0);
+    assert.equal(await page.locator('.empty strong').textContent(), 'Importar plantilla LPR');
+    assert.equal(
+      await page.locator('.empty p').textContent(),
+      'Arrastra aquí un Excel o CSV, o añade matrículas a mano. El archivo se exporta con el formato del sistema (No., fechas y estado).',
+    );
+    assert.equal(await page.locator('.empty p code').textContent(), 'No.');
+    assert.deepEqual(await page.locator('.footer > span').allTextContents(), [
+      'Quorel \u00b7 LPR \u00b7 fechas vacías = -',
+      'Ctrl/\u2318+O importar \u00b7 Ctrl/\u2318+N añadir \u00b7 Ctrl/\u2318+S exportar',
+    ]);
+    assert.equal(await page.isDisabled('button:text-is("Duplicar")'), true);
+    assert.equal(await page.isDisabled('button:text-is("Borrar seleccionadas")'), true);
+    await shot(page, 'empty');
+    await closePage(page);
+  });
+});
+
+describe('plate table', () => {
+  test('adding rows: counters with plurals, selection, pill and the missing-plate hint', async () => {
+    const page = await openPage();
+    await page.click('button:text-is("Añadir fila")');
+    assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
+    assert.equal(await page.locator(cardFields).first().inputValue(), '1');
+    const plate = page.locator(plateFields).first();
+    assert.match(await plate.getAttribute('class'), /has-error/);
+    assert.equal(await plate.getAttribute('title'), 'La matrícula es obligatoria');
+    assert.equal(await page.locator('.field-hint').textContent(), 'La matrícula es obligatoria');
+    assert.equal(await page.locator('tbody tr').first().getAttribute('class'), 'is-selected');
+
+    await page.click('button:text-is("Añadir fila")');
+    assert.equal(await statsText(page), '2 matrículas 2 activas Sin exportar');
+    assert.deepEqual(await page.locator('tbody tr.is-selected .col-no').allTextContents(), ['2']);
+    await page.selectOption('tbody tr >> nth=1 >> select', 'Inactive');
+    assert.equal(await statsText(page), '2 matrículas 1 activa Sin exportar');
+    assert.equal(await page.getAttribute('tbody tr >> nth=1 >> select', 'class'), 'status-inactive');
+    assert.equal(await page.getAttribute('tbody tr >> nth=0 >> select', 'class'), 'status-active');
+    await page.selectOption('tbody tr >> nth=0 >> select', 'Inactive');
+    assert.equal(await statsText(page), '2 matrículas 0 activas Sin exportar');
+    await closePage(page);
+  });
+
+  test('typing in the fields: upper-casing with the caret kept, hints coming and going', async () => {
+    const page = await openPage();
+    await page.click('button:text-is("Añadir fila")');
+    const plate = page.locator(plateFields).first();
+    await plate.pressSequentially('abc 12');
+    assert.equal(await plate.inputValue(), 'ABC 12');
+    assert.equal(await page.locator('.field-hint').count(), 0);
+    assert.doesNotMatch((await plate.getAttribute('class')) ?? '', /has-error/);
+    // Typing in the middle keeps the caret where the user typed.
+    await plate.press('Home');
+    await plate.press('ArrowRight');
+    await plate.pressSequentially('x');
+    await plate.pressSequentially('y');
+    assert.equal(await plate.inputValue(), 'AXYBC 12');
+    await plate.fill('ß');
+    assert.equal(await plate.inputValue(), 'SS');
+    await plate.fill('');
+    assert.equal(await page.locator('.field-hint').textContent(), 'La matrícula es obligatoria');
+
+    const card = page.locator(cardFields).first();
+    await card.fill('12a');
+    assert.equal(await card.inputValue(), '12a');
+    assert.equal(await card.getAttribute('title'), 'La tarjeta debe ser un número entero');
+    assert.deepEqual(await page.locator('.field-hint').allTextContents(), [
+      'La matrícula es obligatoria',
+      'La tarjeta debe ser un número entero',
+    ]);
+    await card.fill('12');
+    await plate.fill('1234abc');
+    assert.equal(await page.locator('.field-hint').count(), 0);
+
+    // Duplicating gives the copy the next card and marks both plates.
+    await page.click('tbody tr >> nth=0 >> button:text-is("Duplicar")');
+    assert.deepEqual(await page.locator('.field-hint').allTextContents(), ['Matrícula duplicada', 'Matrícula duplicada']);
+    assert.equal(await page.locator(cardFields).nth(1).inputValue(), '13');
+    await shot(page, 'table-hints');
+    await closePage(page);
+  });
+
+  test('date-time fields store the date-time text and "—" empties them', async () => {
+    const page = await openPage();
+    await page.click('button:text-is("Añadir fila")');
+    await page.locator(plateFields).first().fill('1111AAA');
+    const [start, end] = await page.locator('tbody input[type="datetime-local"]').all();
+    assert.equal(await start.getAttribute('step'), '1');
+    await start.fill('2024-05-01T08:00:05');
+    await end.fill('2024-06-01T08:00');
+    assert.equal(await page.locator('.field-hint').count(), 0);
+    await end.fill('2024-04-01T08:00');
+    assert.equal(await page.locator('.field-hint').textContent(), 'El fin debe ser posterior al inicio');
+    assert.match(await end.getAttribute('class'), /has-error/);
+    await end.fill('2024-06-01T08:00');
+    let csv = (await exportDownload(page)).bytes.toString('utf8');
+    assert.match(csv, /\r\n1,1111AAA,1,,2024-05-01 08:00:05,2024-06-01 08:00:00,Active\r\n$/);
+
+    assert.equal(await page.getAttribute('.date-cell button >> nth=0', 'title'), 'Sin límite');
+    await page.click('.date-cell button >> nth=0');
+    assert.equal(await start.inputValue(), '');
+    csv = (await exportDownload(page)).bytes.toString('utf8');
+    assert.match(csv, /\r\n1,1111AAA,1,,-,2024-06-01 08:00:00,Active\r\n$/);
+    await closePage(page);
+  });
+
+  test('selection: toolbar buttons, header check box and labels by shown position', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('plantilla.csv'));
+    const boxes = page.locator('tbody input[type="checkbox"]');
+    assert.deepEqual(
+      await boxes.evaluateAll((all) => all.map((box) => box.getAttribute('aria-label'))),
+      ['Seleccionar fila 1', 'Seleccionar fila 2', 'Seleccionar fila 3'],
+    );
+    // Select C, then A: "Duplicar" copies the one selected first.
+    await boxes.nth(2).check();
+    await boxes.nth(0).check();
+    await page.click('.toolbar button:text-is("Duplicar")');
+    assert.deepEqual(await page.locator(plateFields).evaluateAll((all) => all.map((f) => f.value)), [
+      '1234ABC',
+      '5678XYZ',
+      '9012DEF',
+      '9012DEF',
+    ]);
+    assert.deepEqual(await page.locator('tbody tr.is-selected .col-no').allTextContents(), ['4']);
+
+    // A search that shows rows 3 and 4: numbers stay, labels count the shown rows.
+    await page.fill('.search', ' TALLER ');
+    assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['3', '4']);
+    assert.deepEqual(
+      await boxes.evaluateAll((all) => all.map((box) => box.getAttribute('aria-label'))),
+      ['Seleccionar fila 1', 'Seleccionar fila 2'],
+    );
+    await page.fill('.search', 'Garaje');
+    assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['2']);
+    assert.equal(await boxes.first().getAttribute('aria-label'), 'Seleccionar fila 1');
+    // The selected row 4 is hidden: the buttons stay enabled, the header box is clear.
+    assert.equal(await page.isEnabled('button:text-is("Borrar seleccionadas")'), true);
+    assert.equal(await page.isChecked('thead input[type="checkbox"]'), false);
+    assert.equal(await page.getAttribute('thead input[type="checkbox"]', 'aria-label'), 'Seleccionar todas');
+    await page.check('thead input[type="checkbox"]');
+    await page.fill('.search', '');
+    assert.deepEqual(await page.locator('tbody tr.is-selected .col-no').allTextContents(), ['2']);
+    await page.check('thead input[type="checkbox"]');
+    assert.equal(await page.locator('tbody tr.is-selected').count(), 4);
+    await page.uncheck('thead input[type="checkbox"]');
+    assert.equal(await page.locator('tbody tr.is-selected').count(), 0);
+
+    // A hidden selected row is deleted by "Borrar seleccionadas".
+    await boxes.nth(3).check();
+    await page.fill('.search', '1234');
+    await page.click('button:text-is("Borrar seleccionadas")');
+    await page.fill('.search', '');
+    assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv Sin exportar');
+    // A row's own "Borrar" empties the whole selection.
+    await boxes.nth(0).check();
+    await page.click('tbody tr >> nth=1 >> button:text-is("Borrar")');
+    assert.equal(await page.locator('tbody tr.is-selected').count(), 0);
+    assert.equal(await page.isDisabled('button:text-is("Duplicar")'), true);
+    await closePage(page);
+  });
+
+  test('search: no-match state with the text as typed, spaces only show every row', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('plantilla.csv'));
+    await page.fill('.search', '   ');
+    assert.equal(await page.locator('tbody tr[data-id]').count(), 3);
+    await page.fill('.search', ' NADA ');
+    assert.equal(await page.locator('.empty strong').textContent(), 'Sin coincidencias');
+    assert.equal(await page.locator('.empty p').textContent(), 'Ninguna fila coincide con \u201c NADA \u201d.');
+    await shot(page, 'no-match');
+    await page.fill('.search', 'inactive');
+    assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['2']);
+    await page.fill('.search', '2024');
+    assert.equal(await page.locator('.empty strong').textContent(), 'Sin coincidencias');
+    // Deleting every row under a search shows the first empty state.
+    await page.fill('.search', 'a');
+    for (let left = 3; left > 0; left--) await page.click('tbody tr >> nth=0 >> button:text-is("Borrar")');
+    assert.equal(await page.locator('.empty strong').textContent(), 'Importar plantilla LPR');
+    assert.equal(await page.inputValue('.search'), 'a');
+    await closePage(page);
+  });
+
+  test('a field keeps its focus and caret while rows are added around it', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('plantilla.csv'));
+    const owner = page.locator('tbody tr >> nth=1 >> input[placeholder="Nombre"]');
+    await owner.click();
+    await owner.press('End');
+    await page.keyboard.press('Control+n');
+    await page.keyboard.press('Control+n');
+    await page.keyboard.type('!');
+    assert.equal(await owner.inputValue(), 'Garaje "Sur", plaza 4!');
+    assert.equal(await statsText(page), '5 matrículas 4 activas plantilla.csv Sin exportar');
+    await closePage(page);
+  });
+});
+
+describe('import', () => {
+  test('a template through the file chooser, then a file without plate rows', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('plantilla.csv'), 'Elegir archivo');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv');
+    assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-ok');
+    assert.equal(await page.getAttribute('.banner', 'role'), 'status');
+    assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv');
+    assert.deepEqual(await page.locator(plateFields).evaluateAll((all) => all.map((f) => f.value)), [
+      '1234ABC',
+      '5678XYZ',
+      '9012DEF',
+    ]);
+    // A start the date-time field cannot take shows empty but is kept.
+    assert.equal(await page.locator('tbody tr >> nth=2 >> input[type="datetime-local"]').first().inputValue(), '');
+    assert.equal(await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(), '2024-05-01T08:00');
+    await shot(page, 'imported');
+
+    await page.locator(plateFields).first().fill('CHANGED');
+    await importThroughChooser(page, fixture('no_plate_rows.csv'));
+    assert.equal(await bannerText(page), 'No se han encontrado matrículas en el archivo.');
+    assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-error');
+    assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv Sin exportar');
+    await shot(page, 'error-banner');
+
+    await page.click('.banner button:text-is("Cerrar")');
+    assert.equal(await page.locator('.banner').count(), 0);
+    await closePage(page);
+  });
+
+  test('a reader failure shows the reader\u2019s own message', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('not_a_workbook.xlsx'));
+    assert.equal(await bannerText(page), 'El archivo no es un libro de Excel válido.');
+    assert.equal(await statsText(page), '0 matrículas 0 activas');
+    await closePage(page);
+  });
+
+  test('cancelling the browser chooser changes nothing', async () => {
+    const page = await openPage();
+    await page.evaluate(() => {
+      const click = HTMLInputElement.prototype.click;
+      HTMLInputElement.prototype.click = function () {
+        if (this.type !== 'file') return click.call(this);
+        window.chooserAccept = this.accept;
+        setTimeout(() => this.dispatchEvent(new Event('cancel')), 0);
+      };
+    });
+    await page.click('button:text-is("Exportar CSV")');
+    await page.click('button:text-is("Importar")');
+    await page.waitForFunction(() => window.chooserAccept !== undefined);
+    await page.waitForTimeout(50);
+    assert.equal(await page.evaluate(() => window.chooserAccept), '.xlsx,.xls,.csv');
+    assert.equal(await bannerText(page), 'No hay filas para exportar.');
+    await closePage(page);
+  });
+
+  test('a drop imports the first file; text drops do nothing; dragging shows the outline', async () => {
+    const page = await openPage();
+    await page.dispatchEvent('.app', 'dragover', { dataTransfer: await page.evaluateHandle(() => new DataTransfer()) });
+    assert.equal(await page.getAttribute('.app', 'class'), 'app is-dragging');
+    await shot(page, 'dragging');
+    await page.dispatchEvent('.app', 'dragleave');
+    assert.equal(await page.getAttribute('.app', 'class'), 'app');
+
+    await page.click('button:text-is("Añadir fila")');
+    const textDrop = await page.evaluateHandle(() => {
+      const transfer = new DataTransfer();
+      transfer.setData('text/plain', 'hola');
+      return transfer;
+    });
+    await page.dispatchEvent(plateFields, 'drop', { dataTransfer: textDrop });
+    assert.equal(await page.locator(plateFields).first().inputValue(), '');
+    assert.equal(await page.locator('.banner').count(), 0);
+
+    const content = [...readFileSync(fixture('plantilla.csv'))];
+    const fileDrop = await page.evaluateHandle((bytes) => {
+      const transfer = new DataTransfer();
+      // Any extension is tried: the name decides the reader.
+      transfer.items.add(new File([new Uint8Array(bytes)], 'lista.csv'));
+      transfer.items.add(new File(['x'], 'second.csv'));
+      return transfer;
+    }, content);
+    await page.dispatchEvent('.app', 'drop', { dataTransfer: fileDrop });
+    await page.waitForSelector('.banner');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv');
+    assert.equal(await page.getAttribute('.app', 'class'), 'app');
+    assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+    await closePage(page);
+  });
+});
+
+describe('export', () => {
+  test('refusals: an empty list and rows without a plate', async () => {
+    const page = await openPage();
+    await page.click('button:text-is("Exportar CSV")');
+    assert.equal(await bannerText(page), 'No hay filas para exportar.');
+    await page.click('button:text-is("Añadir fila")');
+    await page.click('button:text-is("Exportar CSV")');
+    assert.equal(await bannerText(page), 'Hay 1 matrícula vacía. Completa o borra esas filas.');
+    await page.click('button:text-is("Añadir fila")');
+    await page.click('button:text-is("Añadir fila")');
+    await page.click('button:text-is("Exportar CSV")');
+    assert.equal(await bannerText(page), 'Hay 3 matrículas vacías. Completa o borra esas filas.');
+    // Duplicated plates do not stop an export.
+    for (const index of [0, 1, 2]) await page.locator(plateFields).nth(index).fill('DUP1');
+    const { name } = await exportDownload(page);
+    assert.equal(name, 'lpr.csv');
+    assert.equal(await bannerText(page), 'CSV guardado (3 filas).');
+    await closePage(page);
+  });
+
+  test('the download is the system CSV byte for byte, under the imported name', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('plantilla.csv'));
+    // A row added under a search that it does not match is counted, not shown.
+    await page.fill('.search', 'Garaje');
+    await page.click('button:text-is("Añadir fila")');
+    assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['2']);
+    assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv Sin exportar');
+    await page.fill('.search', '');
+    await page.locator(plateFields).nth(3).fill('7777AAA');
+    const { name, bytes } = await exportDownload(page);
+    assert.equal(name, 'plantilla.csv');
+    const expected = Buffer.concat([
+      readFileSync(fixture('plantilla.expected.csv')),
+      Buffer.from('4,7777AAA,4,,-,-,Active\r\n'),
+    ]);
+    assert.deepEqual(bytes, expected);
+    assert.equal(await bannerText(page), 'CSV guardado (4 filas).');
+    assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv');
+    await closePage(page);
+  });
+});
+
+describe('shortcuts, new list and leave guard', () => {
+  test('Ctrl or \u2318 with N, S and O, also in a text field', async () => {
+    const page = await openPage();
+    await page.click('.search');
+    await page.keyboard.press('Control+n');
+    await page.keyboard.press('Meta+n');
+    await page.keyboard.press('Control+Shift+N');
+    assert.equal(await statsText(page), '2 matrículas 2 activas Sin exportar');
+    // Held keys repeat: each repeated key-down adds a row.
+    await page.keyboard.down('Control');
+    for (let repeat = 0; repeat < 3; repeat++) {
+      await page.dispatchEvent('.search', 'keydown', { key: 'n', ctrlKey: true, repeat: repeat > 0, bubbles: true });
+    }
+    await page.keyboard.up('Control');
+    assert.equal(await statsText(page), '5 matrículas 5 activas Sin exportar');
+    await page.keyboard.press('Control+Shift+S');
+    assert.equal(await bannerText(page), 'Hay 5 matrículas vacías. Completa o borra esas filas.');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
+    await chooser.setFiles(fixture('plantilla.csv'));
+    await page.waitForFunction(() => document.querySelector('.banner')?.textContent.includes('cargadas'));
+    const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
+    assert.equal(download.suggestedFilename(), 'plantilla.csv');
+    await closePage(page);
+  });
+
+  test('"Nueva lista" asks only with unexported changes', async () => {
+    const page = await openPage();
+    await importThroughChooser(page, fixture('plantilla.csv'));
+    let asked = 0;
+    page.on('dialog', (dialog) => {
+      asked += 1;
+      assert.equal(dialog.type(), 'confirm');
+      assert.equal(dialog.message(), 'Hay cambios sin exportar. ¿Empezar una lista vacía?');
+      void (page.answer ? dialog.accept() : dialog.dismiss());
+    });
+    await page.click('button:text-is("Añadir fila")');
+    await page.fill('.search', 'ABC');
+    page.answer = false;
+    await page.click('button:text-is("Nueva lista")');
+    assert.equal(asked, 1);
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv');
+    assert.equal(await page.inputValue('.search'), 'ABC');
+    assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv Sin exportar');
+    page.answer = true;
+    await page.click('button:text-is("Nueva lista")');
+    assert.equal(asked, 2);
+    assert.equal(await bannerText(page), 'Lista vacía. Añade filas o importa un Excel/CSV.');
+    assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-info');
+    assert.equal(await page.inputValue('.search'), '');
+    assert.equal(await statsText(page), '0 matrículas 0 activas');
+    await shot(page, 'info-banner');
+    // Not dirty: nothing is asked.
+    await page.click('button:text-is("Nueva lista")');
+    assert.equal(asked, 2);
+    await closePage(page);
+  });
+
+  test('the leave guard asks while there are unexported changes only', async () => {
+    const page = await openPage();
+    const dialogs = [];
+    page.on('dialog', (dialog) => {
+      dialogs.push(dialog.type());
+      void dialog.accept();
+    });
+    await page.click('button:text-is("Añadir fila")');
+    await page.reload();
+    assert.deepEqual(dialogs, ['beforeunload']);
+    await page.waitForSelector('.app');
+    await page.click('button:text-is("Añadir fila")');
+    await page.locator(plateFields).first().fill('1234ABC');
+    await exportDownload(page);
+    await page.reload();
+    await page.waitForSelector('.app');
+    assert.deepEqual(dialogs, ['beforeunload']);
+    await closePage(page);
+  });
+});
+
+describe('inside the desktop host', () => {
+  const csvBytes = [...readFileSync(fixture('plantilla.csv'))];
+
+  test('open dialog: cancelled, failed, then a file read through the host', async () => {
+    const page = await openPage({ host: true });
+    await page.click('button:text-is("Exportar CSV")');
+    await page.evaluate(() => (window.hostPlan.dialog_open = { result: null }));
+    await page.click('button:text-is("Importar")');
+    await page.waitForFunction(() => window.hostCalls.length === 1);
+    assert.equal(await bannerText(page), 'No hay filas para exportar.');
+    assert.deepEqual(await page.evaluate(() => window.hostCalls[0]), {
+      command: 'dialog_open',
+      args: {
+        title: 'Abrir plantilla LPR',
+        multiple: false,
+        filters: [
+          { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'csv'] },
+          { name: 'Excel', extensions: ['xlsx', 'xls'] },
+          { name: 'CSV', extensions: ['csv'] },
+        ],
+      },
+    });
+
+    await page.evaluate(() => {
+      window.hostPlan.dialog_open = { result: ['C:\\Datos\\Plantilla.CSV', '/otro.csv'] };
+      window.hostPlan.read_file_bytes = { reject: 'No se pudo leer el archivo: Acceso denegado.' };
+    });
+    await page.click('button:text-is("Importar")');
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('No se pudo abrir'));
+    assert.equal(await bannerText(page), 'No se pudo abrir el archivo.');
+
+    await page.evaluate((bytes) => (window.hostPlan.read_file_bytes = { result: bytes }), csvBytes);
+    await page.keyboard.press('Control+o');
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('cargadas'));
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV');
+    assert.deepEqual(await page.evaluate(() => window.hostCalls.at(-1)), {
+      command: 'read_file_bytes',
+      args: { path: 'C:\\Datos\\Plantilla.CSV' },
+    });
+    await closePage(page);
+  });
+
+  test('save dialog: cancelled, failed write, then a successful save', async () => {
+    const page = await openPage({ host: true });
+    await page.evaluate((bytes) => {
+      window.hostPlan.dialog_open = { result: '/home/ana/Plantilla.CSV' };
+      window.hostPlan.read_file_bytes = { result: bytes };
+    }, csvBytes);
+    await page.click('button:text-is("Importar")');
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('cargadas'));
+    await page.locator(cardFields).first().fill('10');
+
+    await page.evaluate(() => (window.hostPlan.dialog_save = { result: null }));
+    await page.click('button:text-is("Exportar CSV")');
+    await page.waitForFunction(() => window.hostCalls.at(-1).command === 'dialog_save');
+    await page.waitForTimeout(50);
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV');
+    assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
+    assert.deepEqual(await page.evaluate(() => window.hostCalls.at(-1).args), {
+      title: 'Guardar CSV LPR',
+      defaultPath: 'Plantilla.csv',
+      filters: [{ name: 'CSV', extensions: ['csv'] }],
+    });
+
+    await page.evaluate(() => {
+      window.hostPlan.dialog_save = { result: '/home/ana/salida' };
+      window.hostPlan.write_file_text = { reject: 'No se pudo escribir el archivo: Disco lleno.' };
+    });
+    await page.click('button:text-is("Exportar CSV")');
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('No se pudo guardar'));
+    assert.equal(await bannerText(page), 'No se pudo guardar el CSV.');
+    assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
+
+    await page.evaluate(() => (window.hostPlan.write_file_text = { result: null }));
+    await page.keyboard.press('Control+s');
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('CSV guardado'));
+    assert.equal(await bannerText(page), 'CSV guardado (3 filas).');
+    assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV');
+    const written = await page.evaluate(() => window.hostCalls.at(-1));
+    assert.equal(written.command, 'write_file_text');
+    assert.equal(written.args.path, '/home/ana/salida');
+    const expected = readFileSync(fixture('plantilla.expected.csv'), 'utf8').replace('1234ABC,1,', '1234ABC,10,');
+    assert.equal(written.args.contents, expected);
+    await shot(page, 'saved');
+    await closePage(page);
+  });
+});
+
+describe('long lists', () => {
+  test('thousands of rows: only rows near the view are drawn, focus survives scrolling', async () => {
+    const page = await openPage();
+    const lines = ['Matrícula,Tarjeta,Propietario'];
+    for (let index = 1; index <= 5000; index++) lines.push(`P${index},${index},Propietario ${index}`);
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('button:text-is("Importar")')]);
+    await chooser.setFiles({ name: 'grande.csv', mimeType: 'text/csv', buffer: Buffer.from(lines.join('\n')) });
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('5000'));
+    const drawn = await page.locator('tbody tr[data-id]').count();
+    assert.ok(drawn > 10 && drawn < 150, `${drawn} rows drawn`);
+
+    const plate = page.locator(plateFields).nth(2);
+    await plate.click();
+    await plate.press('End');
+    await page.locator('.table-wrap').evaluate((wrap) => (wrap.scrollTop = wrap.scrollHeight));
+    await page.waitForFunction(() => [...document.querySelectorAll('tbody .col-no')].some((cell) => cell.textContent === '5000'));
+    assert.equal(await page.evaluate(() => document.activeElement?.value), 'P3');
+    const labels = await page.locator('tbody tr[data-id] input[type="checkbox"]').evaluateAll((all) =>
+      all.map((box) => box.getAttribute('aria-label')),
+    );
+    assert.equal(labels.at(-1), 'Seleccionar fila 5000');
+    assert.equal(labels[0], 'Seleccionar fila 3');
+    // The sticky header stays at the top of the scrolled area.
+    const [wrapTop, headTop] = await page.evaluate(() => [
+      document.querySelector('.table-wrap').getBoundingClientRect().top,
+      document.querySelector('thead th').getBoundingClientRect().top,
+    ]);
+    assert.ok(Math.abs(headTop - wrapTop) < 2, `header at ${headTop}, area at ${wrapTop}`);
+    await shot(page, 'long-list');
+    await page.keyboard.type('x');
+    assert.equal(await page.evaluate(() => document.activeElement?.value), 'P3X');
+    await closePage(page);
+  });
+});
