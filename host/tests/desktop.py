@@ -1,0 +1,184 @@
+"""A real X server, WebKit's WebDriver and xdotool around one run of the
+desktop program, for the window tests. The program is started by WebKit's
+WebDriver, whose automation environment is what lets it be driven."""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_until(check, timeout=15.0, interval=0.1, what="condition"):
+    """Polls `check` until it gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = check()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+class XServer:
+    """Xvfb on a display number of its own choosing."""
+
+    def __init__(self, size="1920x1080x24"):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display_number:
+            self.display = ":" + display_number.readline().strip()
+
+    def env(self):
+        return dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1",
+                    LC_ALL="C.UTF-8", LANG="C.UTF-8")
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+class Desktop:
+    """One program run: its window, its page over WebDriver, and the X tools."""
+
+    def __init__(self, program, xserver):
+        self.xserver = xserver
+        self.env = xserver.env()
+        self.port = free_port()
+        self.log = tempfile.TemporaryFile()
+        self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=self.env,
+                                       stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        wait_until(self._driver_ready, what="WebKitWebDriver")
+        started = time.monotonic()
+        reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+            "webkitgtk:browserOptions": {"binary": program, "args": []}}}})
+        self.session = reply["sessionId"]
+        self.start_seconds = time.monotonic() - started
+        self.window = wait_until(self._find_window, what="the program's window")
+
+    # WebDriver -------------------------------------------------------------
+
+    def _driver_ready(self):
+        try:
+            with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/status", timeout=2):
+                return True
+        except OSError:
+            return False
+
+    def request(self, method, path, body=None, timeout=60):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.load(response)["value"]
+        except urllib.error.HTTPError as failure:
+            raise AssertionError(f"WebDriver {method} {path}: {failure.read().decode()}") from None
+
+    def script(self, source, *args):
+        """Runs `source` as a function body in the page and returns its result."""
+        return self.request("POST", f"/session/{self.session}/execute/sync", {"script": source, "args": list(args)})
+
+    def call(self, source, *args):
+        """Runs `source` with a callback `done` as its last argument, for promises."""
+        body = "const done = arguments[arguments.length - 1];\n" + source
+        return self.request("POST", f"/session/{self.session}/execute/async", {"script": body, "args": list(args)})
+
+    def invoke(self, command, args):
+        """Calls the host through the page's bridge: ("ok", value) or ("rejected", reason, type)."""
+        return self.call("window.lprHost.invoke(arguments[0], arguments[1]).then("
+                         "(value) => done(['ok', value]), (reason) => done(['rejected', reason, typeof reason,"
+                         " reason instanceof Error]));", command, args)
+
+    def element(self, css):
+        found = self.request("POST", f"/session/{self.session}/element", {"using": "css selector", "value": css})
+        return next(iter(found.values()))
+
+    def type_into(self, css, text):
+        element = self.element(css)
+        self.request("POST", f"/session/{self.session}/element/{element}/clear", {})
+        self.request("POST", f"/session/{self.session}/element/{element}/value", {"text": text})
+
+    def click_button(self, label):
+        clicked = self.script("const button = [...document.querySelectorAll('button')]"
+                              ".find((b) => b.textContent.trim() === arguments[0]);"
+                              "if (button) button.click(); return !!button;", label)
+        assert clicked, f"no button {label!r} on the page"
+
+    def banner(self):
+        return self.script("const b = document.querySelector('.banner'); return b ? b.textContent : null;")
+
+    # X tools ---------------------------------------------------------------
+
+    def x(self, *command, check=True):
+        done = subprocess.run(list(command), env=self.env, capture_output=True, text=True, timeout=30)
+        if check and done.returncode != 0:
+            raise AssertionError(f"{' '.join(command)}: {done.stderr}")
+        return done.stdout
+
+    def _find_window(self):
+        return self.find_window("Quorel LPR")
+
+    def find_window(self, title):
+        found = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
+        return found[0] if found else None
+
+    def answer_file_dialog(self, title, path, save=False):
+        """Types `path` into the GTK file chooser titled `title` and accepts."""
+        dialog = wait_until(lambda: self.find_window(title), what=f"the dialog {title!r}")
+        time.sleep(0.5)  # let the chooser finish building its folder view
+        self.x("xdotool", "windowfocus", "--sync", dialog)
+        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
+                                env=self.env)
+        clip.communicate(path.encode())
+        if save:
+            self.x("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        else:
+            self.x("xdotool", "key", "--clearmodifiers", "ctrl+l")
+            time.sleep(0.3)
+        self.x("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        time.sleep(0.3)
+        self.x("xdotool", "key", "--clearmodifiers", "Return")
+        wait_until(lambda: self.find_window(title) is None, what=f"the dialog {title!r} to close")
+
+    def cancel_file_dialog(self, title):
+        dialog = wait_until(lambda: self.find_window(title), what=f"the dialog {title!r}")
+        time.sleep(0.5)
+        self.x("xdotool", "windowfocus", "--sync", dialog)
+        self.x("xdotool", "key", "--clearmodifiers", "Escape")
+        wait_until(lambda: self.find_window(title) is None, what=f"the dialog {title!r} to close")
+
+    def screenshot(self, path):
+        self.x("import", "-window", "root", path)
+
+    def stop(self):
+        try:
+            self.request("DELETE", f"/session/{self.session}", timeout=10)
+        except (AssertionError, OSError):
+            pass
+        os.killpg(self.driver.pid, signal.SIGTERM)
+        self.driver.wait(10)
+        self.log.close()
+
+
+def program_path():
+    root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    return os.environ.get("LPR_PROGRAM", os.path.join(root, "build", "bin", "quorel-lpr"))
+
+
+def have_tools():
+    return all(shutil.which(tool) for tool in ("Xvfb", "WebKitWebDriver", "xdotool", "xclip", "xprop", "xwininfo"))

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the desktop program in a real window under Xvfb: the
+window's title and size limits, the bridge as the page sees it, an import
+through the open dialog and an export through the save dialog compared byte
+for byte, and a file dropped from another program.
+
+Usage: host/tests/window_test.py [-v]   (LPR_PROGRAM, LPR_DRAG_SOURCE and
+LPR_SCREENSHOT_DIR may point elsewhere than build/)"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, XServer, have_tools, program_path, wait_until  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(HERE, "fixtures", "dos_matriculas.csv")
+SCREENSHOTS = os.environ.get("LPR_SCREENSHOT_DIR")
+HEADER = "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n"
+
+
+def row_count(desktop):
+    return desktop.script("return document.querySelectorAll('tr[data-id]').length;")
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.xserver = XServer()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xserver.stop()
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="lpr-window-")
+        self.desktop = Desktop(program_path(), self.xserver)
+        # The page is ready once its screen is drawn.
+        wait_until(lambda: self.desktop.script("return !!document.querySelector('#root > *');"),
+                   what="the page's screen")
+
+    def tearDown(self):
+        if SCREENSHOTS:
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            self.desktop.screenshot(os.path.join(SCREENSHOTS, self.id().rsplit(".", 1)[-1] + ".png"))
+        self.desktop.stop()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def test_window_title_size_and_limits(self):
+        window = self.desktop.window
+        self.assertEqual(self.desktop.x("xdotool", "getwindowname", window).strip(), "Quorel LPR")
+        info = self.desktop.x("xwininfo", "-id", window)
+        self.assertRegex(info, r"Width: 1280\b")
+        self.assertRegex(info, r"Height: 800\b")
+        hints = self.desktop.x("xprop", "-id", window, "WM_NORMAL_HINTS", "WM_CLASS", "_NET_WM_ICON")
+        self.assertIn("program specified minimum size: 920 by 560", hints)
+        self.assertNotRegex(hints, r"maximum size")
+        self.assertIn('"com.quorel.lpr"', hints)
+        self.assertIn("Icon (16 x 16)", hints)
+        # The page's own title does not replace the window's.
+        self.desktop.script("document.title = 'otro título';")
+        time.sleep(0.3)
+        self.assertEqual(self.desktop.x("xdotool", "getwindowname", window).strip(), "Quorel LPR")
+
+    def test_page_runs_in_a_secure_context_of_its_own(self):
+        facts = self.desktop.script(
+            "return [location.href, window.isSecureContext, typeof crypto.randomUUID, typeof window.lprHost,"
+            " !!document.querySelector('script[type=module]')];")
+        self.assertEqual(facts, ["lpr://app/index.html", True, "function", "object", True])
+        # Other addresses are refused: the window stays on the page.
+        self.desktop.script("location.href = 'https://example.org/';")
+        time.sleep(0.5)
+        self.assertEqual(self.desktop.script("return location.href;"), "lpr://app/index.html")
+        self.assertEqual(self.desktop.script("return window.open('lpr://app/index.html');"), None)
+
+    def test_bridge_answers_and_rejects_with_plain_text(self):
+        d = self.desktop
+        data = os.path.join(self.folder, "bytes.bin")
+        with open(data, "wb") as out:
+            out.write(bytes([0, 255, 80, 75, 3, 4]))
+        self.assertEqual(d.invoke("read_file_bytes", {"path": data}), ["ok", [0, 255, 80, 75, 3, 4]])
+        open(os.path.join(self.folder, "empty"), "wb").close()
+        self.assertEqual(d.invoke("read_file_bytes", {"path": os.path.join(self.folder, "empty")}), ["ok", []])
+
+        missing = d.invoke("read_file_bytes", {"path": os.path.join(self.folder, "missing.xlsx")})
+        self.assertEqual(missing[0], "rejected")
+        self.assertEqual(missing[2:], ["string", False])
+        self.assertRegex(missing[1], r"^No se pudo leer el archivo: .+ \(os error 2\)$")
+
+        target = os.path.join(self.folder, "salida ñ.csv")
+        text = "No.,Matrícula\r\n1,ÑAB\r\n"
+        self.assertEqual(d.invoke("write_file_text", {"path": target, "contents": text, "extra": 1}), ["ok", None])
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), text.encode("utf-8"))
+
+        for command, args, mention in [
+            ("read_file_byte", {}, "read_file_byte"),
+            ("read_file_bytes", {"path": 7}, "path"),
+            ("write_file_text", {"contents": "x"}, "path"),
+            ("write_file_text", {"path": os.path.join(self.folder, "never.csv")}, "contents"),
+        ]:
+            answer = d.invoke(command, args)
+            self.assertEqual(answer[0], "rejected", command)
+            self.assertEqual(answer[2], "string", command)
+            self.assertIn(mention, answer[1], command)
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "never.csv")))
+
+    def test_import_edit_and_export_through_the_native_dialogs(self):
+        d = self.desktop
+        source = os.path.join(self.folder, "Plantilla ñ.csv")
+        shutil.copy(FIXTURE, source)
+
+        d.click_button("Importar")
+        d.answer_file_dialog("Abrir plantilla LPR", source)
+        wait_until(lambda: row_count(d) == 2, what="two rows in the table")
+
+        d.type_into("tr[data-id]:first-child td:nth-child(3) input", "9999ZZZ")
+        wait_until(lambda: d.script("return document.body.textContent.includes('Sin exportar');"),
+                   what="the unexported-changes mark")
+
+        target = os.path.join(self.folder, "exportado.csv")
+        d.click_button("Exportar CSV")
+        d.answer_file_dialog("Guardar CSV LPR", target, save=True)
+        wait_until(lambda: os.path.exists(target), what="the exported file")
+        wait_until(lambda: (d.banner() or "").startswith("CSV guardado (2 filas)."), what="the saved message")
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), (
+                HEADER
+                + '1,9999ZZZ,7,"Garaje ""Sur"", plaza 4",2024-01-01 00:00:00,-,Active\r\n'
+                + "2,5678XYZ,,Taller Norte,-,2025-12-31 23:59:59,Inactive\r\n").encode("utf-8"))
+        self.assertEqual(os.listdir(self.folder).count("exportado.csv"), 1)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["Plantilla ñ.csv", "exportado.csv"])
+
+    def test_cancelled_open_dialog_changes_nothing(self):
+        d = self.desktop
+        d.click_button("Importar")
+        d.cancel_file_dialog("Abrir plantilla LPR")
+        time.sleep(0.3)
+        self.assertEqual(row_count(d), 0)
+        self.assertIsNone(d.banner())
+
+    def drag_from_outside(self, path, while_over=None):
+        """Drags `path` from a helper window onto the middle of the program's window."""
+        helper = os.environ.get("LPR_DRAG_SOURCE", os.path.join(
+            os.path.dirname(os.path.dirname(program_path())), "release", "host", "lpr-drag-source"))
+        d = self.desktop
+        source = subprocess.Popen([helper, "1500", "100", path], env=d.env)
+        try:
+            window = wait_until(lambda: d.find_window("lpr-drag-source"), what="the drag source")
+            geometry = d.x("xdotool", "getwindowgeometry", "--shell", window)
+            values = dict(line.split("=") for line in geometry.split())
+            start_x = int(values["X"]) + int(values["WIDTH"]) // 2
+            start_y = int(values["Y"]) + int(values["HEIGHT"]) // 2
+            d.x("xdotool", "mousemove", "--sync", str(start_x), str(start_y), "mousedown", "1")
+            for step in range(1, 21):  # past the drag threshold, then across
+                x = start_x + (640 - start_x) * step // 20
+                y = start_y + (400 - start_y) * step // 20
+                d.x("xdotool", "mousemove", "--sync", str(x), str(y))
+                time.sleep(0.03)
+            for wiggle in range(5):
+                d.x("xdotool", "mousemove", "--sync", str(640 + wiggle), "400")
+                time.sleep(0.05)
+            if while_over:
+                while_over()
+            d.x("xdotool", "mouseup", "1")
+            source.wait(15)
+        finally:
+            if source.poll() is None:
+                source.kill()
+
+    def test_file_dropped_from_another_program_is_imported(self):
+        d = self.desktop
+        source = os.path.join(self.folder, "arrastrado.csv")
+        shutil.copy(FIXTURE, source)
+        outline = []
+        self.drag_from_outside(source, while_over=lambda: outline.append(
+            wait_until(lambda: d.script("return !!document.querySelector('.is-dragging');"), timeout=5,
+                       what="the drag outline")))
+        self.assertEqual(outline, [True])
+        wait_until(lambda: row_count(d) == 2, what="the dropped file's rows")
+        self.assertFalse(d.script("return !!document.querySelector('.is-dragging');"))
+        self.assertIn("arrastrado.csv", d.script("return document.body.textContent;"))
+
+    def test_dropped_folder_reports_a_read_failure(self):
+        d = self.desktop
+        self.drag_from_outside(self.folder)
+        wait_until(lambda: d.banner(), what="a message")
+        self.assertTrue(d.banner().startswith("No se pudo abrir el archivo."), d.banner())
+        self.assertEqual(row_count(d), 0)
+
+
+if __name__ == "__main__":
+    if not have_tools():
+        print("window tests need Xvfb, WebKitWebDriver, xdotool, xclip, xprop and xwininfo", file=sys.stderr)
+        sys.exit(1)
+    unittest.main()
