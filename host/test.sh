@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Tests of the desktop program: unit tests of the file commands and the bridge
+# (built with the sanitizers in build/host-test), then the window tests of the
+# built program build/bin/quorel-lpr in a real X server (Xvfb), driven
+# through WebKit's WebDriver and xdotool. Run after `make build`.
+# LPR_SCREENSHOT_DIR=dir keeps a screenshot of the screen after each window test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+program=$root/build/bin/quorel-lpr
+[[ -x "$program" ]] || { echo "host/test.sh: $program is missing (run make build first)" >&2; exit 1; }
+
+tests=$root/build/host-test
+cmake -S . -B "$tests" -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DLPR_BIN_DIR="$tests/bin" -DLPR_PAGE_DIR="$root/build/page" >/dev/null
+cmake --build "$tests" -j "$(nproc)" --target host_file_commands_test host_bridge_test lpr-drag-source >/dev/null
+
+echo "== host unit tests"
+for unit in "$tests"/host/host_*_test; do
+  "$unit" --gtest_brief=1
+done
+
+echo "== host window tests"
+LPR_PROGRAM=$program LPR_DRAG_SOURCE=$tests/host/lpr-drag-source \
+  python3 -W ignore::ResourceWarning host/tests/window_test.py -v
