@@ -44,25 +44,43 @@ std::size_t PlateListState::missingCount() const {
   return missingCount_;
 }
 
+bool PlateListState::matchesSearch(const PlateRow& row) const {
+  if (searchKey_.empty()) return true;
+  std::string& scratch = searchScratch_;
+  return containsLowerCased(scratch, row.plate, searchKey_) || containsLowerCased(scratch, row.card, searchKey_) ||
+         containsLowerCased(scratch, row.owner, searchKey_) || containsLowerCased(scratch, row.status, searchKey_);
+}
+
 const std::vector<std::size_t>& PlateListState::visibleRows() const {
   if (visibleStale_) {
     visible_.clear();
-    if (searchKey_.empty()) {
-      visible_.reserve(rows_.size());
-      for (std::size_t index = 0; index < rows_.size(); ++index) visible_.push_back(index);
-    } else {
-      std::string scratch;
-      for (std::size_t index = 0; index < rows_.size(); ++index) {
-        const PlateRow& row = rows_[index];
-        if (containsLowerCased(scratch, row.plate, searchKey_) || containsLowerCased(scratch, row.card, searchKey_) ||
-            containsLowerCased(scratch, row.owner, searchKey_) || containsLowerCased(scratch, row.status, searchKey_)) {
-          visible_.push_back(index);
-        }
-      }
+    if (searchKey_.empty()) visible_.reserve(rows_.size());
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+      if (matchesSearch(rows_[index])) visible_.push_back(index);
     }
     visibleStale_ = false;
   }
   return visible_;
+}
+
+void PlateListState::rowContentChanged(std::size_t position) {
+  // Only this row can enter or leave the visible rows; with no search key it
+  // stays visible.
+  if (searchKey_.empty()) return;
+  if (visibleStale_) {
+    ++visibleRevision_;
+    return;
+  }
+  const auto at = std::lower_bound(visible_.begin(), visible_.end(), position);
+  const bool wasVisible = at != visible_.end() && *at == position;
+  const bool isVisible = matchesSearch(rows_[position]);
+  if (wasVisible == isVisible) return;
+  if (isVisible) {
+    visible_.insert(at, position);
+  } else {
+    visible_.erase(at);
+  }
+  ++visibleRevision_;
 }
 
 const std::unordered_map<PlateId, std::size_t, PlateIdHash>& PlateListState::positions() const {
@@ -97,18 +115,13 @@ std::size_t PlateListState::activeCount() const {
   return activeCount_;
 }
 
-void PlateListState::rowsChanged(bool orderChanged) { rowsChanged(orderChanged, true, true); }
-
-void PlateListState::rowsChanged(bool orderChanged, bool validatedFieldsChanged, bool statusChanged) {
+void PlateListState::rowsChanged() {
   ++rowsRevision_;
-  if (validatedFieldsChanged) issuesStale_ = true;
-  if (statusChanged) activeStale_ = true;
-  if (orderChanged) positionsStale_ = true;
-  // With no search key every row is visible, whatever the rows hold.
-  if (orderChanged || !searchKey_.empty()) {
-    visibleStale_ = true;
-    ++visibleRevision_;
-  }
+  issuesStale_ = true;
+  activeStale_ = true;
+  positionsStale_ = true;
+  visibleStale_ = true;
+  ++visibleRevision_;
 }
 
 void PlateListState::clearSelection() {
@@ -133,7 +146,7 @@ void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) 
   const std::size_t count = rows.size();
   rows_ = std::move(rows);
   clearSelection();
-  rowsChanged(true);
+  rowsChanged();
   const char* plural = count == 1 ? "" : "s";
   std::string text = std::to_string(count);
   text += " matrícula";
@@ -153,13 +166,15 @@ void PlateListState::addRow() {
   PlateRow row = newPlateRow(std::move(fields));
   const PlateId id = row.id;
   rows_.push_back(std::move(row));
-  if (!positionsStale_) positions_.emplace(id, rows_.size() - 1);
-  rowsChanged(false);
-  // The new row is appended: no other row moves, but the visible list may grow.
-  if (!visibleStale_) {
-    visibleStale_ = true;
-    ++visibleRevision_;
-  }
+  // Appended: no other row moves, so the caches of positions and visible
+  // rows only grow.
+  ++rowsRevision_;
+  issuesStale_ = true;
+  activeStale_ = true;
+  const std::size_t position = rows_.size() - 1;
+  if (!positionsStale_) positions_.emplace(id, position);
+  if (!visibleStale_ && matchesSearch(rows_[position])) visible_.push_back(position);
+  ++visibleRevision_;
   selectOnly(id);
   markDirty();
 }
@@ -174,9 +189,12 @@ void PlateListState::updateRow(const PlateId& id, const RowChanges& changes) {
     if (changes.start) row.start = *changes.start;
     if (changes.end) row.end = *changes.end;
     if (changes.status) row.status = *changes.status;
-    // Validation reads plate, card, start and end; the active count reads status.
-    const bool validated = changes.plate || changes.card || changes.start || changes.end;
-    rowsChanged(false, validated, changes.status.has_value());
+    // Positions stay. Validation reads plate, card, start and end; the
+    // active count reads status; the search reads plate, card, owner, status.
+    ++rowsRevision_;
+    if (changes.plate || changes.card || changes.start || changes.end) issuesStale_ = true;
+    if (changes.status) activeStale_ = true;
+    if (changes.plate || changes.card || changes.owner || changes.status) rowContentChanged(*position);
   }
   markDirty();
 }
@@ -194,7 +212,7 @@ void PlateListState::duplicateRow(const PlateId& id) {
     PlateRow copy = newPlateRow(std::move(fields));
     const PlateId copyId = copy.id;
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(*position + 1), std::move(copy));
-    rowsChanged(true);
+    rowsChanged();
     selectOnly(copyId);
   }
   markDirty();
@@ -207,7 +225,7 @@ void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
       std::remove_if(rows_.begin(), rows_.end(), [&](const PlateRow& row) { return doomed.count(row.id) != 0; });
   if (kept != rows_.end()) {
     rows_.erase(kept, rows_.end());
-    rowsChanged(true);
+    rowsChanged();
   }
   clearSelection();
   markDirty();
@@ -255,7 +273,7 @@ void PlateListState::newList(const ConfirmQuestion& confirm) {
   dirty_ = false;
   search_.clear();
   searchKey_.clear();
-  rowsChanged(true);
+  rowsChanged();
   showMessage(MessageType::Info, std::string(kNewListMessage));
 }
 

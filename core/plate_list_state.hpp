@@ -87,10 +87,12 @@ class PlateListState {
   void setDragging(bool dragging);
 
  private:
-  void rowsChanged(bool orderChanged);
-  // Content changes that leave the order alone may spare validation (owner
-  // or status edits) and the active count (anything but status).
-  void rowsChanged(bool orderChanged, bool validatedFieldsChanged, bool statusChanged);
+  // Rows were replaced, inserted or removed: every derived value is stale.
+  void rowsChanged();
+  // The searched fields of the row at `position` changed: keeps the visible
+  // rows up to date without filtering the whole list again.
+  void rowContentChanged(std::size_t position);
+  bool matchesSearch(const PlateRow& row) const;
   void clearSelection();
   void selectOnly(const PlateId& id);
   const std::unordered_map<PlateId, std::size_t, PlateIdHash>& positions() const;
@@ -117,6 +119,7 @@ class PlateListState {
   mutable std::unordered_map<PlateId, std::size_t, PlateIdHash> positions_;
   mutable bool visibleStale_ = true;
   mutable std::vector<std::size_t> visible_;
+  mutable std::string searchScratch_;
   mutable bool activeStale_ = true;
   mutable std::size_t activeCount_ = 0;
 };

@@ -1,5 +1,6 @@
-// Row validation in two linear passes: count every plate key (trimmed, upper
-// case), then check each row's plate, card and dates.
+// Row validation in linear passes: read every row once for its plate key
+// (trimmed, upper case), card and dates, find the keys that repeat, then
+// enter the rows with findings in the map.
 #include "core/validation.hpp"
 
 #include <cstdint>
@@ -16,102 +17,113 @@ std::uint64_t hashKey(std::string_view key) {
     hash ^= static_cast<unsigned char>(character);
     hash *= 0x100000001B3ULL;
   }
-  return hash;
+  return hash ^ (hash >> 29);  // the table index uses the low bits
 }
 
-// Counts of plate keys in an open-addressing table. The keys live in one
-// buffer, row after row (`keyEnds` marks where each row's key ends), so plain
-// ASCII plates cost no allocation each.
-class PlateKeyCounts {
- public:
-  PlateKeyCounts(const std::string& keys, const std::vector<std::size_t>& keyEnds)
-      : keys_(keys), keyEnds_(keyEnds) {
-    std::size_t capacity = 16;
-    while (capacity - capacity / 4 < keyEnds.size()) capacity *= 2;  // load at most 3/4
-    slots_.assign(capacity, Slot{});
-    mask_ = capacity - 1;
-  }
+bool isNoLimit(std::string_view date) { return date.empty() || date == "-"; }
 
-  // Adds one to the count of row `row`'s (non-empty) key; returns its slot.
-  std::uint32_t add(std::size_t row) {
-    const std::string_view key = keyOf(row);
-    const std::uint64_t hash = hashKey(key);
-    const auto shortHash = static_cast<std::uint32_t>(hash >> 32);
-    std::size_t index = static_cast<std::size_t>(hash) & mask_;
-    while (true) {
-      Slot& slot = slots_[index];
-      if (slot.count == 0) {
-        slot = Slot{shortHash, static_cast<std::uint32_t>(row), 1};
-        return static_cast<std::uint32_t>(index);
-      }
-      if (slot.shortHash == shortHash && keyOf(slot.firstRow) == key) {
-        ++slot.count;
-        return static_cast<std::uint32_t>(index);
-      }
-      index = (index + 1) & mask_;
-    }
-  }
-
-  std::uint32_t count(std::uint32_t slot) const { return slots_[slot].count; }
-
- private:
-  struct Slot {
-    std::uint32_t shortHash = 0;
-    std::uint32_t firstRow = 0;
-    std::uint32_t count = 0;  // 0: empty slot
-  };
-
-  std::string_view keyOf(std::size_t row) const {
-    const std::size_t begin = row == 0 ? 0 : keyEnds_[row - 1];
-    return std::string_view(keys_.data() + begin, keyEnds_[row] - begin);
-  }
-
-  const std::string& keys_;
-  const std::vector<std::size_t>& keyEnds_;
-  std::vector<Slot> slots_;
-  std::size_t mask_ = 0;
+// Per-row findings, one byte each.
+enum : std::uint8_t {
+  kMissingPlate = 1,
+  kDuplicatedPlate = 2,
+  kBadCard = 4,
+  kReversedDates = 8,
 };
 
-constexpr std::uint32_t kNoSlot = 0xFFFFFFFF;
-
-bool isNoLimit(std::string_view date) { return date.empty() || date == "-"; }
+// Marks every row whose key another row shares. Keys live in one buffer,
+// row after row (`keyEnds` marks where each row's key ends), so plain ASCII
+// plates cost no allocation each. The open-addressing table holds, per key,
+// the first row that had it; its slots are fetched ahead of use, because on
+// large lists nearly every probe would otherwise miss the cache.
+void markDuplicates(const std::string& keys, const std::vector<std::size_t>& keyEnds,
+                    const std::vector<std::uint64_t>& hashes, std::vector<std::uint8_t>& findings) {
+  struct Slot {
+    std::uint32_t shortHash;
+    std::uint32_t rowPlusOne;  // 0: empty
+  };
+  const std::size_t rowCount = keyEnds.size();
+  std::size_t capacity = 16;
+  while (capacity - capacity / 4 < rowCount) capacity *= 2;  // load at most 3/4
+  std::vector<Slot> slots(capacity, Slot{0, 0});
+  const std::size_t mask = capacity - 1;
+  const auto keyOf = [&](std::size_t row) {
+    const std::size_t begin = row == 0 ? 0 : keyEnds[row - 1];
+    return std::string_view(keys.data() + begin, keyEnds[row] - begin);
+  };
+  constexpr std::size_t kPrefetchDistance = 16;
+  for (std::size_t row = 0; row < rowCount; ++row) {
+    if (row + kPrefetchDistance < rowCount) {
+      __builtin_prefetch(&slots[static_cast<std::size_t>(hashes[row + kPrefetchDistance]) & mask]);
+    }
+    if (findings[row] & kMissingPlate) continue;
+    const std::string_view key = keyOf(row);
+    const auto shortHash = static_cast<std::uint32_t>(hashes[row] >> 32);
+    std::size_t index = static_cast<std::size_t>(hashes[row]) & mask;
+    while (true) {
+      Slot& slot = slots[index];
+      if (slot.rowPlusOne == 0) {
+        slot = Slot{shortHash, static_cast<std::uint32_t>(row + 1)};
+        break;
+      }
+      if (slot.shortHash == shortHash && keyOf(slot.rowPlusOne - 1) == key) {
+        findings[slot.rowPlusOne - 1] |= kDuplicatedPlate;
+        findings[row] |= kDuplicatedPlate;
+        break;
+      }
+      index = (index + 1) & mask;
+    }
+  }
+}
 
 }  // namespace
 
 IssuesMap validateRows(const std::vector<PlateRow>& rows) {
-  // Counting pass: the upper-cased trimmed plate of every row, into one buffer.
+  const std::size_t rowCount = rows.size();
+  // First pass over the rows: each row's plate key (trimmed, upper case) and
+  // its hash, and the card and date checks, which need no other row.
   std::string keys;
   std::size_t plateBytes = 0;
   for (const PlateRow& row : rows) plateBytes += row.plate.size();
   keys.reserve(plateBytes + plateBytes / 8);
-  std::vector<std::size_t> keyEnds(rows.size());
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    appendUpperFull(keys, trim(rows[index].plate));
-    keyEnds[index] = keys.size();
-  }
-  PlateKeyCounts counts(keys, keyEnds);
-  std::vector<std::uint32_t> slotOfRow(rows.size(), kNoSlot);
-  for (std::size_t index = 0; index < rows.size(); ++index) {
-    const std::size_t begin = index == 0 ? 0 : keyEnds[index - 1];
-    if (keyEnds[index] != begin) slotOfRow[index] = counts.add(index);
-  }
-
-  // Checking pass, in list order.
-  IssuesMap issues;
-  for (std::size_t index = 0; index < rows.size(); ++index) {
+  std::vector<std::size_t> keyEnds(rowCount);
+  std::vector<std::uint64_t> hashes(rowCount);
+  std::vector<std::uint8_t> findings(rowCount, 0);
+  for (std::size_t index = 0; index < rowCount; ++index) {
     const PlateRow& row = rows[index];
-    RowIssues found;
-    if (slotOfRow[index] == kNoSlot) {
-      found.plate = kPlateRequired;
-    } else if (counts.count(slotOfRow[index]) > 1) {
-      found.plate = kPlateDuplicated;
+    const std::size_t keyBegin = keys.size();
+    appendUpperFull(keys, trim(row.plate));
+    keyEnds[index] = keys.size();
+    std::uint8_t found = 0;
+    if (keys.size() == keyBegin) {
+      found |= kMissingPlate;
+    } else {
+      hashes[index] = hashKey(std::string_view(keys.data() + keyBegin, keys.size() - keyBegin));
     }
     const std::string_view card = trim(row.card);
-    if (!card.empty() && !isAsciiDigits(card)) found.card = kCardNotInteger;
+    if (!card.empty() && !isAsciiDigits(card)) found |= kBadCard;
     const std::string_view start = trim(row.start);
     const std::string_view end = trim(row.end);
-    if (!isNoLimit(start) && !isNoLimit(end) && compareUtf16(start, end) > 0) found.end = kEndBeforeStart;
-    if (found.any()) issues.emplace(row.id, found);
+    if (!isNoLimit(start) && !isNoLimit(end) && compareUtf16(start, end) > 0) found |= kReversedDates;
+    findings[index] = found;
+  }
+
+  // Counting: every row of a group of equal keys is a duplicate.
+  markDuplicates(keys, keyEnds, hashes, findings);
+
+  // The map, in list order; only rows with findings are read again.
+  IssuesMap issues;
+  for (std::size_t index = 0; index < rowCount; ++index) {
+    const std::uint8_t found = findings[index];
+    if (found == 0) continue;
+    RowIssues rowIssues;
+    if (found & kMissingPlate) {
+      rowIssues.plate = kPlateRequired;
+    } else if (found & kDuplicatedPlate) {
+      rowIssues.plate = kPlateDuplicated;
+    }
+    if (found & kBadCard) rowIssues.card = kCardNotInteger;
+    if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
+    issues.emplace(rows[index].id, rowIssues);
   }
   return issues;
 }

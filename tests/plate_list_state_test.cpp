@@ -340,6 +340,34 @@ TEST(PlateListState, SearchSurvivesAnImportAndFollowsEdits) {
   EXPECT_EQ(visiblePlates(state), (std::vector<std::string>{"ABC1", "xabc"}));
 }
 
+TEST(PlateListState, EditedVisibleRowsMatchAFreshFilter) {
+  // Edits keep the visible rows up to date row by row; a fresh state over the
+  // same rows filters from scratch. Both must agree after every edit.
+  PlateListState state;
+  std::vector<PlateRow> rows;
+  for (int index = 0; index < 40; ++index) rows.push_back(row(index % 3 == 0 ? "KEY" + std::to_string(index) : "P"));
+  state.loadRows(rows, "a.xlsx");
+  state.setSearch("key");
+  ASSERT_EQ(state.visibleRows().size(), 14u);
+  const char* const texts[] = {"key", "x", "KEY", "", "mon"};
+  for (int step = 0; step < 60; ++step) {
+    const std::size_t position = static_cast<std::size_t>(step * 7 % 40);
+    RowChanges changes;
+    if (step % 4 == 0) {
+      changes.owner = texts[step % 5];
+    } else {
+      changes.plate = texts[step % 5];
+    }
+    state.updateRow(state.rows()[position].id, changes);
+    if (step % 10 == 5) state.addRow();
+    if (step % 3 == 0) continue;  // several edits between reads, too
+    PlateListState fresh;
+    fresh.loadRows(state.rows(), "a.xlsx");
+    fresh.setSearch("key");
+    ASSERT_EQ(state.visibleRows(), fresh.visibleRows()) << "step " << step;
+  }
+}
+
 TEST(PlateListState, NewListWithoutChangesAsksNothing) {
   PlateListState state;
   state.setSearch("x");
@@ -434,8 +462,17 @@ TEST(PlateListState, RevisionsMoveOnlyWithTheirInputs) {
   state.setSearch(" B ");  // the same key
   EXPECT_EQ(state.visibleRevision(), visibleRevision);
 
-  state.updateRow(state.rows()[0].id, changes);  // may change what the search shows
+  EXPECT_EQ(visiblePlates(state), std::vector<std::string>{"B"});
+  visibleRevision = state.visibleRevision();
+  RowChanges joins;
+  joins.owner = "Bob";
+  state.updateRow(state.rows()[0].id, joins);  // now shown by the search
   EXPECT_GT(state.visibleRevision(), visibleRevision);
+  EXPECT_EQ(visiblePlates(state), (std::vector<std::string>{"A", "B"}));
+  visibleRevision = state.visibleRevision();
+  state.updateRow(state.rows()[0].id, changes);  // hidden again
+  EXPECT_GT(state.visibleRevision(), visibleRevision);
+  EXPECT_EQ(visiblePlates(state), std::vector<std::string>{"B"});
   visibleRevision = state.visibleRevision();
 
   state.addRow();
