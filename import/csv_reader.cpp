@@ -189,7 +189,10 @@ std::string decodeCsvBytes(std::span<const std::uint8_t> bytes) {
 
 CellRows parseCsvText(std::string_view text) {
   CellRows rows;
-  rows.reserve(0, 0, text.size());
+  // Cell texts never outgrow the text. Rows and cells are guessed from the
+  // size (a plate line is some 60 bytes of about 8 cells); beyond the guess
+  // the table grows as usual.
+  rows.reserve(text.size() / 64 + 1, text.size() / 8 + 1, text.size());
   std::string buffer;
 
   const char* const begin = text.data();
