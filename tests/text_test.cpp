@@ -162,6 +162,65 @@ TEST(CompareUtf16, OrdersByCodeUnitsAPrefixFirst) {
   }
 }
 
+// Reference for the ordering: decode the whole text to UTF-16 code units
+// from the start (a byte of broken UTF-8 as the unit 0xDC00 + byte).
+std::u16string referenceUnits(std::string_view text) {
+  std::u16string units;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[position]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4                 ? 4
+                                                                              : 0;
+    char32_t codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+    bool valid = length != 0 && position + length <= text.size();
+    for (std::size_t index = 1; valid && index < length; ++index) {
+      const auto byte = static_cast<unsigned char>(text[position + index]);
+      valid = (byte & 0xC0) == 0x80;
+      codePoint = (codePoint << 6) | (byte & 0x3Fu);
+    }
+    const char32_t minimum = length == 2 ? 0x80 : length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+    valid = valid && codePoint >= minimum && codePoint <= 0x10FFFF && !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
+    if (!valid) {
+      units.push_back(static_cast<char16_t>(0xDC00 + lead));
+      ++position;
+    } else if (codePoint >= 0x10000) {
+      units.push_back(static_cast<char16_t>(0xD800 + ((codePoint - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((codePoint - 0x10000) & 0x3FF)));
+      position += length;
+    } else {
+      units.push_back(static_cast<char16_t>(codePoint));
+      position += length;
+    }
+  }
+  return units;
+}
+
+TEST(CompareUtf16, AgreesWithWholeTextDecodingOnMixedPieces) {
+  // Pieces that meet at every kind of boundary: ASCII, 2-, 3- and 4-byte
+  // characters on both sides of the surrogate range, and fragments of them.
+  const std::string_view pieces[] = {"a", "z", "é", "\uD7FF", "\uE000", "\uFFFF", "\U00010000", "\U0010FFFF",
+                                     "\xE2\x80", "\x80", "\xF0\x9F", "\xC3", "\xED\xA0\x80"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % bound;
+  };
+  const auto randomText = [&](std::string prefix) {
+    const std::uint32_t count = next(4);
+    for (std::uint32_t index = 0; index < count; ++index) prefix += pieces[next(std::size(pieces))];
+    return prefix;
+  };
+  for (int round = 0; round < 20000; ++round) {
+    const std::string common = randomText("");
+    const std::string left = randomText(common);
+    const std::string right = randomText(common);
+    const int expected = referenceUnits(left).compare(referenceUnits(right));
+    const int result = compareUtf16(left, right);
+    ASSERT_EQ((result > 0) - (result < 0), (expected > 0) - (expected < 0)) << "round " << round;
+  }
+}
+
 TEST(AsciiDigits, OnlyZeroToNine) {
   EXPECT_TRUE(isAsciiDigits("0"));
   EXPECT_TRUE(isAsciiDigits("007"));
