@@ -17,9 +17,10 @@ namespace lpr {
 std::string decodeCsvBytes(std::span<const std::uint8_t> bytes);
 
 // Splits a text into rows and fields. CR LF, CR and LF end lines; a quoted
-// run stays open across line ends, unless it is still open at the end of the
-// text, in which case the text from the line where it opened is read line by
-// line. Always gives at least one row.
+// run stays open across line ends (a CR LF or CR inside it is kept as LF),
+// unless it is still open at the end of the text: then the text from the
+// first line of the row holding that run is read line by line, each line
+// split by splitCsvLine. Always gives at least one row.
 CellRows parseCsvText(std::string_view text);
 
 // Splits one line (no CR or LF) at the commas outside double quotes.
