@@ -247,6 +247,24 @@ TEST_F(LprConvert, UnwritableTargetLeavesNothingBehind) {
   EXPECT_EQ(filesLeft(), std::vector<std::string>{"taken.csv"});
 }
 
+// The name alone picks the reader: any case of ".csv" is CSV text, every
+// other name a workbook, whose plain numbers in the date columns that look
+// like day serials come out as date-times while the card 25000 stays.
+TEST_F(LprConvert, TheFileNameChoosesTheReader) {
+  fs::copy_file(kFixtures + "bom_twice.csv", folder_ / "LISTA.CSV");
+  fs::copy_file(std::string(LPR_FIXTURES_DIR) + "/xls/xlwt_template.xls", folder_ / "plantilla");
+
+  const RunResult csv = run({"-o", "-", "LISTA.CSV"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, kHeader + "1,1234ABC,1,Ana,-,-,Active\r\n");
+
+  const RunResult workbook = run({"plantilla"});
+  EXPECT_EQ(workbook.status, 0) << workbook.err;
+  EXPECT_THAT(workbook.err, testing::EndsWith(" → plantilla.csv\n"));
+  EXPECT_THAT(readFile(folder_ / "plantilla.csv"),
+              HasSubstr("\r\n2,5678DEF,25000,Bob,2023-03-15 12:00:00,2023-03-15 00:00:00,Inactive\r\n"));
+}
+
 // Without -o the default name could be the input itself; that is refused
 // rather than overwriting the template.
 TEST_F(LprConvert, RefusesToOverwriteTheInputByDefault) {
