@@ -220,6 +220,11 @@ bool isWhiteSpace(char32_t codePoint) {
 }
 
 std::string_view trim(std::string_view text) {
+  // Most texts start and end with a printable ASCII character.
+  if (text.empty()) return text;
+  const auto first = static_cast<unsigned char>(text.front());
+  const auto last = static_cast<unsigned char>(text.back());
+  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
   std::size_t begin = 0;
   while (begin < text.size()) {
     const auto byte = static_cast<unsigned char>(text[begin]);

@@ -3,7 +3,9 @@
 // enter the rows with findings in the map.
 #include "core/validation.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "core/text.hpp"
@@ -12,10 +14,18 @@ namespace lpr {
 namespace {
 
 std::uint64_t hashKey(std::string_view key) {
-  std::uint64_t hash = 0xCBF29CE484222325ULL;  // FNV-1a, 64 bits
-  for (const char character : key) {
-    hash ^= static_cast<unsigned char>(character);
-    hash *= 0x100000001B3ULL;
+  // Eight bytes at a time, multiply-xorshift mixing; the length goes in first
+  // so that keys differing only in trailing zero bytes still differ.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = key.size() * kMultiplier;
+  std::size_t position = 0;
+  while (position < key.size()) {
+    std::uint64_t chunk = 0;
+    const std::size_t length = std::min<std::size_t>(8, key.size() - position);
+    std::memcpy(&chunk, key.data() + position, length);
+    hash = (hash ^ chunk) * kMultiplier;
+    hash ^= hash >> 32;
+    position += length;
   }
   return hash ^ (hash >> 29);  // the table index uses the low bits
 }
@@ -82,9 +92,7 @@ IssuesMap validateRows(const std::vector<PlateRow>& rows) {
   // First pass over the rows: each row's plate key (trimmed, upper case) and
   // its hash, and the card and date checks, which need no other row.
   std::string keys;
-  std::size_t plateBytes = 0;
-  for (const PlateRow& row : rows) plateBytes += row.plate.size();
-  keys.reserve(plateBytes + plateBytes / 8);
+  keys.reserve(rowCount * 8);  // typical plates; grows for longer ones
   std::vector<std::size_t> keyEnds(rowCount);
   std::vector<std::uint64_t> hashes(rowCount);
   std::vector<std::uint8_t> findings(rowCount, 0);
