@@ -40,6 +40,49 @@ struct PositionedCell {
   bool plainNumber;
 };
 
+// The number text of a whole number below 2^53 in magnitude, which is its
+// decimal digits (what numberToText gives, without building a string); empty
+// for any other value.
+std::string_view integerText(double value, char (&buffer)[24]) {
+  constexpr double kExactLimit = 9007199254740992.0;  // 2^53
+  if (!(value > -kExactLimit && value < kExactLimit)) return {};
+  const auto whole = static_cast<std::int64_t>(value);
+  if (static_cast<double>(whole) != value) return {};
+  if (whole == 0) return "0";  // -0 included
+  std::uint64_t magnitude = whole < 0 ? static_cast<std::uint64_t>(-whole) : static_cast<std::uint64_t>(whole);
+  char* end = buffer + sizeof buffer;
+  char* p = end;
+  while (magnitude > 0) {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  }
+  if (whole < 0) *--p = '-';
+  return std::string_view(p, static_cast<std::size_t>(end - p));
+}
+
+// YYYY-MM-DD HH:MM:SS for four-digit years, as formatDateTime writes it;
+// false for other years, which go through formatDateTime itself.
+bool writeDateTime(const DateTimeFields& f, char (&out)[20]) {
+  if (f.year < 1000 || f.year > 9999) return false;
+  const auto two = [&](int at, int value) {
+    out[at] = static_cast<char>('0' + value / 10 % 10);
+    out[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  two(0, f.year / 100);
+  two(2, f.year % 100);
+  out[4] = '-';
+  two(5, f.month);
+  out[7] = '-';
+  two(8, f.day);
+  out[10] = ' ';
+  two(11, f.hour);
+  out[13] = ':';
+  two(14, f.minute);
+  out[16] = ':';
+  two(17, f.second);
+  return true;
+}
+
 }  // namespace
 
 struct SheetBuilder::Impl {
@@ -227,17 +270,41 @@ SheetBuilder::~SheetBuilder() = default;
 SheetBuilder::SheetBuilder(SheetBuilder&&) noexcept = default;
 SheetBuilder& SheetBuilder::operator=(SheetBuilder&&) noexcept = default;
 
+void SheetBuilder::expectAtMostCells(std::size_t cellBound) {
+  Impl& impl = *impl_;
+  if (!impl.declared || impl.started) return;
+  const CellRange& range = *impl.declared;
+  const std::size_t rows = static_cast<std::size_t>(range.lastRow - range.firstRow) + 1;
+  const std::size_t columns = static_cast<std::size_t>(range.lastColumn - range.firstColumn) + 1;
+  const std::size_t cells = std::min({rows * columns, cellBound, kMaxCells});
+  // Text room for a date-time in every cell: growing the text later would
+  // copy it whole. Pages never written cost no memory.
+  impl.rows.reserve(std::min(rows, cells), cells, cells * 20);
+}
+
 void SheetBuilder::setText(std::uint32_t row, std::uint32_t column, std::string_view text) {
   impl_->set(row, column, trim(text), false);
 }
 
 void SheetBuilder::setNumber(std::uint32_t row, std::uint32_t column, double value) {
+  char digits[24];
+  const std::string_view integer = integerText(value, digits);
+  if (!integer.empty()) {
+    impl_->set(row, column, integer, true);
+    return;
+  }
   impl_->scratch = numberToText(value);
   impl_->set(row, column, impl_->scratch, true);
 }
 
 void SheetBuilder::setDate(std::uint32_t row, std::uint32_t column, double serial) {
-  impl_->scratch = formatDateTime(serialToDateTime(serial, impl_->date1904));
+  const DateTimeFields fields = serialToDateTime(serial, impl_->date1904);
+  char text[20];
+  if (writeDateTime(fields, text)) {
+    impl_->set(row, column, std::string_view(text, 19), false);
+    return;
+  }
+  impl_->scratch = formatDateTime(fields);
   impl_->set(row, column, impl_->scratch, false);
 }
 

@@ -4,6 +4,7 @@
 // row of the range is given, one cell per column.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -34,6 +35,11 @@ class SheetBuilder {
   void setNumber(std::uint32_t row, std::uint32_t column, double value);         // number text
   void setDate(std::uint32_t row, std::uint32_t column, double serial);          // date-time text
   void setBoolean(std::uint32_t row, std::uint32_t column, bool value);          // "true"/"false"
+
+  // Optional, before the first value: the most cells the source can hold
+  // (a reader knows it from the size of its data). Storage for the declared
+  // range is then reserved up front, but never beyond this bound.
+  void expectAtMostCells(std::size_t cellBound);
 
   CellRows finish();
 

@@ -8,7 +8,9 @@
 
 #include <fast_float/fast_float.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -332,6 +334,7 @@ struct SheetHandler {
   const SharedStrings& strings;
   const std::vector<bool>& dateStyles;
   bool date1904;
+  std::size_t cellBound = 0;  // the most cells the sheet's XML can hold
 
   std::optional<CellRange> declared;
   std::optional<SheetBuilder> builder;
@@ -363,6 +366,7 @@ struct SheetHandler {
       } else if (name == "sheetData") {
         inSheetData = true;
         builder.emplace(declared, date1904);
+        builder->expectAtMostCells(cellBound);
       }
       return;
     }
@@ -402,7 +406,15 @@ struct SheetHandler {
     cellIsDate = false;
     if (row < 0) row = 0;
     cellValid = true;
-    const auto ref = attributes.get("r");
+    std::optional<std::string_view> ref;
+    std::string_view type;
+    std::optional<std::string_view> style;
+    attributes.forEach([&](std::string_view name, std::string_view raw) {
+      if (name.size() != 1) return;
+      if (name[0] == 'r') ref = raw;
+      if (name[0] == 't') type = raw;
+      if (name[0] == 's') style = raw;
+    });
     if (ref) {
       cellValid = parseCellReference(*ref, cellRow, cellColumn);
     } else {
@@ -414,11 +426,9 @@ struct SheetHandler {
       nextColumn = cellColumn + 1;
       row = cellRow;
     }
-    if (const auto t = attributes.get("t")) cellType = cellTypeOf(*t);
-    if (const auto s = attributes.get("s")) {
-      std::uint64_t style = 0;
-      if (parseUnsigned(*s, style) && style < dateStyles.size()) cellIsDate = dateStyles[style];
-    }
+    cellType = cellTypeOf(type);
+    std::uint64_t styleIndex = 0;
+    if (style && parseUnsigned(*style, styleIndex) && styleIndex < dateStyles.size()) cellIsDate = dateStyles[styleIndex];
   }
 
   void endElement(std::string_view name) {
@@ -598,6 +608,8 @@ CellRows readXlsxRows(std::span<const std::uint8_t> bytes) {
   }
 
   SheetHandler sheet(strings, dateStyles, workbook.date1904);
+  // The shortest cell with a value, <c><v>1</v></c>, takes 15 bytes.
+  sheet.cellBound = static_cast<std::size_t>(std::min<std::uint64_t>(sheetEntry->uncompressedSize / 15, SIZE_MAX));
   scanPart(zip, *sheetEntry, sheet);
   if (!sheet.builder) {
     CellRows none;

@@ -73,8 +73,9 @@ std::size_t appendReference(std::string& out, std::string_view raw, std::size_t 
 void appendXmlText(std::string& out, std::string_view raw) {
   std::size_t i = 0;
   while (i < raw.size()) {
-    const std::size_t special = raw.find_first_of("&\r", i);
-    if (special == std::string_view::npos) {
+    std::size_t special = i;
+    while (special < raw.size() && raw[special] != '&' && raw[special] != '\r') ++special;
+    if (special == raw.size()) {
       out.append(raw.substr(i));
       return;
     }

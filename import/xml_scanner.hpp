@@ -16,8 +16,10 @@ namespace lpr {
 
 // The name without its namespace prefix: "x:row" -> "row".
 inline std::string_view xmlLocalName(std::string_view name) {
-  const std::size_t colon = name.find(':');
-  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == ':') return name.substr(i + 1);
+  }
+  return name;
 }
 
 // The raw attribute text of one start tag, read on demand.
@@ -49,11 +51,47 @@ class XmlAttributes {
     return std::nullopt;
   }
 
+  // Calls visit(localName, rawValue) for each attribute in order.
+  template <class Visit>
+  void forEach(Visit&& visit) const {
+    std::size_t i = 0;
+    const std::size_t n = raw_.size();
+    while (i < n) {
+      while (i < n && isSpace(raw_[i])) ++i;
+      const std::size_t nameStart = i;
+      while (i < n && raw_[i] != '=' && !isSpace(raw_[i])) ++i;
+      const std::string_view name = raw_.substr(nameStart, i - nameStart);
+      while (i < n && isSpace(raw_[i])) ++i;
+      if (i >= n || raw_[i] != '=') return;
+      ++i;
+      while (i < n && isSpace(raw_[i])) ++i;
+      if (i >= n || (raw_[i] != '"' && raw_[i] != '\'')) return;
+      const char quote = raw_[i];
+      std::size_t close = i + 1;
+      while (close < n && raw_[close] != quote) ++close;
+      if (close == n) return;
+      visit(xmlLocalName(name), raw_.substr(i + 1, close - i - 1));
+      i = close + 1;
+    }
+  }
+
   static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
  private:
   std::string_view raw_;
 };
+
+// The position of the first c in data[from, n), or n. Short distances (the
+// usual ones inside a sheet) are walked; long ones go to memchr.
+inline std::size_t findByte(const char* data, std::size_t from, std::size_t n, char c) {
+  const std::size_t walkEnd = from + 16 < n ? from + 16 : n;
+  for (std::size_t i = from; i < walkEnd; ++i) {
+    if (data[i] == c) return i;
+  }
+  if (walkEnd == n) return n;
+  const void* found = std::memchr(data + walkEnd, c, n - walkEnd);
+  return found == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(found) - data);
+}
 
 // Appends the text of raw character data: the five predefined entities and
 // character references (&#N; &#xN;) decoded, line ends normalised to LF. A
@@ -80,22 +118,20 @@ std::size_t scanXml(std::string_view data, bool atEnd, Handler& handler) {
   const auto incomplete = [&](std::size_t at) { return atEnd ? n : at; };
   while (pos < n) {
     if (base[pos] != '<') {
-      const void* lt = std::memchr(base + pos, '<', n - pos);
-      if (lt == nullptr) {
+      const std::size_t at = findByte(base, pos, n, '<');
+      if (at == n) {
         if (!atEnd) return pos;
         handler.text(data.substr(pos), false);
         return n;
       }
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lt) - base);
       handler.text(data.substr(pos, at - pos), false);
       pos = at;
     }
     if (pos + 1 >= n) return incomplete(pos);
     const char kind = base[pos + 1];
     if (kind == '/') {
-      const void* gt = std::memchr(base + pos + 2, '>', n - pos - 2);
-      if (gt == nullptr) return incomplete(pos);
-      const std::size_t close = static_cast<std::size_t>(static_cast<const char*>(gt) - base);
+      const std::size_t close = findByte(base, pos + 2, n, '>');
+      if (close == n) return incomplete(pos);
       std::size_t nameEnd = pos + 2;
       while (nameEnd < close && !XmlAttributes::isSpace(base[nameEnd])) ++nameEnd;
       handler.endElement(xmlLocalName(data.substr(pos + 2, nameEnd - pos - 2)));
@@ -140,12 +176,8 @@ std::size_t scanXml(std::string_view data, bool atEnd, Handler& handler) {
     const std::size_t nameEnd = i;
     while (i < n && base[i] != '>') {
       if (base[i] == '"' || base[i] == '\'') {
-        const void* quote = std::memchr(base + i + 1, base[i], n - i - 1);
-        if (quote == nullptr) {
-          i = n;
-          break;
-        }
-        i = static_cast<std::size_t>(static_cast<const char*>(quote) - base);
+        i = findByte(base, i + 1, n, base[i]);
+        if (i == n) break;
       }
       ++i;
     }
