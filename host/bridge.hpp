@@ -4,26 +4,38 @@
 
 #include "host/json.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lpr::host {
 
-// The answer to one call: a JSON value on success, else a plain text.
+// The answer to one call: a JSON value on success, else a plain text. A
+// file's content travels as bytes, which the page receives as a Uint8Array
+// rather than a plain array of numbers: 20 MB of numbers in a plain array
+// take seconds to build in the page, a byte array one copy.
 struct CallResult {
     bool ok = true;
     std::string valueJson = "null";
     std::string error;
+    std::optional<std::vector<std::uint8_t>> bytes;
 
-    static CallResult success(std::string valueJson) { return {true, std::move(valueJson), {}}; }
-    static CallResult failure(std::string error) { return {false, "null", std::move(error)}; }
+    static CallResult success(std::string valueJson) { return {true, std::move(valueJson), {}, {}}; }
+    static CallResult failure(std::string error) { return {false, "null", std::move(error), {}}; }
+    static CallResult byteSuccess(std::vector<std::uint8_t> bytes) { return {true, "null", {}, std::move(bytes)}; }
 };
 
-// What travels back to the page: {"ok":true,"value":V} or {"ok":false,"error":"text"}.
+// What travels back to the page, as JSON text: {"ok":true,"value":V},
+// {"ok":true,"bytes":"<base64>"} or {"ok":false,"error":"text"}.
+std::string encodeReply(const CallResult& result);
+
+// Standard base64 (RFC 4648, with padding).
+void appendBase64(std::string& out, std::span<const std::uint8_t> bytes);
 std::string encodeReply(const CallResult& result);
 
 using Reply = std::function<void(CallResult)>;

@@ -79,10 +79,7 @@ void addFileCommands(CommandTable& commands) {
         if (!path) return reply(CallResult::failure(error));
         auto outcome = readFileBytes(*path);
         if (!outcome.ok()) return reply(CallResult::failure(std::move(outcome.error)));
-        std::string json;
-        appendJsonByteArray(json, outcome.value);
-        outcome.value = {};
-        reply(CallResult::success(std::move(json)));
+        reply(CallResult::byteSuccess(std::move(outcome.value)));
     });
     commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
         std::string error;

@@ -107,11 +107,15 @@ int main(int argc, char** argv) {
             << "#include \"host/page_files.hpp\"\n\nnamespace lpr::host {\nnamespace {\n\n";
         std::vector<std::string> entries;
         for (std::size_t index = 0; index < files.size(); ++index) {
-            std::string path = "/" + fs::relative(files[index], pageDir).generic_string();
+            std::string path = fs::relative(files[index], pageDir).generic_string();
+            path.insert(0, 1, '/');
             std::vector<std::uint8_t> bytes = readWhole(files[index]);
-            std::string name = "file" + std::to_string(index);
+            std::string name = "file";
+            name += std::to_string(index);
             writeArray(out, name, compress(bytes, isText(path)));
-            entries.push_back("{" + quote(path) + ", " + name + ", " + std::to_string(bytes.size()) + "}");
+            std::ostringstream entry;
+            entry << '{' << quote(path) << ", " << name << ", " << bytes.size() << '}';
+            entries.push_back(entry.str());
         }
         writeArray(out, "windowIcon", readWhole(icon));
         out << "\nconstexpr EmbeddedFile files[] = {\n";

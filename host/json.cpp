@@ -2,7 +2,6 @@
 // hostile message cannot exhaust the stack.
 #include "host/json.hpp"
 
-#include <array>
 #include <cstdlib>
 
 namespace lpr::host {
@@ -330,22 +329,6 @@ std::string quoteJson(std::string_view text) {
     std::string out;
     appendJsonString(out, text);
     return out;
-}
-
-void appendJsonByteArray(std::string& out, std::span<const std::uint8_t> bytes) {
-    // Every byte value's decimal text, built once.
-    static const auto table = [] {
-        std::array<std::string, 256> texts;
-        for (std::size_t value = 0; value < texts.size(); ++value) texts[value] = std::to_string(value);
-        return texts;
-    }();
-    out.reserve(out.size() + bytes.size() * 4 + 2);
-    out += '[';
-    for (std::size_t index = 0; index < bytes.size(); ++index) {
-        if (index > 0) out += ',';
-        out += table[bytes[index]];
-    }
-    out += ']';
 }
 
 }  // namespace lpr::host

@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +53,5 @@ std::optional<JsonValue> parseJson(std::string_view text);
 // Appends `text` as a JSON string literal; invalid UTF-8 bytes become U+FFFD.
 void appendJsonString(std::string& out, std::string_view text);
 std::string quoteJson(std::string_view text);
-
-// Appends the bytes as a JSON array of decimal numbers without spaces.
-void appendJsonByteArray(std::string& out, std::span<const std::uint8_t> bytes);
 
 }  // namespace lpr::host

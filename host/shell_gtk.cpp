@@ -16,13 +16,21 @@ namespace {
 constexpr const char* bridgeHandlerName = "lprHost";
 
 // Places window.lprHost = { invoke(command, args) → Promise } in the page.
-// The host answers with an envelope, so that a failure reaches the page as
-// the plain text the host gave, never as an Error object.
+// The host answers with a JSON envelope, so that a failure reaches the page
+// as the plain text the host gave, never as an Error object. A file's bytes
+// come as base64 and reach the page as a Uint8Array.
 constexpr std::string_view bridgeScript = R"js((() => {
   if (window.top !== window) return;
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lprHost;
   if (!channel) return;
   const post = channel.postMessage.bind(channel);
+  const decode = (base64) => {
+    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
+    const text = atob(base64);
+    const bytes = new Uint8Array(text.length);
+    for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index);
+    return bytes;
+  };
   const invoke = (command, args) => {
     let message;
     try {
@@ -33,7 +41,7 @@ constexpr std::string_view bridgeScript = R"js((() => {
     return post(message).then(
       (reply) => {
         const envelope = JSON.parse(reply);
-        if (envelope.ok) return envelope.value;
+        if (envelope.ok) return typeof envelope.bytes === 'string' ? decode(envelope.bytes) : envelope.value;
         throw envelope.error;
       },
       (error) => { throw String(error && error.message || error); });
@@ -260,6 +268,7 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
         if (*answered) return;
         *answered = true;
         std::string envelope = encodeReply(result);
+        result = {};
         // JSON escapes every NUL, so the envelope is a C string.
         JSCValue* value = jsc_value_new_string(context, envelope.c_str());
         webkit_script_message_reply_return_value(reply, value);

@@ -61,28 +61,20 @@ TEST(Json, RefusesMalformedText) {
     EXPECT_TRUE(parseJson(std::string(100, '[') + std::string(100, ']')));
 }
 
-TEST(Json, WritesStringsAndByteArrays) {
+TEST(Json, WritesStrings) {
     EXPECT_EQ(quoteJson("a\"b\\c\r\n\x01"), R"("a\"b\\c\r\n\u0001")");
     EXPECT_EQ(quoteJson("ñ €"), "\"ñ €\"");
     EXPECT_EQ(quoteJson("bad \xff byte"), "\"bad \xEF\xBF\xBD byte\"");
     EXPECT_EQ(quoteJson("\xC3"), "\"\xEF\xBF\xBD\"");  // cut-off sequence
-
-    const std::uint8_t zip[] = {80, 75, 3, 4};
-    const std::uint8_t edges[] = {0, 255};
-    std::string out;
-    appendJsonByteArray(out, zip);
-    EXPECT_EQ(out, "[80,75,3,4]");
-    out.clear();
-    appendJsonByteArray(out, edges);
-    EXPECT_EQ(out, "[0,255]");
-    out.clear();
-    appendJsonByteArray(out, {});
-    EXPECT_EQ(out, "[]");
 }
 
 TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
     EXPECT_EQ(encodeReply(CallResult::success("[1,2]")), R"({"ok":true,"value":[1,2]})");
     EXPECT_EQ(encodeReply(CallResult::success("null")), R"({"ok":true,"value":null})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess({0, 255})), R"({"ok":true,"bytes":"AP8="})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess({80, 75, 3})), R"({"ok":true,"bytes":"UEsD"})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess({80, 75, 3, 4})), R"({"ok":true,"bytes":"UEsDBA=="})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess({})), R"({"ok":true,"bytes":""})");
     EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
               R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
 }
@@ -118,7 +110,9 @@ TEST_F(FileCommandCalls, ReadAndWriteRoundTrip) {
     EXPECT_EQ(write.valueJson, "null");
     auto read = call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson("out.csv") + "}}");
     ASSERT_TRUE(read.ok) << read.error;
-    EXPECT_EQ(read.valueJson.substr(0, 13), "[78,111,46,44");
+    ASSERT_TRUE(read.bytes);
+    EXPECT_EQ(std::string(read.bytes->begin(), read.bytes->end()), contents);
+    EXPECT_EQ(encodeReply(read).substr(0, 26), R"({"ok":true,"bytes":"Tm8uLF)");
 }
 
 TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {

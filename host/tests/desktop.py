@@ -55,8 +55,9 @@ class XServer:
 class Desktop:
     """One program run: its window, its page over WebDriver, and the X tools."""
 
-    def __init__(self, program, xserver):
+    def __init__(self, program, xserver, title="Quorel LPR", args=()):
         self.xserver = xserver
+        self.title = title
         self.env = xserver.env()
         self.port = free_port()
         self.log = tempfile.TemporaryFile()
@@ -65,7 +66,7 @@ class Desktop:
         wait_until(self._driver_ready, what="WebKitWebDriver")
         started = time.monotonic()
         reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": program, "args": []}}}})
+            "webkitgtk:browserOptions": {"binary": program, "args": list(args)}}}})
         self.session = reply["sessionId"]
         self.start_seconds = time.monotonic() - started
         self.window = wait_until(self._find_window, what="the program's window")
@@ -131,7 +132,7 @@ class Desktop:
         return done.stdout
 
     def _find_window(self):
-        return self.find_window("Quorel LPR")
+        return self.find_window(self.title)
 
     def find_window(self, title):
         found = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False).split()

@@ -83,9 +83,14 @@ class WindowTest(unittest.TestCase):
         data = os.path.join(self.folder, "bytes.bin")
         with open(data, "wb") as out:
             out.write(bytes([0, 255, 80, 75, 3, 4]))
-        self.assertEqual(d.invoke("read_file_bytes", {"path": data}), ["ok", [0, 255, 80, 75, 3, 4]])
+        # The bytes arrive as a Uint8Array, which the page copies into its buffer.
+        read = d.call("window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then("
+                      "(bytes) => done([bytes instanceof Uint8Array, Array.from(Uint8Array.from(bytes))]));", data)
+        self.assertEqual(read, [True, [0, 255, 80, 75, 3, 4]])
         open(os.path.join(self.folder, "empty"), "wb").close()
-        self.assertEqual(d.invoke("read_file_bytes", {"path": os.path.join(self.folder, "empty")}), ["ok", []])
+        empty = d.call("window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then("
+                       "(bytes) => done(Uint8Array.from(bytes).length));", os.path.join(self.folder, "empty"))
+        self.assertEqual(empty, 0)
 
         missing = d.invoke("read_file_bytes", {"path": os.path.join(self.folder, "missing.xlsx")})
         self.assertEqual(missing[0], "rejected")

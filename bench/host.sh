@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Start-up and file hand-over of the desktop program, measured in a real X
+# server (Xvfb) against a bare WebKitGTK window that loads a static page:
+#   - time from process start to the page's first contentful paint, both;
+#   - a 20 MB file through read_file_bytes into the page's byte buffer.
+# Each start is timed by a wrapper that notes the clock and then execs the
+# program; the page gives its first paint as performance.timeOrigin plus the
+# paint entry's time. Runs are interleaved; medians and spread are reported.
+# Usage: bench/host.sh   (after make build; LPR_BENCH_RUNS=N, default 7)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+program=${LPR_PROGRAM:-$root/build/bin/quorel-lpr}
+build=${LPR_HOST_BUILD:-$root/build/release}
+data=${LPR_BENCH_DATA:-$root/build/bench-data}
+[[ -x "$program" ]] || { echo "bench/host.sh: $program is missing (run make build first)" >&2; exit 1; }
+mkdir -p "$data/host"
+cmake --build "$build" --target lpr-bare-window >/dev/null
+bare=$build/host/lpr-bare-window
+
+cat > "$data/host/bare.html" <<'HTML'
+<!doctype html>
+<html lang="es"><head><meta charset="utf-8"><title>Bare</title></head>
+<body><h1>Quorel LPR</h1><p>Página estática de referencia.</p></body></html>
+HTML
+[[ -f "$data/host/twenty.bin" ]] || head -c $((20 * 1000 * 1000)) /dev/urandom > "$data/host/twenty.bin"
+
+for name in program bare; do
+  target=$program; [[ $name == bare ]] && target=$bare
+  cat > "$data/host/start-$name.sh" <<WRAP
+#!/bin/sh
+date +%s%N > "$data/host/started-$name"
+exec "$target" "\$@"
+WRAP
+  chmod +x "$data/host/start-$name.sh"
+done
+
+LPR_BENCH_DIR=$data/host LPR_BENCH_RUNS=${LPR_BENCH_RUNS:-7} \
+  python3 -W ignore::ResourceWarning - "$root/host/tests" <<'PY'
+import os, statistics, sys, time
+sys.path.insert(0, sys.argv[1])
+from desktop import Desktop, XServer, wait_until
+
+folder = os.environ["LPR_BENCH_DIR"]
+runs = int(os.environ["LPR_BENCH_RUNS"])
+xserver = XServer()
+
+def first_paint(kind):
+    title, args = ("Quorel LPR", []) if kind == "program" else ("Bare WebKitGTK window", [f"{folder}/bare.html"])
+    desktop = Desktop(f"{folder}/start-{kind}.sh", xserver, title=title, args=args)
+    try:
+        paint = wait_until(lambda: desktop.script(
+            "const p = performance.getEntriesByName('first-contentful-paint')[0];"
+            "return p ? performance.timeOrigin + p.startTime : null;"), what="the first paint")
+        with open(f"{folder}/started-{kind}") as stamp:
+            started = int(stamp.read()) / 1e6
+        return paint - started, desktop
+    except BaseException:
+        desktop.stop()
+        raise
+
+def summary(values):
+    values = sorted(values)
+    return f"median {statistics.median(values):7.1f} ms  (min {values[0]:.1f}, max {values[-1]:.1f}, n={len(values)})"
+
+paints = {"program": [], "bare": []}
+reads = []
+try:
+    for run in range(runs):
+        for kind in ("bare", "program"):
+            elapsed, desktop = first_paint(kind)
+            paints[kind].append(elapsed)
+            if kind == "program" and run < 3:
+                answer = desktop.call(
+                    "const started = performance.now();"
+                    "window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then((bytes) => {"
+                    "  const buffer = Uint8Array.from(bytes);"
+                    "  done([performance.now() - started, buffer.length]); }, (reason) => done([-1, String(reason)]));",
+                    f"{folder}/twenty.bin")
+                if answer[0] < 0:
+                    raise SystemExit(f"read_file_bytes failed: {answer[1]}")
+                reads.append(answer[0])
+            desktop.stop()
+finally:
+    xserver.stop()
+
+print("first contentful paint after process start")
+print(f"  bare WebKitGTK window : {summary(paints['bare'])}")
+print(f"  quorel-lpr            : {summary(paints['program'])}")
+gap = statistics.median(paints["program"]) - statistics.median(paints["bare"])
+print(f"  difference of medians : {gap:+.1f} ms (target: within 150 ms)")
+megabytes = 20.0
+print("20 MB through read_file_bytes into a Uint8Array in the page")
+print(f"  {summary(reads)}  ->  {megabytes / (statistics.median(reads) / 1000):.1f} MB/s")
+PY
