@@ -156,16 +156,19 @@ void ContinuedReader::readCharacters(std::uint32_t count, bool highByte, std::st
 }
 
 std::string ContinuedReader::readUnicodeString(bool shortCount) {
+  std::string text;
+  appendUnicodeString(shortCount, text);
+  return text;
+}
+
+void ContinuedReader::appendUnicodeString(bool shortCount, std::string& out) {
   const std::uint32_t count = shortCount ? u8() : u16();
   const std::uint8_t options = u8();
   const std::uint32_t runs = (options & kRich) ? u16() : 0;
   const std::uint32_t extendedSize = (options & kExtended) ? u32() : 0;
-  std::string text;
-  text.reserve(std::min<std::size_t>(count, 4096));
-  readCharacters(count, (options & kHighByte) != 0, text);
+  readCharacters(count, (options & kHighByte) != 0, out);
   skip(static_cast<std::uint64_t>(runs) * kRichRunSize);
   skip(extendedSize);
-  return text;
 }
 
 void Utf8Appender::append(char16_t unit) {

@@ -96,6 +96,7 @@ class ContinuedReader {
   // character count and an option byte; rich-text runs and phonetic data, if
   // flagged, are skipped.
   std::string readUnicodeString(bool shortCount);
+  void appendUnicodeString(bool shortCount, std::string& out);
 
  private:
   void advanceFragment();

@@ -78,7 +78,7 @@ class SheetReader {
         if (data.size() < 10) throwShortCell();
         const std::uint32_t index = read32(data, 6);
         if (index >= globals_.sharedStrings.size()) throw damagedXlsError("una celda usa una cadena que no existe");
-        builder().setText(row, column, globals_.sharedStrings[index]);
+        builder().setText(row, column, globals_.sharedString(index));
         break;
       }
       case kLabel:

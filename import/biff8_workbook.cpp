@@ -27,8 +27,11 @@ void readSharedStrings(RecordReader& reader, WorkbookGlobals& globals) {
   const std::uint32_t uniqueCount = in.u32();
   // The count is only a claim; the strings that follow are what exists.
   globals.sharedStrings.reserve(std::min<std::size_t>(uniqueCount, bytes / kSmallestSharedString));
+  globals.sharedText.reserve(bytes);
   for (std::uint32_t i = 0; i < uniqueCount && !in.atEnd(); ++i) {
-    globals.sharedStrings.push_back(in.readUnicodeString(false));
+    const std::size_t offset = globals.sharedText.size();
+    in.appendUnicodeString(false, globals.sharedText);
+    globals.sharedStrings.emplace_back(offset, globals.sharedText.size() - offset);
   }
 }
 

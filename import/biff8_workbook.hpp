@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lpr::biff8 {
@@ -20,7 +22,13 @@ struct SheetEntry {
 
 struct WorkbookGlobals {
   std::vector<SheetEntry> sheets;  // in tab order, hidden ones included
-  std::vector<std::string> sharedStrings;
+  // The shared-string table (SST), its texts end to end in one buffer.
+  std::string sharedText;
+  std::vector<std::pair<std::size_t, std::size_t>> sharedStrings;  // offset, length in sharedText
+
+  std::string_view sharedString(std::size_t index) const {
+    return std::string_view(sharedText).substr(sharedStrings[index].first, sharedStrings[index].second);
+  }
   std::vector<bool> dateStyles;  // by XF index: the style's number format shows a date or time
   bool date1904 = false;
 

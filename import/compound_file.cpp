@@ -228,38 +228,57 @@ const CompoundFile::Entry* CompoundFile::findRootChild(std::string_view name) co
 
 bool CompoundFile::hasEntry(std::string_view name) const { return findRootChild(name) != nullptr; }
 
-std::optional<std::vector<std::uint8_t>> CompoundFile::readStream(std::string_view name) const {
+std::optional<StreamBytes> CompoundFile::readStream(std::string_view name) const {
   const Entry* entry = findRootChild(name);
   if (entry == nullptr || entry->type != kTypeStream) return std::nullopt;
   if (entry->size < miniStreamCutoff_) return readMiniChain(entry->startSector, entry->size);
   return readRegularChain(entry->startSector, entry->size);
 }
 
-std::vector<std::uint8_t> CompoundFile::readRegularChain(std::uint32_t start, std::uint64_t size) const {
+StreamBytes CompoundFile::readRegularChain(std::uint32_t start, std::uint64_t size) const {
   // A stream cannot be larger than the sectors that exist.
   if (size > static_cast<std::uint64_t>(sectorCount_) * sectorSize_) {
     throw damagedXlsError("un flujo declara más datos de los que contiene el archivo");
   }
-  std::vector<std::uint8_t> out;
-  out.reserve(static_cast<std::size_t>(size));
+  // Walk and check the whole chain first; the bytes can be viewed in place
+  // when its sectors follow one another.
+  std::vector<std::uint32_t> chain;
+  chain.reserve(static_cast<std::size_t>((size + sectorSize_ - 1) / sectorSize_));
   ChainWalker walker(fat_, sectorCount_);
-  std::uint32_t s = start;
-  while (out.size() < size) {
+  bool consecutive = true;
+  std::uint64_t covered = 0;
+  for (std::uint32_t s = start; covered < size;) {
     if (s == kEndOfChain) throw damagedXlsError("un flujo es más corto de lo declarado");
     walker.enter(s);
+    if (!chain.empty() && s != chain.back() + 1) consecutive = false;
+    chain.push_back(s);
+    covered += sectorSize_;
+    if (covered < size) s = walker.next(s);
+  }
+  if (chain.empty()) return StreamBytes(std::span<const std::uint8_t>{});
+  if (consecutive) {
+    // The last sector may be short only by bytes the stream does not use.
+    const std::size_t firstOffset = (static_cast<std::size_t>(chain.front()) + 1) * sectorSize_;
+    if (firstOffset + size > bytes_.size()) throw damagedXlsError("el archivo está truncado");
+    return StreamBytes(bytes_.subspan(firstOffset, static_cast<std::size_t>(size)));
+  }
+
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(size));
+  for (std::uint32_t s : chain) {
     std::span<const std::uint8_t> data = sector(s);
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - out.size(), sectorSize_));
     if (data.size() < wanted) throw damagedXlsError("el archivo está truncado");
     out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(wanted));
-    if (out.size() < size) s = walker.next(s);
   }
-  return out;
+  return StreamBytes(std::move(out));
 }
 
-std::vector<std::uint8_t> CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size) const {
-  if (size == 0) return {};
+StreamBytes CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size) const {
+  if (size == 0) return StreamBytes(std::span<const std::uint8_t>{});
   const Entry& root = entries_[0];
-  const std::vector<std::uint8_t> miniStream = readRegularChain(root.startSector, root.size);
+  const StreamBytes miniStreamBytes = readRegularChain(root.startSector, root.size);
+  const std::span<const std::uint8_t> miniStream = miniStreamBytes.bytes();
   const std::uint32_t miniSectorCount = static_cast<std::uint32_t>(
       std::min<std::size_t>((miniStream.size() + kMiniSectorSize - 1) / kMiniSectorSize, kMaxRegularSector));
   if (size > static_cast<std::uint64_t>(miniSectorCount) * kMiniSectorSize) {
@@ -279,7 +298,7 @@ std::vector<std::uint8_t> CompoundFile::readMiniChain(std::uint32_t start, std::
                miniStream.begin() + static_cast<std::ptrdiff_t>(offset + wanted));
     if (out.size() < size) s = walker.next(s);
   }
-  return out;
+  return StreamBytes(std::move(out));
 }
 
 }  // namespace lpr

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "import/reader_error.hpp"
@@ -17,6 +18,21 @@ namespace lpr {
 
 // A damaged .xls file: "El archivo .xls está dañado: <what>."
 ReaderError damagedXlsError(std::string_view what);
+
+// A stream's bytes: a view into the file where its sectors lie one after
+// another (the usual case), else a copy gathered from its sectors.
+class StreamBytes {
+ public:
+  explicit StreamBytes(std::span<const std::uint8_t> inFile) : view_(inFile) {}
+  explicit StreamBytes(std::vector<std::uint8_t> gathered) : copy_(std::move(gathered)), copied_(true) {}
+
+  std::span<const std::uint8_t> bytes() const { return copied_ ? std::span<const std::uint8_t>(copy_) : view_; }
+
+ private:
+  std::span<const std::uint8_t> view_;
+  std::vector<std::uint8_t> copy_;
+  bool copied_ = false;
+};
 
 class CompoundFile {
  public:
@@ -29,9 +45,9 @@ class CompoundFile {
   bool hasEntry(std::string_view name) const;
 
   // The whole content of the root storage's stream of this name (ASCII case
-  // ignored), or nothing when there is none. Throws ReaderError when the
-  // stream's sectors are damaged.
-  std::optional<std::vector<std::uint8_t>> readStream(std::string_view name) const;
+  // ignored), or nothing when there is none. It may view the file's bytes.
+  // Throws ReaderError when the stream's sectors are damaged.
+  std::optional<StreamBytes> readStream(std::string_view name) const;
 
  private:
   struct Entry {
@@ -45,8 +61,8 @@ class CompoundFile {
   };
 
   std::span<const std::uint8_t> sector(std::uint32_t index) const;
-  std::vector<std::uint8_t> readRegularChain(std::uint32_t start, std::uint64_t size) const;
-  std::vector<std::uint8_t> readMiniChain(std::uint32_t start, std::uint64_t size) const;
+  StreamBytes readRegularChain(std::uint32_t start, std::uint64_t size) const;
+  StreamBytes readMiniChain(std::uint32_t start, std::uint64_t size) const;
   void readFat(std::uint32_t fatSectorCount, std::uint32_t firstDifatSector, std::uint32_t difatSectorCount);
   void readDirectory(std::uint32_t firstDirectorySector);
   void collectRootChildren();

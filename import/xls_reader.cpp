@@ -25,13 +25,14 @@ constexpr std::string_view kEncryptedPackage = "EncryptedPackage";
 CellRows readXlsRows(std::span<const std::uint8_t> bytes) {
   const CompoundFile file(bytes);
   if (file.hasEntry(kEncryptedPackage)) throw ReaderError(kWorkbookEncrypted);
-  const std::optional<std::vector<std::uint8_t>> stream = file.readStream(kWorkbookStream);
-  if (!stream) {
+  const std::optional<StreamBytes> workbook = file.readStream(kWorkbookStream);
+  if (!workbook) {
     if (file.hasEntry(kBiff5Stream)) throw ReaderError(biff8::kXlsTooOld);
     throw ReaderError(kNotAWorkbook);
   }
 
-  const biff8::WorkbookGlobals globals = biff8::readWorkbookGlobals(*stream);
+  const std::span<const std::uint8_t> stream = workbook->bytes();
+  const biff8::WorkbookGlobals globals = biff8::readWorkbookGlobals(stream);
   if (globals.sheets.empty()) {
     CellRows empty;
     empty.setDate1904(globals.date1904);
@@ -44,7 +45,7 @@ CellRows readXlsRows(std::span<const std::uint8_t> bytes) {
       break;
     }
   }
-  return biff8::readSheet(*stream, globals, *chosen);
+  return biff8::readSheet(stream, globals, *chosen);
 }
 
 }  // namespace lpr

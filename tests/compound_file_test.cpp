@@ -193,6 +193,12 @@ std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed) {
   return data;
 }
 
+std::optional<std::vector<std::uint8_t>> streamBytes(const CompoundFile& file, const std::string& name) {
+  const std::optional<StreamBytes> stream = file.readStream(name);
+  if (!stream) return std::nullopt;
+  return std::vector<std::uint8_t>(stream->bytes().begin(), stream->bytes().end());
+}
+
 std::string messageOf(const std::vector<std::uint8_t>& bytes, const std::string& stream) {
   try {
     CompoundFile file(bytes);
@@ -214,17 +220,31 @@ TEST(CompoundFile, ReadsMiniAndRegularStreamsInBothSectorSizes) {
     SCOPED_TRACE(version);
     const BuiltFile built = buildCompoundFile(streams, {version, 0, 1});
     const CompoundFile file(built.bytes);
-    for (const Stream& stream : streams) EXPECT_EQ(file.readStream(stream.name), stream.data) << stream.name;
+    for (const Stream& stream : streams) EXPECT_EQ(streamBytes(file, stream.name), stream.data) << stream.name;
   }
+}
+
+// Sectors 1 and 2 of the stream swapped on disk, the chain 0, 2, 1, 3...
+// following them: the bytes come back in chain order.
+TEST(CompoundFile, ReadsAStreamWhoseSectorsAreOutOfOrder) {
+  const std::vector<std::uint8_t> data = pattern(6000, 9);
+  BuiltFile built = buildCompoundFile({{"Workbook", data}});
+  std::swap_ranges(built.bytes.begin() + static_cast<std::ptrdiff_t>(built.sectorOffset(1)),
+                   built.bytes.begin() + static_cast<std::ptrdiff_t>(built.sectorOffset(2)),
+                   built.bytes.begin() + static_cast<std::ptrdiff_t>(built.sectorOffset(2)));
+  put32(built.bytes, built.fatEntryOffset(0), 2);
+  put32(built.bytes, built.fatEntryOffset(2), 1);
+  put32(built.bytes, built.fatEntryOffset(1), 3);
+  EXPECT_EQ(streamBytes(CompoundFile(built.bytes), "Workbook"), data);
 }
 
 TEST(CompoundFile, NamesIgnoreAsciiCase) {
   const BuiltFile built = buildCompoundFile({{"WORKBOOK", pattern(10, 0)}});
   const CompoundFile file(built.bytes);
   EXPECT_TRUE(file.hasEntry("Workbook"));
-  EXPECT_EQ(file.readStream("workbook"), pattern(10, 0));
+  EXPECT_EQ(streamBytes(file, "workbook"), pattern(10, 0));
   EXPECT_FALSE(file.hasEntry("Book"));
-  EXPECT_EQ(file.readStream("Book"), std::nullopt);
+  EXPECT_EQ(streamBytes(file, "Book"), std::nullopt);
 }
 
 // With more than 109 FAT sectors, the rest are listed in DIFAT sectors; the
@@ -233,7 +253,7 @@ TEST(CompoundFile, FatSectorsListedThroughTheDifatChain) {
   const std::vector<std::uint8_t> data = pattern(20000, 5);
   const BuiltFile built = buildCompoundFile({{"Workbook", data}}, {3, 14100, 1});
   ASSERT_FALSE(built.difatSectors.empty());
-  EXPECT_EQ(CompoundFile(built.bytes).readStream("Workbook"), data);
+  EXPECT_EQ(streamBytes(CompoundFile(built.bytes), "Workbook"), data);
 }
 
 TEST(CompoundFile, DamagedFilesGiveMessages) {
