@@ -150,6 +150,12 @@ TEST(XlsReader, SharedStringsSwitchCharacterWidthAtContinue) {
                           {{"ABCDÑΩ€Z", "XYZ", "Ωabc"}}));
 }
 
+// 'matriculas', 'Matrículas' and 'Matriculas ' are not "Matriculas".
+TEST(XlsReader, SheetChoiceIsExactElseFirst) {
+  EXPECT_TRUE(sheetEquals(readXlsRows(readFixture("xlwt_no_sheet_named_exactly_matriculas.xls")), {{"PRIMERA"}}));
+  EXPECT_TRUE(sheetEquals(readXlsRows(readFixture("xlwt_empty_first_sheet.xls")), {}));
+}
+
 TEST(XlsReader, CompoundFileDispatchedByContent) {
   EXPECT_TRUE(sheetEquals(readWorkbookRows(readFixture("minimal_label.xls")), {{"OK1234"}}));
 }

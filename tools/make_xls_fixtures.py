@@ -100,6 +100,24 @@ def xlwt_dates_1904(path):
     wb.save(path)
 
 
+def xlwt_sheet_choice(path):
+    """No sheet is named exactly "Matriculas": the first sheet is read."""
+    wb = xlwt.Workbook()
+    wb.add_sheet("Hoja1").write(0, 0, "PRIMERA")
+    wb.add_sheet("matriculas").write(0, 0, "MINUSCULAS")
+    wb.add_sheet("Matrículas").write(0, 0, "ACENTO")
+    wb.add_sheet("Matriculas ").write(0, 0, "ESPACIO")
+    wb.save(path)
+
+
+def xlwt_empty_first_sheet(path):
+    """The first sheet holds no cells; a later one, not "Matriculas", does."""
+    wb = xlwt.Workbook()
+    wb.add_sheet("Vacia")
+    wb.add_sheet("Datos").write(0, 0, "1234ABC")
+    wb.save(path)
+
+
 # ---------------------------------------------------------------------------
 # LibreOffice and gnumeric, from .xlsx written with openpyxl
 
@@ -395,6 +413,8 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     xlwt_template(os.path.join(OUT, "xlwt_template.xls"))
     xlwt_dates_1904(os.path.join(OUT, "xlwt_dates_1904.xls"))
+    xlwt_sheet_choice(os.path.join(OUT, "xlwt_no_sheet_named_exactly_matriculas.xls"))
+    xlwt_empty_first_sheet(os.path.join(OUT, "xlwt_empty_first_sheet.xls"))
     tmp = tempfile.mkdtemp()
     try:
         formulas_workbook(os.path.join(tmp, "formulas.xlsx"))
