@@ -3,11 +3,12 @@
 # (built with the sanitizers in build/host-test), then the window tests of the
 # built program build/bin/quorel-lpr in a real X server (Xvfb), driven
 # through WebKit's WebDriver and xdotool. Run after `make build`.
-# LPR_SCREENSHOT_DIR=dir keeps a screenshot of the screen after each window test.
+# LPR_SCREENSHOT_DIR=dir keeps a screenshot of the screen after each window
+# test; LPR_PROGRAM=path tests another build of the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-program=$root/build/bin/quorel-lpr
+program=${LPR_PROGRAM:-$root/build/bin/quorel-lpr}
 [[ -x "$program" ]] || { echo "host/test.sh: $program is missing (run make build first)" >&2; exit 1; }
 
 tests=$root/build/host-test
@@ -21,5 +22,7 @@ for unit in "$tests"/host/host_*_test; do
 done
 
 echo "== host window tests"
-LPR_PROGRAM=$program LPR_DRAG_SOURCE=$tests/host/lpr-drag-source \
+# The drag-source helper is built with the sanitizers too; GTK's own
+# one-time allocations are no leak of ours.
+ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program LPR_DRAG_SOURCE=$tests/host/lpr-drag-source \
   python3 -W ignore::ResourceWarning host/tests/window_test.py -v

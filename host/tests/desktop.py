@@ -44,8 +44,10 @@ class XServer:
             self.display = ":" + display_number.readline().strip()
 
     def env(self):
+        # GSettings in memory: the file chooser's view settings stay out of
+        # the test machine's configuration (and need no session bus).
         return dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1",
-                    LC_ALL="C.UTF-8", LANG="C.UTF-8")
+                    GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANG="C.UTF-8")
 
     def stop(self):
         self.process.terminate()

@@ -39,7 +39,8 @@ class WindowTest(unittest.TestCase):
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="lpr-window-")
-        self.desktop = Desktop(program_path(), self.xserver)
+        self.desktop_program = program_path()
+        self.desktop = Desktop(self.desktop_program, self.xserver)
         # The page is ready once its screen is drawn.
         wait_until(lambda: self.desktop.script("return !!document.querySelector('#root > *');"),
                    what="the page's screen")
@@ -148,6 +149,94 @@ class WindowTest(unittest.TestCase):
         time.sleep(0.3)
         self.assertEqual(row_count(d), 0)
         self.assertIsNone(d.banner())
+
+    def main_windows(self):
+        found = self.desktop.x("xdotool", "search", "--onlyvisible", "--name", "^Quorel LPR$", check=False).split()
+        return [w for w in found if "Width: 1280" in self.desktop.x("xwininfo", "-id", w, check=False)]
+
+    def start_plain_instance(self):
+        """Starts the program as a user does, outside WebKit's automation, so
+        that its prompts are native boxes; returns the process and its window."""
+        before = set(self.main_windows())
+        process = subprocess.Popen([self.desktop_program], env=self.desktop.env)
+        window = wait_until(lambda: next(iter(set(self.main_windows()) - before), None),
+                            what="the second instance's window")
+        time.sleep(1.5)  # the page draws itself
+        return process, window
+
+    def box_over(self, owner):
+        """The native message box whose parent is `owner`, if one is shown."""
+        for window in self.desktop.x("xdotool", "search", "--onlyvisible", "--name", "^Quorel LPR$",
+                                     check=False).split():
+            if re.search(r"window id # of group leader|WM_TRANSIENT_FOR\(WINDOW\): window id # " + hex(int(owner)),
+                         self.desktop.x("xprop", "-id", window, "WM_TRANSIENT_FOR", check=False)) and window != owner:
+                return window
+        return None
+
+    def test_second_instance_runs_beside_the_first(self):
+        process, window = self.start_plain_instance()
+        try:
+            self.assertNotEqual(window, self.desktop.window)
+            self.assertEqual(len(self.main_windows()), 2)
+            self.assertIsNone(process.poll())
+        finally:
+            process.terminate()
+            process.wait(10)
+
+    def test_new_list_with_unexported_changes_asks_in_a_native_box(self):
+        d = self.desktop
+        source = os.path.join(self.folder, "Plantilla.csv")
+        shutil.copy(FIXTURE, source)
+        # Where the controls are, read from the driven instance with the same list.
+        d.click_button("Importar")
+        d.answer_file_dialog("Abrir plantilla LPR", source)
+        wait_until(lambda: row_count(d) == 2, what="two rows in the table")
+        plate, new_list = d.script(
+            "const centre = (e) => { const r = e.getBoundingClientRect();"
+            " return [Math.round(r.x + r.width / 2), Math.round(r.y + r.height / 2)]; };"
+            "const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Nueva lista');"
+            "return [centre(document.querySelector('tr[data-id] td:nth-child(3) input')), centre(button)];")
+
+        process, window = self.start_plain_instance()
+        try:
+            def keys(*names):
+                d.x("xdotool", "windowfocus", "--sync", window)
+                d.x("xdotool", "key", "--clearmodifiers", *names)
+
+            def click(point):
+                d.x("xdotool", "mousemove", "--sync", str(point[0]), str(point[1]), "click", "1")
+
+            def export_opens_the_save_dialog():
+                keys("ctrl+s")
+                try:
+                    wait_until(lambda: d.find_window("Guardar CSV LPR"), timeout=3)
+                except AssertionError:
+                    return False
+                d.cancel_file_dialog("Guardar CSV LPR")
+                return True
+
+            keys("ctrl+o")
+            d.answer_file_dialog("Abrir plantilla LPR", source)
+            time.sleep(0.5)
+            click(plate)
+            keys("End", "9")  # an unexported change
+
+            click(new_list)
+            box = wait_until(lambda: self.box_over(window), what="the confirmation box")
+            d.x("xdotool", "windowfocus", "--sync", box)
+            d.x("xdotool", "key", "Escape")
+            wait_until(lambda: self.box_over(window) is None, what="the box to close")
+            self.assertTrue(export_opens_the_save_dialog(), "Cancel must leave the list as it was")
+
+            click(new_list)
+            box = wait_until(lambda: self.box_over(window), what="the confirmation box")
+            d.x("xdotool", "windowfocus", "--sync", box)
+            d.x("xdotool", "key", "Return")  # OK is the default button
+            wait_until(lambda: self.box_over(window) is None, what="the box to close")
+            self.assertFalse(export_opens_the_save_dialog(), "OK must empty the list")
+        finally:
+            process.terminate()
+            process.wait(10)
 
     def drag_from_outside(self, path, while_over=None):
         """Drags `path` from a helper window onto the middle of the program's window."""
