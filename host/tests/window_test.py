@@ -73,6 +73,13 @@ class WindowTest(unittest.TestCase):
             "return [location.href, window.isSecureContext, typeof crypto.randomUUID, typeof window.lprHost,"
             " !!document.querySelector('script[type=module]')];")
         self.assertEqual(facts, ["lpr://app/index.html", True, "function", "object", True])
+        # The content security policy admits the program's own files only.
+        blocked = self.desktop.call(
+            "const inline = document.createElement('script'); inline.textContent = 'window.inlineRan = true;';"
+            "document.head.append(inline);"
+            "let evaluated = true; try { eval('1'); } catch (error) { evaluated = false; }"
+            "fetch('lpr://app/missing.js').then((response) => done([!!window.inlineRan, evaluated, response.status]));")
+        self.assertEqual(blocked, [False, False, 404])
         # Other addresses are refused: the window stays on the page.
         self.desktop.script("location.href = 'https://example.org/';")
         time.sleep(0.5)
