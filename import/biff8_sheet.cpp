@@ -4,6 +4,7 @@
 // skipped whole.
 #include "import/biff8_sheet.hpp"
 
+#include <cstddef>
 #include <optional>
 
 #include "import/biff8_records.hpp"
@@ -40,7 +41,8 @@ bool isCellRecord(std::uint16_t id) {
 
 class SheetReader {
  public:
-  SheetReader(const WorkbookGlobals& globals) : globals_(globals) {}
+  // cellBound: the most value cells the sheet's bytes can hold.
+  SheetReader(const WorkbookGlobals& globals, std::size_t cellBound) : globals_(globals), cellBound_(cellBound) {}
 
   void dimensions(std::span<const std::uint8_t> data) {
     // DIMENSIONS: rwMic (4), rwMac (4, past the last row), colMic (2),
@@ -55,6 +57,7 @@ class SheetReader {
       range = CellRange{firstRow, firstColumn, endRow - 1, static_cast<std::uint32_t>(endColumn - 1)};
     }
     builder_.emplace(range, globals_.date1904);
+    builder_->expectAtMostCells(cellBound_);
   }
 
   void cell(std::uint16_t id, RecordReader& reader) {
@@ -161,6 +164,7 @@ class SheetReader {
   }
 
   const WorkbookGlobals& globals_;
+  std::size_t cellBound_;
   std::optional<SheetBuilder> builder_;
   std::optional<Position> pendingFormula_;
 };
@@ -172,7 +176,8 @@ CellRows readSheet(std::span<const std::uint8_t> stream, const WorkbookGlobals& 
   RecordReader reader(stream, sheet.streamOffset);
   if (!reader.next() || reader.id() != kBof) throw damagedXlsError("una hoja no empieza donde indica el libro");
 
-  SheetReader sheetReader(globals);
+  // The densest cell record is MULRK, six bytes a cell.
+  SheetReader sheetReader(globals, (stream.size() - sheet.streamOffset) / kRkCellSize + 1);
   int depth = 1;
   while (reader.next()) {
     const std::uint16_t id = reader.id();
