@@ -66,7 +66,7 @@ TEST(SheetBuilder, WithoutDeclaredRangeTheSmallestRangeHoldingEveryValue) {
   sheet.setText(3, 2, "a");
   sheet.setText(5, 1, "b");  // left of the first value: found at the end
   sheet.setText(4, 3, "   ");  // blank after trimming: no value
-  EXPECT_TRUE(tableEquals(sheet.finish(), Table{{"a", ""}, {"", ""}, {"b", ""}}));
+  EXPECT_TRUE(tableEquals(sheet.finish(), Table{{"", "a"}, {"", ""}, {"b", ""}}));
 }
 
 TEST(SheetBuilder, OutOfOrderCellsAndReplacedValues) {

@@ -1,0 +1,340 @@
+// The .xlsx reader on workbooks written by real programs (tests/fixtures/xlsx,
+// made by tools/make_xlsx_fixtures.py), compared sheet-whole with expected
+// tables, and on damaged, hostile and incomplete packages built here.
+#include "import/xlsx_reader.hpp"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "import/crc32.hpp"
+#include "import/reader_error.hpp"
+#include "import/workbook_reader.hpp"
+#include "import/zip.hpp"
+#include "table_expect.hpp"
+
+namespace lpr {
+namespace {
+
+using testing::Table;
+using testing::tableEquals;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fixture(const std::string& name) {
+  std::ifstream in(std::string(LPR_FIXTURES_DIR) + "/xlsx/" + name + ".xlsx", std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const std::vector<std::string> kHeader = {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"};
+
+struct FixtureCase {
+  std::string name;
+  Table expected;
+};
+
+TEST(XlsxReader, FixturesFromRealProgramsReadAsWholeSheets) {
+  const std::string moment = "2024-01-05 07:08:09";
+  const std::vector<FixtureCase> cases = {
+      {"shared_strings_rich_text", {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"5678DEF", "", "Ana & Bob <x>", "", "", ""}}},
+      {"inline_strings", {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"5678DEF", "", "Bob \"B\"", "", "", ""}}},
+      {"dates_builtin_and_custom_formats",
+       {{moment, moment, moment, moment, moment, moment, moment},
+        {"45296.29732638889", "45296.29732638889", "45296.29732638889", "", "", "", ""},
+        {"45000.5", "", "", "", "", "", ""}}},
+      {"red_bracket_format_not_a_date", {{"12", "12", "12", "12", "12", "12"}}},
+      {"percent_and_leading_zero_formats", {{"7", "0.5", "1234567.891", "1e-7", "0.3", "-25000"}}},
+      {"used_range_starts_at_b3",
+       {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"", "", "", "", "", ""}, {"5678DEF", "8", "Bob", "", "", ""}}},
+      {"hidden_matriculas_sheet", {{"1234ABC", "7"}}},
+      {"lowercase_and_accented_sheet_names_not_matched", {{"first"}}},
+      {"first_sheet_empty", {}},
+      {"merged_cells", {{"Listado", "", ""}, {"1234ABC", "7", "Ana"}}},
+      {"booleans", {{"true", "false", "true"}}},
+      {"date1904", {{moment, "43538.5"}}},
+      {"formulas_and_errors_by_libreoffice", {{"1234AB", "7", "Ana", "true"}, {"", "", "x", "false"}}},
+      {"template_by_libreoffice",
+       {kHeader,
+        {"1234ABC", "7", "Ana García", moment, "2025-01-05 07:08:09", "Activa"},
+        {"5678DEF", "8", "Bob", "", "", "Inactiva"}}},
+      {"template_by_gnumeric",
+       {kHeader,
+        {"1234ABC", "7", "Ana García", moment, "2025-01-05 07:08:09", "Activa"},
+        {"5678DEF", "", "Bob", "", "", "Inactiva"}}},
+      {"hand_written_prefixes_and_missing_references",
+       {{"1234ABC", "7", "José", ""},
+        {"Line\r\ntwo <&> \"'", "", "f€", ""},
+        {"", "", "", ""},
+        {"", "", "", ""},
+        {"", "0.0015", "", "false"}}},
+  };
+  for (const FixtureCase& c : cases) {
+    EXPECT_TRUE(tableEquals(readXlsxRows(fixture(c.name)), c.expected)) << c.name;
+  }
+}
+
+TEST(XlsxReader, PlainNumbersAreFlaggedAndDateCellsAreNot) {
+  const CellRows dates = readXlsxRows(fixture("dates_builtin_and_custom_formats"));
+  EXPECT_FALSE(dates.isPlainNumber(0, 0));
+  EXPECT_TRUE(dates.isPlainNumber(1, 0));
+  EXPECT_TRUE(dates.isPlainNumber(2, 0));
+  const CellRows text = readXlsxRows(fixture("inline_strings"));
+  EXPECT_FALSE(text.isPlainNumber(1, 1));  // "7" written as text
+  EXPECT_TRUE(readXlsxRows(fixture("date1904")).date1904());
+  EXPECT_FALSE(dates.date1904());
+}
+
+TEST(XlsxReader, ContentDecidesTheFormat) {
+  // The workbook entry point sends a ZIP to this reader whatever its name.
+  EXPECT_TRUE(tableEquals(readWorkbookRows(fixture("booleans")), Table{{"true", "false", "true"}}));
+}
+
+// A ZIP package put together entry by entry (deflated with zlib).
+class PackageWriter {
+ public:
+  PackageWriter& add(const std::string& name, const std::string& content, bool deflate = true) {
+    Entry e{name, Bytes(content.begin(), content.end()), {}, deflate};
+    e.stored = deflate ? compress(e.data) : e.data;
+    entries_.push_back(std::move(e));
+    return *this;
+  }
+  Bytes build() const {
+    Bytes out;
+    std::vector<std::uint32_t> offsets;
+    for (const Entry& e : entries_) {
+      offsets.push_back(static_cast<std::uint32_t>(out.size()));
+      header(out, 0x04034B50, e, false, 0);
+      out.insert(out.end(), e.stored.begin(), e.stored.end());
+    }
+    const auto directory = static_cast<std::uint32_t>(out.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) header(out, 0x02014B50, entries_[i], true, offsets[i]);
+    const auto directorySize = static_cast<std::uint32_t>(out.size() - directory);
+    put32(out, 0x06054B50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, static_cast<std::uint16_t>(entries_.size()));
+    put16(out, static_cast<std::uint16_t>(entries_.size()));
+    put32(out, directorySize);
+    put32(out, directory);
+    put16(out, 0);
+    return out;
+  }
+
+ private:
+  struct Entry {
+    std::string name;
+    Bytes data;
+    Bytes stored;
+    bool deflate;
+  };
+  static Bytes compress(const Bytes& input) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
+    z.next_in = const_cast<Bytes::value_type*>(input.data());
+    z.avail_in = static_cast<uInt>(input.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+  }
+  static void put16(Bytes& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  static void put32(Bytes& out, std::uint32_t v) {
+    put16(out, static_cast<std::uint16_t>(v));
+    put16(out, static_cast<std::uint16_t>(v >> 16));
+  }
+  static void header(Bytes& out, std::uint32_t signature, const Entry& e, bool central, std::uint32_t offset) {
+    put32(out, signature);
+    if (central) put16(out, 20);                          // version made by
+    put16(out, 20);                                       // version needed
+    put16(out, 0);                                        // flags
+    put16(out, e.deflate ? 8 : 0);                        // method
+    put32(out, 0);                                        // time, date
+    put32(out, updateCrc32(0, e.data));                   // CRC-32
+    put32(out, static_cast<std::uint32_t>(e.stored.size()));  // compressed size
+    put32(out, static_cast<std::uint32_t>(e.data.size()));    // uncompressed size
+    put16(out, static_cast<std::uint16_t>(e.name.size()));    // name length
+    put16(out, 0);                                        // extra length
+    if (central) {
+      put16(out, 0);                                      // comment length
+      put32(out, 0);                                      // disk, internal attributes
+      put32(out, 0);                                      // external attributes
+      put32(out, offset);                                 // local header offset
+    }
+    out.insert(out.end(), e.name.begin(), e.name.end());
+  }
+  std::vector<Entry> entries_;
+};
+
+const std::string kRootRels =
+    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+const std::string kWorkbookRels =
+    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+const std::string kWorkbook = "<workbook><sheets><sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+
+PackageWriter minimalPackage(const std::string& sheetXml) {
+  PackageWriter w;
+  w.add("_rels/.rels", kRootRels)
+      .add("xl/workbook.xml", kWorkbook)
+      .add("xl/_rels/workbook.xml.rels", kWorkbookRels)
+      .add("xl/worksheets/sheet1.xml", sheetXml);
+  return w;
+}
+
+std::string sheetOf(const std::string& cells, const std::string& dimension = "") {
+  return "<worksheet>" + dimension + "<sheetData>" + cells + "</sheetData></worksheet>";
+}
+
+const std::string kA1B1 = "<dimension ref=\"A1:B1\"/>";
+
+std::string readError(const Bytes& bytes) {
+  try {
+    readWorkbookRows(bytes);
+  } catch (const ReaderError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(XlsxReader, BuiltPackagesCoverCellKindsAndRanges) {
+  struct Case {
+    std::string name;
+    std::string sheet;
+    Table expected;
+  };
+  const std::vector<Case> cases = {
+      {"error cells are empty", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
+       {{"", "1"}}},
+      {"formula without a stored result is empty",
+       sheetOf("<row r=\"1\"><c r=\"A1\"><f>1+1</f></c><c r=\"B1\"><v>2</v></c></row>", kA1B1), {{"", "2"}}},
+      {"ISO date cell", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-03-15T10:20:30.5Z</v></c></row>"),
+       {{"2024-03-15 10:20:30"}}},
+      {"declared range far larger than the cells",
+       sheetOf("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row>", "<dimension ref=\"A1:XFD1048576\"/>"),
+       {{"", ""}, {"", "x"}}},
+      {"declared range kept at its start, values give the end",
+       sheetOf("<row r=\"4\"><c r=\"D4\"><v>1</v></c></row>", "<dimension ref=\"C3:H9\"/>"), {{"", ""}, {"", "1"}}},
+      {"no dimension: smallest range holding the values",
+       sheetOf("<row r=\"3\"><c r=\"C3\"><v>1</v></c></row><row r=\"5\"><c r=\"B5\"><v>2</v></c></row>"),
+       {{"", "1"}, {"", ""}, {"2", ""}}},
+      {"out-of-order rows", sheetOf("<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"1\"><c r=\"B1\"><v>1</v></c></row>"),
+       {{"", "1"}, {"2", ""}}},
+      {"lowercase and odd references are tolerated",
+       sheetOf("<row><c r=\"b1\"><v>1</v></c><c r=\"?\"><v>lost</v></c><c><v>3</v></c></row>"), {{"1", "3"}}},
+      {"cell past the last column is left out", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c></row>"),
+       {{"1"}}},
+      {"number text that is no number stays as written", sheetOf("<row r=\"1\"><c r=\"A1\"><v> 12abc </v></c></row>"), {{"12abc"}}},
+      {"boolean other than 0 or 1 is empty", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>2</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
+       {{"", "1"}}},
+      {"shared string index past the table is empty", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
+       {{"", "1"}}},
+      {"comments, processing instructions and a DOCTYPE are skipped",
+       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><worksheet><!-- <c r=\"A1\"><v>9</v></c> --><sheetData>"
+       "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;</t></is></c></row></sheetData></worksheet>",
+       {{"&e;"}}},
+      {"sheet without sheetData", "<worksheet/>", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(tableEquals(readWorkbookRows(minimalPackage(c.sheet).build()), c.expected)) << c.name;
+  }
+}
+
+TEST(XlsxReader, WorkbookWithoutSheetsGivesNoRows) {
+  PackageWriter w;
+  w.add("xl/workbook.xml", "<workbook><sheets/></workbook>");
+  EXPECT_EQ(readWorkbookRows(w.build()).rowCount(), 0u);
+}
+
+TEST(XlsxReader, FailuresCarrySpanishMessages) {
+  const Bytes good = minimalPackage(sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")).build();
+  EXPECT_EQ(readError(Bytes{'h', 'o', 'l', 'a'}), kNotAWorkbook);
+  EXPECT_EQ(readError(Bytes{}), kNotAWorkbook);
+
+  // Cut short anywhere: damaged (or, before any directory, not a workbook).
+  for (std::size_t cut = 4; cut < good.size(); cut += 13) {
+    const std::string message = readError(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
+    EXPECT_TRUE(message == kWorkbookDamaged) << "cut at " << cut << ": " << message;
+  }
+
+  // A ZIP that is no workbook (no workbook part).
+  PackageWriter other;
+  other.add("word/document.xml", "<document/>");
+  EXPECT_EQ(readError(other.build()), kNotAWorkbook);
+
+  // The sheet part the relationships name is missing.
+  PackageWriter missing;
+  missing.add("_rels/.rels", kRootRels).add("xl/workbook.xml", kWorkbook).add("xl/_rels/workbook.xml.rels", kWorkbookRels);
+  EXPECT_EQ(readError(missing.build()), "El libro de Excel está incompleto: falta la parte xl/worksheets/sheet1.xml.");
+
+  // One flipped byte inside the sheet's compressed data: CRC or inflate fails.
+  Bytes flipped = good;
+  const std::string sheetName = "xl/worksheets/sheet1.xml";
+  const auto at = std::search(flipped.begin(), flipped.end(), sheetName.begin(), sheetName.end());
+  ASSERT_NE(at, flipped.end());
+  *(at + static_cast<std::ptrdiff_t>(sheetName.size()) + 3) ^= 0x10;
+  EXPECT_EQ(readError(flipped), kWorkbookDamaged);
+}
+
+TEST(XlsxReader, EncryptedAndUnsupportedEntriesAreRefused) {
+  Bytes bytes = minimalPackage(sheetOf("")).build();
+  // Set the encryption flag on every central directory record.
+  Bytes encrypted = bytes;
+  for (std::size_t i = 0; i + 46 <= encrypted.size(); ++i) {
+    if (encrypted[i] == 0x50 && encrypted[i + 1] == 0x4B && encrypted[i + 2] == 1 && encrypted[i + 3] == 2) encrypted[i + 8] |= 1;
+  }
+  EXPECT_EQ(readError(encrypted), kWorkbookEncrypted);
+  Bytes bzip2 = bytes;
+  for (std::size_t i = 0; i + 46 <= bzip2.size(); ++i) {
+    if (bzip2[i] == 0x50 && bzip2[i + 1] == 0x4B && bzip2[i + 2] == 1 && bzip2[i + 3] == 2) bzip2[i + 10] = 12;
+  }
+  EXPECT_EQ(readError(bzip2), kZipMethodUnsupported);
+}
+
+// Sets the sheet entry's uncompressed size in its local and central headers.
+Bytes withDeclaredSheetSize(Bytes bytes, std::uint32_t size) {
+  const std::string name = "xl/worksheets/sheet1.xml";
+  for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), name.begin(), name.end())) != bytes.end(); ++at) {
+    const std::size_t nameAt = static_cast<std::size_t>(at - bytes.begin());
+    const bool central = bytes[nameAt - 46] == 0x50 && bytes[nameAt - 45] == 0x4B && bytes[nameAt - 44] == 1;
+    const std::size_t field = nameAt - (central ? 46 : 30) + (central ? 24 : 22);
+    for (int k = 0; k < 4; ++k) bytes[field + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(size >> (8 * k));
+  }
+  return bytes;
+}
+
+TEST(XlsxReader, ZipBombIsRefusedBeforeInflating) {
+  // 1 MiB of one repeated row deflates to about 2 KiB.
+  std::string sheet = "<worksheet><sheetData>";
+  while (sheet.size() < (std::size_t{1} << 20)) sheet += "<row><c><v>1</v></c></row>";
+  sheet += "</sheetData></worksheet>";
+  const Bytes small = minimalPackage(sheet).build();
+  EXPECT_EQ(readError(small), "(no error)");
+
+  // Declared at 300 MiB: over 256 MiB and over 64 times the compressed size.
+  EXPECT_EQ(readError(withDeclaredSheetSize(small, 300u << 20)), kWorkbookTooLarge);
+  // Declared smaller than the stream really is: refused once it runs past.
+  EXPECT_EQ(readError(withDeclaredSheetSize(small, 1000)), kWorkbookDamaged);
+}
+
+TEST(XlsxReader, SheetWithMoreCellsThanTheBudgetIsRefused) {
+  // Every row holds a value in A and in XFD: 16,384 cells a row.
+  std::string cells;
+  for (int r = 1; r <= 1100; ++r) {
+    const std::string n = std::to_string(r);
+    cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n + "\"><v>1</v></c></row>";
+  }
+  EXPECT_EQ(readError(minimalPackage(sheetOf(cells)).build()), "La hoja del libro es demasiado grande para leerla.");
+}
+
+}  // namespace
+}  // namespace lpr
