@@ -30,7 +30,10 @@ for name, r in results.items():
     times = r["times"]
     median = statistics.median(times)
     print(f"  {name:12s} median {median * 1000:8.1f} ms  (min {min(times) * 1000:.1f}, max {max(times) * 1000:.1f})"
-          f"  {rows / median / 1e3:8.0f} k rows/s  {size / median / 1e6:6.1f} MB/s")
+          f"  {rows / median / 1e3:8.0f} k rows/s  {size / median / 1e6:6.1f} MB/s"
+          f"  CPU {(r['user'] + r['system']) * 1000:.0f} ms (mean user + system)")
 ratio = statistics.median(results["xlrd"]["times"]) / statistics.median(results["lpr-convert"]["times"])
-print(f"  lpr-convert is {ratio:.1f}x faster than xlrd (target: at least 10x)")
+cpu = lambda name: results[name]["user"] + results[name]["system"]
+print(f"  lpr-convert is {ratio:.1f}x faster than xlrd by median wall time, {cpu('xlrd') / cpu('lpr-convert'):.1f}x"
+      f" by CPU time (target: at least 10x)")
 PY
