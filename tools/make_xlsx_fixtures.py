@@ -233,6 +233,40 @@ def hand_written_prefixes_and_missing_references():
     })
 
 
+class Unseekable:
+    """A file that cannot seek, so zipfile writes data descriptors."""
+
+    def __init__(self, f):
+        self.f = f
+
+    def write(self, data):
+        return self.f.write(data)
+
+    def tell(self):
+        return self.f.tell()
+
+    def flush(self):
+        self.f.flush()
+
+    def seekable(self):
+        return False
+
+
+def repacked_by_python_zipfile():
+    # Python's zipfile repacks booleans.xlsx with data descriptors, ZIP64
+    # local fields, one stored entry and an archive comment.
+    with zipfile.ZipFile(path("booleans")) as source, open(path("repacked_by_python_zipfile"), "wb") as raw:
+        with zipfile.ZipFile(Unseekable(raw), "w") as target:
+            target.comment = b"repacked"
+            for info in source.infolist():
+                data = source.read(info)
+                method = zipfile.ZIP_STORED if info.filename.endswith(".rels") else zipfile.ZIP_DEFLATED
+                entry = zipfile.ZipInfo(info.filename, date_time=(2024, 1, 1, 0, 0, 0))
+                entry.compress_type = method
+                with target.open(entry, "w", force_zip64=True) as out:
+                    out.write(data)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
@@ -246,6 +280,7 @@ def main():
         first_sheet_empty()
         merged_cells()
         booleans()
+        repacked_by_python_zipfile()
         date1904()
         formulas_and_errors_by_libreoffice(work)
         template_by_libreoffice(work)

@@ -1,0 +1,301 @@
+// The ZIP container: directory search, stored and deflated entries, data
+// descriptors, ZIP64 fields, streaming, and archives damaged field by field.
+#include "import/zip.hpp"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "import/crc32.hpp"
+#include "import/reader_error.hpp"
+
+namespace lpr {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Bytes deflateRaw(const Bytes& input) {
+  z_stream z{};
+  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
+  z.next_in = const_cast<Bytes::value_type*>(input.data());
+  z.avail_in = static_cast<uInt>(input.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+struct EntrySpec {
+  std::string name;
+  std::string content;
+  bool deflate = true;
+  bool dataDescriptor = false;  // flag bit 3: sizes and CRC after the data, zero in the local header
+  bool zip64 = false;           // sizes and offset saturated, real values in the ZIP64 extra field
+};
+
+struct ArchiveSpec {
+  std::vector<EntrySpec> entries;
+  std::string comment;
+  bool zip64End = false;  // ZIP64 end record and locator, saturated classic end record
+};
+
+class Writer {
+ public:
+  void u16(unsigned v) {
+    bytes.push_back(static_cast<std::uint8_t>(v));
+    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+  }
+  void u32(std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  }
+  void u64(std::uint64_t v) {
+    u32(static_cast<std::uint32_t>(v));
+    u32(static_cast<std::uint32_t>(v >> 32));
+  }
+  void text(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
+  void raw(const Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
+  Bytes bytes;
+};
+
+Bytes buildArchive(const ArchiveSpec& spec) {
+  Writer w;
+  std::vector<std::uint64_t> offsets;
+  std::vector<Bytes> stored;
+  for (const EntrySpec& e : spec.entries) {
+    const Bytes data = bytesOf(e.content);
+    stored.push_back(e.deflate ? deflateRaw(data) : data);
+    offsets.push_back(w.bytes.size());
+    const std::uint32_t crc = updateCrc32(0, data);
+    w.u32(0x04034B50);                                        // local file header signature
+    w.u16(e.zip64 ? 45 : 20);                                 // version needed
+    w.u16(e.dataDescriptor ? 8 : 0);                          // flags
+    w.u16(e.deflate ? 8 : 0);                                 // method
+    w.u32(0);                                                 // time and date
+    w.u32(e.dataDescriptor ? 0 : crc);                        // CRC-32
+    w.u32(e.dataDescriptor ? 0 : static_cast<std::uint32_t>(stored.back().size()));  // compressed size
+    w.u32(e.dataDescriptor ? 0 : static_cast<std::uint32_t>(data.size()));           // uncompressed size
+    w.u16(static_cast<unsigned>(e.name.size()));              // name length
+    w.u16(0);                                                 // extra length
+    w.text(e.name);
+    w.raw(stored.back());
+    if (e.dataDescriptor) {
+      w.u32(0x08074B50);  // data descriptor signature
+      w.u32(crc);
+      w.u32(static_cast<std::uint32_t>(stored.back().size()));
+      w.u32(static_cast<std::uint32_t>(data.size()));
+    }
+  }
+  const std::uint64_t directoryOffset = w.bytes.size();
+  for (std::size_t i = 0; i < spec.entries.size(); ++i) {
+    const EntrySpec& e = spec.entries[i];
+    const Bytes data = bytesOf(e.content);
+    w.u32(0x02014B50);                                        // central directory header signature
+    w.u16(45);                                                // version made by
+    w.u16(e.zip64 ? 45 : 20);                                 // version needed
+    w.u16(e.dataDescriptor ? 8 : 0);                          // flags
+    w.u16(e.deflate ? 8 : 0);                                 // method
+    w.u32(0);                                                 // time and date
+    w.u32(updateCrc32(0, data));                              // CRC-32
+    w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(stored[i].size()));  // compressed size
+    w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(data.size()));       // uncompressed size
+    w.u16(static_cast<unsigned>(e.name.size()));              // name length
+    w.u16(e.zip64 ? 4 + 24 : 0);                              // extra length
+    w.u16(0);                                                 // comment length
+    w.u16(0);                                                 // disk number start
+    w.u16(0);                                                 // internal attributes
+    w.u32(0);                                                 // external attributes
+    w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(offsets[i]));  // local header offset
+    w.text(e.name);
+    if (e.zip64) {
+      w.u16(0x0001);  // ZIP64 extended information
+      w.u16(24);
+      w.u64(data.size());
+      w.u64(stored[i].size());
+      w.u64(offsets[i]);
+    }
+  }
+  const std::uint64_t directorySize = w.bytes.size() - directoryOffset;
+  if (spec.zip64End) {
+    const std::uint64_t zip64EndOffset = w.bytes.size();
+    w.u32(0x06064B50);                 // ZIP64 end of central directory signature
+    w.u64(44);                         // size of the rest of the record
+    w.u16(45);                         // version made by
+    w.u16(45);                         // version needed
+    w.u32(0);                          // this disk
+    w.u32(0);                          // disk with the directory
+    w.u64(spec.entries.size());        // entries on this disk
+    w.u64(spec.entries.size());        // entries in total
+    w.u64(directorySize);              // directory size
+    w.u64(directoryOffset);            // directory offset
+    w.u32(0x07064B50);                 // ZIP64 end locator signature
+    w.u32(0);                          // disk with the ZIP64 end record
+    w.u64(zip64EndOffset);             // its offset
+    w.u32(1);                          // number of disks
+  }
+  w.u32(0x06054B50);                                                   // end of central directory signature
+  w.u16(0);                                                            // this disk
+  w.u16(0);                                                            // disk with the directory
+  w.u16(spec.zip64End ? 0xFFFF : static_cast<unsigned>(spec.entries.size()));  // entries on this disk
+  w.u16(spec.zip64End ? 0xFFFF : static_cast<unsigned>(spec.entries.size()));  // entries in total
+  w.u32(spec.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directorySize));
+  w.u32(spec.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directoryOffset));
+  w.u16(static_cast<unsigned>(spec.comment.size()));  // comment length
+  w.text(spec.comment);
+  return w.bytes;
+}
+
+std::string readAll(const ZipArchive& zip, const std::string& name) {
+  const ZipEntry* entry = zip.find(name);
+  if (entry == nullptr) return "(missing)";
+  const Bytes out = zip.read(*entry, 1 << 20);
+  return std::string(out.begin(), out.end());
+}
+
+// Streams the entry, consuming only a few bytes at a time.
+std::string streamAll(const ZipArchive& zip, const std::string& name) {
+  ZipEntryStream stream(zip, *zip.find(name));
+  std::string out;
+  for (;;) {
+    const bool more = stream.fill();
+    const auto available = stream.available();
+    const std::size_t take = more ? available.size() / 3 : available.size();
+    out.append(reinterpret_cast<const char*>(available.data()), take);
+    stream.consume(take);
+    if (!more) break;
+  }
+  return out;
+}
+
+std::string failure(const Bytes& archive, const std::string& name = "a.xml") {
+  try {
+    const ZipArchive zip(archive);
+    const ZipEntry* entry = zip.find(name);
+    if (entry == nullptr) return "(missing)";
+    zip.read(*entry, 64 << 20);
+    streamAll(zip, name);
+  } catch (const ReaderError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+std::string largeText() {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "<row r=\"" + std::to_string(i) + "\"/>";
+  return text;
+}
+
+TEST(Zip, EntryKindsReadWholeAndStreamed) {
+  const std::string big = largeText();
+  struct Case {
+    std::string name;
+    ArchiveSpec spec;
+  };
+  const std::vector<Case> cases = {
+      {"deflated", {{{"a.xml", big}}, "", false}},
+      {"stored", {{{"a.xml", big, false}}, "", false}},
+      {"data descriptor", {{{"first", "x", true, true}, {"a.xml", big, true, true}}, "", false}},
+      {"ZIP64 fields and end record", {{{"first", "x", true, false, true}, {"a.xml", big, true, false, true}}, "", true}},
+      {"archive comment", {{{"a.xml", big}}, std::string(1000, 'c') + "PK", false}},
+      {"empty entry", {{{"a.xml", "", true}}, "", false}},
+  };
+  for (const Case& c : cases) {
+    const Bytes archive = buildArchive(c.spec);
+    const ZipArchive zip(archive);
+    const std::string expected = c.spec.entries.back().content;
+    EXPECT_EQ(readAll(zip, "a.xml"), expected) << c.name;
+    EXPECT_EQ(streamAll(zip, "a.xml"), expected) << c.name;
+  }
+}
+
+TEST(Zip, NamesMatchExactly) {
+  const Bytes archive = buildArchive({{{"xl/workbook.xml", "w"}, {"xl/Workbook.xml", "W"}}, "", false});
+  const ZipArchive zip(archive);  // reads the bytes in place: they must outlive it
+  ASSERT_EQ(zip.entries().size(), 2u);
+  EXPECT_EQ(readAll(zip, "xl/workbook.xml"), "w");
+  EXPECT_EQ(readAll(zip, "xl/Workbook.xml"), "W");
+  EXPECT_EQ(zip.find("XL/workbook.xml"), nullptr);
+  EXPECT_EQ(zip.find("/xl/workbook.xml"), nullptr);
+}
+
+TEST(Zip, RealProgramsPackages) {
+  // Python's zipfile repacking an .xlsx with data descriptors, ZIP64 local
+  // fields, stored entries and an archive comment (tools/make_xlsx_fixtures.py).
+  std::ifstream in(std::string(LPR_FIXTURES_DIR) + "/xlsx/repacked_by_python_zipfile.xlsx", std::ios::binary);
+  const Bytes bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  const ZipArchive zip(bytes);
+  EXPECT_NE(zip.find("xl/workbook.xml"), nullptr);
+  for (const ZipEntry& entry : zip.entries()) EXPECT_EQ(zip.read(entry, 1 << 20).size(), entry.uncompressedSize) << entry.name;
+}
+
+// Offsets of fields within the built archive, for damaging them one by one.
+std::size_t find32(const Bytes& b, std::uint32_t signature, std::size_t from = 0) {
+  for (std::size_t i = from; i + 4 <= b.size(); ++i) {
+    if (b[i] == (signature & 0xFF) && b[i + 1] == ((signature >> 8) & 0xFF) && b[i + 2] == ((signature >> 16) & 0xFF) &&
+        b[i + 3] == (signature >> 24)) {
+      return i;
+    }
+  }
+  return b.size();
+}
+
+void set32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+void set16(Bytes& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+TEST(Zip, DamagedArchivesAreRefused) {
+  const ArchiveSpec spec{{{"a.xml", largeText()}}, "", false};
+  const Bytes good = buildArchive(spec);
+  const std::size_t central = find32(good, 0x02014B50);
+  const std::size_t end = find32(good, 0x06054B50);
+  ASSERT_EQ(failure(good), "(no error)");
+
+  struct Damage {
+    std::string name;
+    std::function<void(Bytes&)> apply;
+    std::string expected;
+  };
+  const std::vector<Damage> damages = {
+      {"CRC-32 wrong", [&](Bytes& b) { set32(b, central + 16, 0x12345678); }, kWorkbookDamaged},
+      {"uncompressed size too small", [&](Bytes& b) { set32(b, central + 24, 10); }, kWorkbookDamaged},
+      {"uncompressed size too large", [&](Bytes& b) { set32(b, central + 24, 4000000); }, kWorkbookDamaged},
+      {"compressed size past the end of the file", [&](Bytes& b) { set32(b, central + 20, 0x7FFFFFFF); }, kWorkbookDamaged},
+      {"local header offset past the end", [&](Bytes& b) { set32(b, central + 42, 0x7FFFFFFF); }, kWorkbookDamaged},
+      {"local header offset not at a header", [&](Bytes& b) { set32(b, central + 42, 7); }, kWorkbookDamaged},
+      {"name length past the directory", [&](Bytes& b) { set16(b, central + 28, 0xFFFF); }, kWorkbookDamaged},
+      {"saturated size without ZIP64 field", [&](Bytes& b) { set32(b, central + 24, 0xFFFFFFFF); }, kWorkbookDamaged},
+      {"directory offset past the end", [&](Bytes& b) { set32(b, end + 16, 0x7FFFFFF0); }, kWorkbookDamaged},
+      {"directory size past the end", [&](Bytes& b) { set32(b, end + 12, 0x7FFFFFF0); }, kWorkbookDamaged},
+      {"more entries declared than present", [&](Bytes& b) { set16(b, end + 10, 5); }, kWorkbookDamaged},
+      {"comment longer than the file: no end record", [&](Bytes& b) { set16(b, end + 20, 9); }, kWorkbookDamaged},
+      {"stored sizes differ", [&](Bytes& b) { set16(b, central + 10, 0); }, kWorkbookDamaged},
+      {"deflated data damaged", [&](Bytes& b) { b[60] ^= 0xFF; }, kWorkbookDamaged},
+      {"method 14 (LZMA)", [&](Bytes& b) { set16(b, central + 10, 14); }, kZipMethodUnsupported},
+      {"encrypted", [&](Bytes& b) { set16(b, central + 8, 1); }, kWorkbookEncrypted},
+  };
+  for (const Damage& d : damages) {
+    Bytes damaged = good;
+    d.apply(damaged);
+    EXPECT_EQ(failure(damaged), d.expected) << d.name;
+  }
+  EXPECT_EQ(failure(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end))), kWorkbookDamaged) << "no end record";
+  EXPECT_EQ(failure(bytesOf("not a zip at all, just text")), kNotAWorkbook);
+}
+
+}  // namespace
+}  // namespace lpr
