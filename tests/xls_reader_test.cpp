@@ -145,6 +145,23 @@ TEST(XlsReader, LongSharedStringTableAcrossContinueRecords) {
   }
 }
 
+// Hand-built: every cell record kind over a range starting at B3, styles by
+// custom and built-in formats, formula results of each kind, a STRING split
+// by CONTINUE, an orphan STRING and an embedded chart substream ignored.
+TEST(XlsReader, CellRecordsOfEveryKind) {
+  const CellRows rows = readXlsRows(readFixture("cell_records_from_b3.xls"));
+  EXPECT_TRUE(sheetEquals(rows, {
+      // BOOLERR true, false, #N/A; RSTRING; UTF-16 LABEL
+      {"true", "false", "", "Rico", "Ωmega", "", ""},
+      // 45000.5 as dd/mm/yyyy, format 14, format 22, format 10 (percent), [Red]0, no style
+      {"2023-03-15 12:00:00", "2023-03-15 12:00:00", "2023-03-15 12:00:00", "45000.5", "45000.5", "45000.5", ""},
+      // formulas: text, boolean, error, empty text, date-formatted number; MULRK 7 and 12.34
+      {"Texto€", "true", "", "", "2023-03-15 06:00:00", "7", "12.34"},
+  }));
+  EXPECT_TRUE(rows.isPlainNumber(1, 5));
+  EXPECT_FALSE(rows.isPlainNumber(1, 0));
+}
+
 TEST(XlsReader, SharedStringsSwitchCharacterWidthAtContinue) {
   EXPECT_TRUE(sheetEquals(readXlsRows(readFixture("sst_continue_switches_character_width.xls")),
                           {{"ABCDÑΩ€Z", "XYZ", "Ωabc"}}));

@@ -219,6 +219,24 @@ def record(record_id, data=b""):
 BOF, EOF, FILEPASS, BOUNDSHEET, SST, CONTINUE, XF, FORMAT, DATEMODE = (
     0x0809, 0x000A, 0x002F, 0x0085, 0x00FC, 0x003C, 0x00E0, 0x041E, 0x0022)
 DIMENSIONS, LABELSST, LABEL, NUMBER, RK = 0x0200, 0x00FD, 0x0204, 0x0203, 0x027E
+BOOLERR, FORMULA, STRING, SHRFMLA, MULRK, RSTRING = 0x0205, 0x0006, 0x0207, 0x04BC, 0x00BD, 0x00D6
+
+
+def xf(format_id):
+    """XF: ifnt, ifmt, then flags, alignment, borders and colours (zero here)."""
+    return record(XF, struct.pack("<HH", 0, format_id) + b"\x00" * 16)
+
+
+def formula(row, col, xf_index, value):
+    """FORMULA: rw, col, ixfe, FormulaValue (8), grbit, chn, then the parsed
+    expression (cce 3: ptgInt 1), whose bytes this reader does not use."""
+    return record(FORMULA, struct.pack("<HHH", row, col, xf_index) + value
+                  + struct.pack("<HI", 0, 0) + struct.pack("<HBH", 3, 0x1E, 1))
+
+
+def special_result(kind, byte=0):
+    """A FormulaValue that is no number: kind, 0, byte, 0 0 0, then 0xFFFF."""
+    return struct.pack("<BBBBBBH", kind, 0, byte, 0, 0, 0, 0xFFFF)
 
 
 def bof(kind, version=0x0600):
@@ -239,7 +257,8 @@ def unicode_string(text, high_byte=False):
     return struct.pack("<HB", len(text), 0) + text.encode("latin-1")
 
 
-def workbook_stream(sheet_cells, sst_records=None, globals_extra=b"", sheet_name="Hoja1", sheet_offset=None):
+def workbook_stream(sheet_cells, sst_records=None, globals_extra=b"", sheet_name="Hoja1", sheet_offset=None,
+                    dimensions=(0, 1, 0, 1)):
     """Globals (BOF, extra records, BOUNDSHEET8, SST, EOF) then one worksheet
     (BOF, DIMENSIONS, the given cell records, EOF)."""
     def globals_part(offset):
@@ -252,7 +271,8 @@ def workbook_stream(sheet_cells, sst_records=None, globals_extra=b"", sheet_name
 
     offset = len(globals_part(0))
     sheet = (bof(0x0010)
-             + record(DIMENSIONS, struct.pack("<IIHHH", 0, 1, 0, 1, 0))  # rows 0..1, columns 0..1 (exclusive)
+             # rwMic, rwMac (exclusive), colMic, colMac (exclusive), reserved
+             + record(DIMENSIONS, struct.pack("<IIHHH", *dimensions, 0))
              + sheet_cells + record(EOF))
     return globals_part(offset if sheet_offset is None else sheet_offset) + sheet
 
@@ -379,6 +399,45 @@ def hand_built(out):
         record(LABELSST, struct.pack("<HHHI", 0, 0, 15, 0))
         + record(LABELSST, struct.pack("<HHHI", 0, 1, 15, 1))
         + record(LABELSST, struct.pack("<HHHI", 0, 2, 15, 2)), sst_records=switching_sst)}))
+
+    # Every cell record kind in a sheet whose DIMENSIONS start at B3 (rows 2..4,
+    # columns 1..7). Styles: XF 0 General, 1 custom "dd/mm/yyyy" (FORMAT 164),
+    # 2 built-in 14, 3 built-in 22, 4 built-in 10 (0.00%), 5 custom "[Red]0".
+    styles = (record(FORMAT, struct.pack("<H", 164) + unicode_string("dd/mm/yyyy"))
+              + record(FORMAT, struct.pack("<H", 165) + unicode_string("[Red]0"))
+              + xf(0) + xf(164) + xf(14) + xf(22) + xf(10) + xf(165))
+    cells = (
+        # Row 2: BOOLERR true, false and #N/A (0x2A with fError 1); RSTRING
+        # with one formatting run after its text; LABEL in UTF-16.
+        record(BOOLERR, struct.pack("<HHHBB", 2, 1, 0, 1, 0))
+        + record(BOOLERR, struct.pack("<HHHBB", 2, 2, 0, 0, 0))
+        + record(BOOLERR, struct.pack("<HHHBB", 2, 3, 0, 0x2A, 1))
+        + record(RSTRING, struct.pack("<HHH", 2, 4, 0) + unicode_string("Rico")
+                 + struct.pack("<H", 1) + struct.pack("<HH", 0, 5))  # cRun 1, run (ich, ifnt)
+        + record(LABEL, struct.pack("<HHH", 2, 5, 0) + unicode_string("Ωmega", high_byte=True))
+        # Row 3: NUMBER 45000.5 under each style: date, date, date-time, percent, [Red]0.
+        + b"".join(record(NUMBER, struct.pack("<HHHd", 3, 1 + i, 1 + i, 45000.5)) for i in range(5))
+        # Row 3, column 6: a NUMBER without a style.
+        + record(NUMBER, struct.pack("<HHHd", 3, 6, 0, 45000.5))
+        # Row 4: formula results: text (SHRFMLA, then STRING split by a
+        # CONTINUE that switches to UTF-16), boolean, error, empty text, number.
+        + formula(4, 1, 0, special_result(0))
+        + record(SHRFMLA, b"\x00" * 10)
+        + record(STRING, struct.pack("<HB", 6, 0) + b"Tex")        # cch 6, compressed, 3 of 6 characters
+        + record(CONTINUE, b"\x01" + "to€".encode("utf-16-le"))    # option byte UTF-16, last 3 characters
+        + formula(4, 2, 0, special_result(1, 1))
+        + formula(4, 3, 0, special_result(2, 0x07))                # #DIV/0!
+        + formula(4, 4, 0, special_result(3))
+        + formula(4, 5, 2, struct.pack("<d", 45000.25))            # a number under format 14
+        # A STRING record with no string formula before it is ignored.
+        + record(STRING, unicode_string("HUERFANO"))
+        # An embedded chart substream; the NUMBER inside it is no cell of the sheet.
+        + bof(0x0020) + record(NUMBER, struct.pack("<HHHd", 4, 7, 0, 99.0)) + record(EOF)
+        # MULRK at row 4, columns 6 and 7: RK integer 7 (7 << 2 | 2) and RK 12.34 (1234 << 2 | 3).
+        + record(MULRK, struct.pack("<HH", 4, 6) + struct.pack("<HI", 0, 7 << 2 | 2)
+                 + struct.pack("<HI", 0, 1234 << 2 | 3) + struct.pack("<H", 7)))
+    write("cell_records_from_b3.xls", compound_file({"Workbook": workbook_stream(
+        cells, globals_extra=styles, dimensions=(2, 5, 1, 8))}))
 
     # BIFF5: the records live in a stream called "Book" and BOF says 0x0500.
     biff5 = record(BOF, struct.pack("<HHHH", 0x0500, 0x0005, 0x0DBB, 0x07CC)) + record(EOF)
