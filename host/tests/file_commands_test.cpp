@@ -290,10 +290,12 @@ TEST_F(FileCommandsTest, FailedSaveOnAFullDiskKeepsTheOldFile) {
 }
 
 TEST_F(FileCommandsTest, DeviceTargetsAreWrittenInPlace) {
-    // /dev/full takes no bytes: the device's own error, and /dev stays as it was.
+    // A device is written as it is, never replaced by a file; /dev/full
+    // takes no bytes and answers with its own error.
+    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is not the device here";
     EXPECT_EQ(writeFileText("/dev/full", "x").error, "No se pudo guardar el archivo: No space left on device (os error 28)");
-    EXPECT_TRUE(writeFileText("/dev/null", "x").ok());
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_THAT(namesIn("/dev"), ::testing::Not(::testing::Contains(::testing::StartsWith(".full."))));
 }
 
 TEST(DescribeSystemError, EndsWithTheCode) {
