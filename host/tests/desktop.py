@@ -34,7 +34,8 @@ def wait_until(check, timeout=15.0, interval=0.1, what="condition"):
 class XServer:
     """Xvfb on a display number of its own choosing."""
 
-    def __init__(self, size="1920x1080x24"):
+    def __init__(self, size="1920x1080x24", extra_env=None):
+        self.extra_env = dict(extra_env or {})
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
@@ -47,7 +48,7 @@ class XServer:
         # GSettings in memory: the file chooser's view settings stay out of
         # the test machine's configuration (and need no session bus).
         return dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1",
-                    GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANG="C.UTF-8")
+                    GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANG="C.UTF-8", **self.extra_env)
 
     def stop(self):
         self.process.terminate()

@@ -31,11 +31,26 @@ def row_count(desktop):
 class WindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.xserver = XServer()
+        # A stand-in default application for web and mail addresses, which
+        # notes every address handed to it.
+        cls.system = tempfile.mkdtemp(prefix="lpr-system-")
+        cls.handed_over = os.path.join(cls.system, "handed-over.txt")
+        os.makedirs(os.path.join(cls.system, "data", "applications"))
+        os.makedirs(os.path.join(cls.system, "config"))
+        with open(os.path.join(cls.system, "data", "applications", "lpr-test-browser.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Test browser\n"
+                        f"Exec=/bin/sh -c 'echo \"$1\" >> {cls.handed_over}' sh %u\n"
+                        "MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n")
+        with open(os.path.join(cls.system, "config", "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\n" + "".join(
+                f"x-scheme-handler/{scheme}=lpr-test-browser.desktop\n" for scheme in ("https", "http", "mailto")))
+        cls.xserver = XServer(extra_env={"XDG_DATA_HOME": os.path.join(cls.system, "data"),
+                                         "XDG_CONFIG_HOME": os.path.join(cls.system, "config")})
 
     @classmethod
     def tearDownClass(cls):
         cls.xserver.stop()
+        shutil.rmtree(cls.system, ignore_errors=True)
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="lpr-window-")
@@ -85,6 +100,24 @@ class WindowTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(self.desktop.script("return location.href;"), "lpr://app/index.html")
         self.assertEqual(self.desktop.script("return window.open('lpr://app/index.html');"), None)
+
+    def test_links_that_open_a_new_window_go_to_the_default_application(self):
+        d = self.desktop
+        d.script(
+            "const add = (id, href, target) => { const a = document.createElement('a'); a.id = id; a.href = href;"
+            " if (target) a.target = target; a.textContent = id; document.body.append(a); };"
+            "add('blank', 'https://example.org/ayuda', '_blank'); add('mail', 'mailto:soporte@example.org', '_blank');"
+            "add('file', 'file:///etc/hostname', '_blank'); add('plain', 'https://example.org/plain');")
+        for link in ("blank", "mail", "file", "plain"):
+            d.request("POST", f"/session/{d.session}/element/{d.element('#' + link)}/click", {})
+        wait_until(lambda: os.path.exists(self.handed_over) and len(open(self.handed_over).read().split()) >= 3,
+                   what="the addresses handed to the system")
+        time.sleep(0.5)
+        with open(self.handed_over) as handed:
+            self.assertEqual(sorted(handed.read().split()), [
+                "https://example.org/ayuda", "https://example.org/plain", "mailto:soporte@example.org"])
+        self.assertEqual(d.script("return location.href;"), "lpr://app/index.html")
+        self.assertEqual(len(self.main_windows()), 1)
 
     def test_bridge_answers_and_rejects_with_plain_text(self):
         d = self.desktop
