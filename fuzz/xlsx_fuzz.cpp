@@ -1,0 +1,103 @@
+// Fuzzes the whole .xlsx path. Input starting with "PK" is a package as it
+// stands; anything else is one part's XML (the first byte picks the sheet,
+// shared strings, styles or workbook) put into an otherwise valid package,
+// so the XML handling is reached without first guessing a ZIP.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "import/crc32.hpp"
+#include "import/reader_error.hpp"
+#include "import/workbook_reader.hpp"
+
+namespace {
+
+void put16(std::vector<std::uint8_t>& out, std::size_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+void put32(std::vector<std::uint8_t>& out, std::size_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, (v >> 16) & 0xFFFF);
+}
+
+// A ZIP of stored entries (APPNOTE 4.3.7 and 4.3.12 fields in order).
+std::vector<std::uint8_t> storedZip(const std::vector<std::pair<std::string, std::string>>& parts) {
+  std::vector<std::uint8_t> out;
+  std::vector<std::size_t> offsets;
+  auto header = [&](bool central, const std::string& name, const std::string& data, std::size_t offset) {
+    put32(out, central ? 0x02014B50 : 0x04034B50);
+    if (central) put16(out, 20);
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, lpr::updateCrc32(0, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())));
+    put32(out, data.size());
+    put32(out, data.size());
+    put16(out, name.size());
+    put16(out, 0);
+    if (central) {
+      put16(out, 0);
+      put32(out, 0);
+      put32(out, 0);
+      put32(out, offset);
+    }
+    out.insert(out.end(), name.begin(), name.end());
+  };
+  for (const auto& [name, data] : parts) {
+    offsets.push_back(out.size());
+    header(false, name, data, 0);
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  const std::size_t directory = out.size();
+  for (std::size_t i = 0; i < parts.size(); ++i) header(true, parts[i].first, parts[i].second, offsets[i]);
+  put32(out, 0x06054B50);
+  put32(out, 0);
+  put16(out, parts.size());
+  put16(out, parts.size());
+  put32(out, out.size() - directory - 12);
+  put32(out, directory);
+  put16(out, 0);
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> package;
+  std::span<const std::uint8_t> bytes(data, size);
+  if (size >= 1 && !(size >= 2 && data[0] == 'P' && data[1] == 'K')) {
+    const std::string xml(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>45000.5</v></c></row></sheetData></worksheet>";
+    std::string strings = "<sst><si><t>x</t></si></sst>";
+    std::string styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    std::string workbook = "<workbook><workbookPr date1904=\"0\"/><sheets><sheet name=\"Matriculas\" r:id=\"rId1\"/></sheets></workbook>";
+    switch (data[0] % 4) {
+      case 0: sheet = xml; break;
+      case 1: strings = xml; break;
+      case 2: styles = xml; break;
+      default: workbook = xml; break;
+    }
+    package = storedZip({
+        {"xl/workbook.xml", workbook},
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+         "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+         "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"/xl/styles.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet},
+        {"xl/sharedStrings.xml", strings},
+        {"xl/styles.xml", styles},
+    });
+    bytes = package;
+  }
+  try {
+    const lpr::CellRows rows = lpr::readWorkbookRows(bytes);
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+      for (std::size_t c = 0; c < rows.cellCount(r); ++c) (void)rows.cell(r, c);
+    }
+  } catch (const lpr::ReaderError&) {
+  }
+  return 0;
+}

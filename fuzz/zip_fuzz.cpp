@@ -1,0 +1,31 @@
+// Fuzzes the ZIP container: any bytes as an archive; every entry read whole
+// and streamed. Only ReaderError may come out.
+#include <cstdint>
+#include <span>
+
+#include "import/reader_error.hpp"
+#include "import/zip.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  try {
+    const lpr::ZipArchive zip(std::span<const std::uint8_t>(data, size));
+    std::size_t visited = 0;
+    for (const lpr::ZipEntry& entry : zip.entries()) {
+      if (++visited > 16) break;
+      try {
+        const auto whole = zip.read(entry, 8 << 20);
+        lpr::ZipEntryStream stream(zip, entry);
+        std::size_t streamed = 0;
+        while (stream.fill()) {
+          streamed += stream.available().size();
+          stream.consume(stream.available().size());
+        }
+        streamed += stream.available().size();
+        if (streamed != whole.size()) __builtin_trap();
+      } catch (const lpr::ReaderError&) {
+      }
+    }
+  } catch (const lpr::ReaderError&) {
+  }
+  return 0;
+}
