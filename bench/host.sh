@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up and file hand-over of the desktop program, measured in a real X
 # server (Xvfb) against a bare WebKitGTK window that loads a static page:
-#   - time from process start to the page's first contentful paint, both;
+#   - time from process start to the page's first contentful paint, both,
+#     and to the moment the page document has arrived (the host's share);
 #   - a 20 MB file through read_file_bytes into the page's byte buffer.
 # Each start is timed by a wrapper that notes the clock and then execs the
 # program; the page gives its first paint as performance.timeOrigin plus the
@@ -49,12 +50,14 @@ def first_paint(kind):
     title, args = ("Quorel LPR", []) if kind == "program" else ("Bare WebKitGTK window", [f"{folder}/bare.html"])
     desktop = Desktop(f"{folder}/start-{kind}.sh", xserver, title=title, args=args)
     try:
-        paint = wait_until(lambda: desktop.script(
+        paint, received = wait_until(lambda: desktop.script(
             "const p = performance.getEntriesByName('first-contentful-paint')[0];"
-            "return p ? performance.timeOrigin + p.startTime : null;"), what="the first paint")
+            "const n = performance.getEntriesByType('navigation')[0];"
+            "return p ? [performance.timeOrigin + p.startTime, performance.timeOrigin + n.responseEnd] : null;"),
+            what="the first paint")
         with open(f"{folder}/started-{kind}") as stamp:
             started = int(stamp.read()) / 1e6
-        return paint - started, desktop
+        return paint - started, received - started, desktop
     except BaseException:
         desktop.stop()
         raise
@@ -64,12 +67,14 @@ def summary(values):
     return f"median {statistics.median(values):7.1f} ms  (min {values[0]:.1f}, max {values[-1]:.1f}, n={len(values)})"
 
 paints = {"program": [], "bare": []}
+documents = {"program": [], "bare": []}
 reads = []
 try:
     for run in range(runs):
         for kind in ("bare", "program"):
-            elapsed, desktop = first_paint(kind)
+            elapsed, received, desktop = first_paint(kind)
             paints[kind].append(elapsed)
+            documents[kind].append(received)
             if kind == "program" and run < 3:
                 answer = desktop.call(
                     "const started = performance.now();"
@@ -89,6 +94,9 @@ print(f"  bare WebKitGTK window : {summary(paints['bare'])}")
 print(f"  quorel-lpr            : {summary(paints['program'])}")
 gap = statistics.median(paints["program"]) - statistics.median(paints["bare"])
 print(f"  difference of medians : {gap:+.1f} ms (target: within 150 ms)")
+print("page document received after process start (the host's share of the start)")
+print(f"  bare WebKitGTK window : {summary(documents['bare'])}")
+print(f"  quorel-lpr            : {summary(documents['program'])}")
 megabytes = 20.0
 print("20 MB through read_file_bytes into a Uint8Array in the page")
 print(f"  {summary(reads)}  ->  {megabytes / (statistics.median(reads) / 1000):.1f} MB/s")
