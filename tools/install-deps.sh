@@ -11,7 +11,7 @@ groups[build]="cmake g++ make pkg-config libfmt-dev libfast-float-dev
 # Everything the test suites run: unit tests, fuzz smoke runs, the page in
 # headless Chromium and the desktop program in a real X server.
 groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-14-dev
-  chromium xvfb xauth webkit2gtk-driver xdotool xclip libgl1-mesa-dri unzip"
+  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils python3 libgl1-mesa-dri unzip"
 # Benchmarks and the peers they are measured against.
 groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
   python3-xlrd xlsx2csv unzip time hyperfine"
