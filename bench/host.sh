@@ -73,19 +73,22 @@ try:
     for run in range(runs):
         for kind in ("bare", "program"):
             elapsed, received, desktop = first_paint(kind)
-            paints[kind].append(elapsed)
-            documents[kind].append(received)
-            if kind == "program" and run < 3:
-                answer = desktop.call(
-                    "const started = performance.now();"
-                    "window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then((bytes) => {"
-                    "  const buffer = Uint8Array.from(bytes);"
-                    "  done([performance.now() - started, buffer.length]); }, (reason) => done([-1, String(reason)]));",
-                    f"{folder}/twenty.bin")
-                if answer[0] < 0:
-                    raise SystemExit(f"read_file_bytes failed: {answer[1]}")
-                reads.append(answer[0])
-            desktop.stop()
+            try:
+                paints[kind].append(elapsed)
+                documents[kind].append(received)
+                if kind == "program" and run < 3:
+                    answer = desktop.call(
+                        "const started = performance.now();"
+                        "window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then((bytes) => {"
+                        "  const buffer = Uint8Array.from(bytes);"
+                        "  done([performance.now() - started, buffer.length]); },"
+                        " (reason) => done([-1, String(reason)]));",
+                        f"{folder}/twenty.bin")
+                    if answer[0] < 0:
+                        raise SystemExit(f"read_file_bytes failed: {answer[1]}")
+                    reads.append(answer[0])
+            finally:
+                desktop.stop()
 finally:
     xserver.stop()
 
