@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace lpr::cli {
@@ -84,7 +85,31 @@ ReadResult readWholeFile(const std::string& path) {
   return result;
 }
 
-std::optional<SystemError> writeFileAtomically(const std::string& path, std::string_view contents) {
+// Devices and pipes (/dev/null, /dev/stdout, a FIFO) cannot be replaced by a
+// rename: they are written in place.
+std::optional<SystemError> writeInPlace(const std::string& path, std::string_view contents) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return lastError();
+  if (!writeAll(fd, contents)) {
+    const SystemError error = lastError();
+    ::close(fd);
+    return error;
+  }
+  if (::close(fd) != 0) return lastError();
+  return std::nullopt;
+}
+
+std::optional<SystemError> writeFileAtomically(const std::string& requestedPath, std::string_view contents) {
+  struct stat target {};
+  if (::stat(requestedPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
+    return writeInPlace(requestedPath, contents);
+  }
+  // A symbolic link keeps pointing at the file it names: replace that file.
+  std::string path = requestedPath;
+  if (char* resolved = ::realpath(requestedPath.c_str(), nullptr)) {
+    path = resolved;
+    std::free(resolved);
+  }
   std::string name = std::string(baseName(path));
   std::string temporary = folderOf(path) + "/." + name + ".tmp-XXXXXX";
   const int fd = ::mkstemp(temporary.data());

@@ -247,6 +247,24 @@ TEST_F(LprConvert, UnwritableTargetLeavesNothingBehind) {
   EXPECT_EQ(filesLeft(), std::vector<std::string>{"taken.csv"});
 }
 
+// Targets that are not plain files: a device or pipe is written in place,
+// never replaced by a rename; a symbolic link keeps naming its file.
+TEST_F(LprConvert, DevicesAreWrittenInPlaceAndLinksAreFollowed) {
+  const RunResult toNull = run({"-o", "/dev/null", kFixtures + "bom_twice.csv"});
+  EXPECT_EQ(toNull.status, 0) << toNull.err;
+  struct stat null {};
+  ASSERT_EQ(::stat("/dev/null", &null), 0);
+  EXPECT_TRUE(S_ISCHR(null.st_mode));
+
+  const fs::path real = folder_ / "real.csv";
+  std::ofstream(real) << "old contents";
+  fs::create_symlink("real.csv", folder_ / "link.csv");
+  const RunResult viaLink = run({"-o", "link.csv", kFixtures + "bom_twice.csv"});
+  EXPECT_EQ(viaLink.status, 0) << viaLink.err;
+  EXPECT_TRUE(fs::is_symlink(folder_ / "link.csv"));
+  EXPECT_EQ(readFile(real), kHeader + "1,1234ABC,1,Ana,-,-,Active\r\n");
+}
+
 // The name alone picks the reader: any case of ".csv" is CSV text, every
 // other name a workbook, whose plain numbers in the date columns that look
 // like day serials come out as date-times while the card 25000 stays.
