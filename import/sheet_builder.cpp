@@ -185,10 +185,12 @@ struct SheetBuilder::Impl {
   CellRows finishRowMajor() {
     if (rows.rowCount() == 0) return std::move(rows);
     const std::size_t rowCount = rows.rowCount();
-    if (totalCells == rowCount * widthSoFar) return std::move(rows);
-    if (rowCount * widthSoFar > kMaxCells) return std::move(rows);
+    // 64-bit products: a 32-bit size_t (WebAssembly) would overflow.
+    const std::uint64_t fullCells = std::uint64_t{rowCount} * widthSoFar;
+    if (totalCells == fullCells) return std::move(rows);
+    if (fullCells > kMaxCells) return std::move(rows);
     CellRows padded;
-    padded.reserve(rowCount, rowCount * widthSoFar, 0);
+    padded.reserve(rowCount, static_cast<std::size_t>(fullCells), 0);
     for (std::size_t r = 0; r < rowCount; ++r) {
       padded.addRow();
       const std::size_t have = rows.cellCount(r);
@@ -232,7 +234,7 @@ struct SheetBuilder::Impl {
     }
     const std::size_t width = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
     const std::size_t rowCount = static_cast<std::size_t>(lastRow - firstRow) + 1;
-    const bool pad = rowCount * width <= kMaxCells;
+    const bool pad = std::uint64_t{rowCount} * width <= kMaxCells;
 
     std::size_t next = 0;
     std::size_t total = 0;
@@ -276,10 +278,11 @@ void SheetBuilder::expectAtMostCells(std::size_t cellBound) {
   const CellRange& range = *impl.declared;
   const std::size_t rows = static_cast<std::size_t>(range.lastRow - range.firstRow) + 1;
   const std::size_t columns = static_cast<std::size_t>(range.lastColumn - range.firstColumn) + 1;
-  const std::size_t cells = std::min({rows * columns, cellBound, kMaxCells});
+  const auto cells = static_cast<std::size_t>(
+      std::min<std::uint64_t>({std::uint64_t{rows} * columns, cellBound, kMaxCells}));
   // Text room for a date-time in every cell: growing the text later would
   // copy it whole. Pages never written cost no memory.
-  impl.rows.reserve(std::min(rows, cells), cells, cells * 20);
+  impl.rows.reserve(std::min(rows, cells), cells, std::min<std::size_t>(cells, SIZE_MAX / 20) * 20);
 }
 
 void SheetBuilder::setText(std::uint32_t row, std::uint32_t column, std::string_view text) {

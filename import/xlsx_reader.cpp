@@ -428,7 +428,9 @@ struct SheetHandler {
     }
     cellType = cellTypeOf(type);
     std::uint64_t styleIndex = 0;
-    if (style && parseUnsigned(*style, styleIndex) && styleIndex < dateStyles.size()) cellIsDate = dateStyles[styleIndex];
+    if (style && parseUnsigned(*style, styleIndex) && styleIndex < dateStyles.size()) {
+      cellIsDate = dateStyles[static_cast<std::size_t>(styleIndex)];
+    }
   }
 
   void endElement(std::string_view name) {
