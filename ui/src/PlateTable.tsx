@@ -77,9 +77,11 @@ export function PlateTable({ rows, allSelected, onToggleAll, actions }: PlateTab
   useLayoutEffect(() => {
     const wrap = wrapRef.current;
     if (!wrap) return;
+    // Redraw when the view has moved by a few rows: the drawn margin of
+    // `overscan` rows covers the distance in between.
     const measure = () => {
       setViewport((old) =>
-        old.top === wrap.scrollTop && old.height === wrap.clientHeight
+        Math.abs(old.top - wrap.scrollTop) < rowHeight.current * 4 && old.height === wrap.clientHeight
           ? old
           : { top: wrap.scrollTop, height: wrap.clientHeight },
       );
