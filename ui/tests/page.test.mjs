@@ -343,6 +343,34 @@ describe('import', () => {
     await closePage(page);
   });
 
+  test('workbooks: .xlsx and .xls are read, a protected one shows its reader\u2019s message', async () => {
+    const page = await openPage();
+    const workbooks = join(here, '../../tests/fixtures');
+    await importThroughChooser(page, {
+      name: 'Plantilla.XLSX',
+      mimeType: 'application/octet-stream',
+      buffer: readFileSync(join(workbooks, 'xlsx/template_by_libreoffice.xlsx')),
+    });
+    assert.equal(await bannerText(page), '2 matrículas cargadas desde Plantilla.XLSX');
+    const { name, bytes } = await exportDownload(page);
+    assert.equal(name, 'Plantilla.csv');
+    assert.equal(
+      bytes.toString('utf8'),
+      'No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n' +
+        '1,1234ABC,7,Ana García,2024-01-05 07:08:09,2025-01-05 07:08:09,Active\r\n' +
+        '2,5678DEF,8,Bob,-,-,Inactive\r\n',
+    );
+
+    await importThroughChooser(page, join(workbooks, 'xls/xlwt_template.xls'));
+    assert.match(await bannerText(page), /^\d+ matrículas? cargadas? desde xlwt_template\.xls$/);
+    assert.equal(await page.locator(plateFields).first().inputValue(), '1234ABC');
+
+    await importThroughChooser(page, join(workbooks, 'xls/encrypted_filepass.xls'));
+    assert.equal(await bannerText(page), 'El libro está protegido con contraseña y no se puede leer.');
+    assert.match(await statsText(page), /xlwt_template\.xls$/);
+    await closePage(page);
+  });
+
   test('cancelling the browser chooser changes nothing', async () => {
     const page = await openPage();
     await page.evaluate(() => {
