@@ -79,6 +79,8 @@ export class PlateList {
    */
   loadFile(name: string, bytes: Uint8Array): number {
     const address = this.core._malloc(Math.max(bytes.length, 1));
+    // A file too large for the module's memory: a failure without a message of its own.
+    if (address === 0) throw 'out of memory';
     try {
       this.core.HEAPU8.set(bytes, address);
       return this.run((state) => state.loadFile(name, address, bytes.length));
