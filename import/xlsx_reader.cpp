@@ -159,10 +159,13 @@ struct WorkbookHandler {
 struct StylesHandler {
   std::unordered_map<std::uint64_t, bool> customFormatIsDate;
   std::vector<std::uint64_t> cellFormatIds;
+  int numFmtsDepth = 0;
   int cellXfsDepth = 0;
 
   void startElement(std::string_view name, const XmlAttributes& attributes, bool /*selfClosing*/) {
-    if (name == "numFmt") {
+    if (name == "numFmts") {
+      ++numFmtsDepth;
+    } else if (name == "numFmt" && numFmtsDepth > 0) {  // not the numFmt of a differential format (dxf)
       std::uint64_t id = 0;
       if (const auto raw = attributes.get("numFmtId"); raw && parseUnsigned(*raw, id)) {
         customFormatIsDate[id] = isDateFormatCode(decodedAttribute(attributes, "formatCode"));
@@ -176,6 +179,7 @@ struct StylesHandler {
     }
   }
   void endElement(std::string_view name) {
+    if (name == "numFmts" && numFmtsDepth > 0) --numFmtsDepth;
     if (name == "cellXfs" && cellXfsDepth > 0) --cellXfsDepth;
   }
   void text(std::string_view, bool) {}

@@ -249,6 +249,26 @@ TEST(XlsxReader, BuiltPackagesCoverCellKindsAndRanges) {
   }
 }
 
+TEST(XlsxReader, DateStylesComeFromCellFormatsOnly) {
+  // cellXfs 0: General, 1: custom 164 "0.00", 2: custom 165 "dd/mm/yyyy", 3:
+  // built-in 22. The cell style formats (cellStyleXfs) and the numFmt of a
+  // differential format (dxf) reuse the ids and must not count.
+  const std::string styles =
+      "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.00\"/>"
+      "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy\"/></numFmts>"
+      "<cellStyleXfs><xf numFmtId=\"22\"/></cellStyleXfs>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"><alignment/></xf></cellXfs>"
+      "<dxfs><dxf><numFmt numFmtId=\"164\" formatCode=\"yyyy\"/></dxf></dxfs></styleSheet>";
+  PackageWriter w = minimalPackage(sheetOf(
+      "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000.5</v></c><c r=\"B1\" s=\"1\"><v>45000.5</v></c>"
+      "<c r=\"C1\" s=\"2\"><v>45000.5</v></c><c r=\"D1\" s=\"3\"><v>45000.5</v></c><c r=\"E1\" s=\"9\"><v>45000.5</v></c></row>"));
+  w.add("xl/styles.xml", styles);
+  const CellRows rows = readWorkbookRows(w.build());
+  EXPECT_TRUE(tableEquals(rows, Table{{"45000.5", "45000.5", "2023-03-15 12:00:00", "2023-03-15 12:00:00", "45000.5"}}));
+  EXPECT_TRUE(rows.isPlainNumber(0, 1));
+  EXPECT_FALSE(rows.isPlainNumber(0, 2));
+}
+
 TEST(XlsxReader, WorkbookWithoutSheetsGivesNoRows) {
   PackageWriter w;
   w.add("xl/workbook.xml", "<workbook><sheets/></workbook>");
