@@ -128,7 +128,8 @@ export async function exportCsv(list: PlateList): Promise<void> {
 /** Ctrl or ⌘ with S, O or N, anywhere in the window. */
 export function handleShortcut(list: PlateList, event: KeyboardEvent): void {
   if (!event.ctrlKey && !event.metaKey) return;
-  const key = event.key.toLowerCase();
+  // Some synthetic key events (form autofill) carry no key at all.
+  const key = typeof event.key === 'string' ? event.key.toLowerCase() : '';
   if (key === 's') {
     event.preventDefault();
     void exportCsv(list);

@@ -421,6 +421,17 @@ describe('import', () => {
     assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv');
     assert.equal(await page.getAttribute('.app', 'class'), 'app');
     assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+
+    // Any extension is tried: a name not ending in .csv goes to the workbook reader.
+    const textFileDrop = await page.evaluateHandle((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'notas.txt'));
+      return transfer;
+    }, content);
+    await page.dispatchEvent('.app', 'drop', { dataTransfer: textFileDrop });
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('El archivo'));
+    assert.equal(await bannerText(page), 'El archivo no es un libro de Excel válido.');
+    assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
     await closePage(page);
   });
 });
