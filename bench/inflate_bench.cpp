@@ -1,10 +1,11 @@
 // Inflate throughput, ours beside zlib's on the same streams: sheet XML like
 // a plate template's (the reader's real load) and less regular text, at
-// compression levels 1, 6 and 9. Reports output MB/s; compare the pairs
-// (bench/xlsx.sh prints the ratio table).
+// compression levels 1, 6 and 9. Reports output MB/s of each, and ours
+// as a fraction of zlib's in BM_InflateOursVersusZlib.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -129,6 +130,40 @@ void BM_InflateOursChunked(benchmark::State& state) {
   setLabel(state);
 }
 
+// Both decoders in turn on the same stream, every iteration; the counters
+// give each one's output rate and ours as a fraction of zlib's (target: at
+// least 0.8).
+void BM_InflateOursVersusZlib(benchmark::State& state) {
+  const Case& c = corpus(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Bytes out(c.original.size());
+  double oursSeconds = 0;
+  double zlibSeconds = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    lpr::Inflater inflater(c.stream);
+    inflater.decode(out.data(), 0, out.size());
+    benchmark::DoNotOptimize(out.data());
+    const auto t1 = std::chrono::steady_clock::now();
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = const_cast<Bytes::value_type*>(c.stream.data());
+    z.avail_in = static_cast<uInt>(c.stream.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    benchmark::DoNotOptimize(out.data());
+    const auto t2 = std::chrono::steady_clock::now();
+    oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+    zlibSeconds += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double megabytes = static_cast<double>(state.iterations()) * static_cast<double>(c.original.size()) / 1e6;
+  state.counters["ours_MBps"] = megabytes / oursSeconds;
+  state.counters["zlib_MBps"] = megabytes / zlibSeconds;
+  state.counters["ours_vs_zlib"] = zlibSeconds / oursSeconds;
+  setLabel(state);
+}
+
 void levels(benchmark::internal::Benchmark* b) {
   for (const int kind : {0, 1}) {
     for (const int level : {1, 6, 9}) b->Args({kind, level});
@@ -138,6 +173,7 @@ void levels(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_InflateOurs)->Apply(levels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateZlib)->Apply(levels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateOursChunked)->Apply(levels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateOursVersusZlib)->Apply(levels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
