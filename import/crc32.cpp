@@ -1,5 +1,5 @@
-// CRC-32 by slicing: eight tables of 256 entries let each step fold in eight
-// bytes with eight lookups.
+// CRC-32 by slicing: sixteen tables of 256 entries let each step fold in
+// sixteen bytes with sixteen independent lookups.
 #include "import/crc32.hpp"
 
 #include <array>
@@ -8,8 +8,10 @@
 namespace lpr {
 namespace {
 
-using Tables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr std::size_t kSlices = 16;
+using Tables = std::array<std::array<std::uint32_t, 256>, kSlices>;
 
+// Table k gives the CRC of a byte followed by k zero bytes.
 constexpr Tables makeTables() {
   Tables t{};
   for (std::uint32_t i = 0; i < 256; ++i) {
@@ -18,12 +20,16 @@ constexpr Tables makeTables() {
     t[0][i] = c;
   }
   for (std::size_t i = 0; i < 256; ++i) {
-    for (std::size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
+    for (std::size_t k = 1; k < kSlices; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFFu];
   }
   return t;
 }
 
 constexpr Tables kTables = makeTables();
+
+std::uint32_t load32(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
 
 }  // namespace
 
@@ -31,16 +37,17 @@ std::uint32_t updateCrc32(std::uint32_t crc, std::span<const std::uint8_t> bytes
   crc = ~crc;
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
-  while (n >= 8) {
-    const std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-                                     std::uint32_t{p[3]} << 24);
-    const std::uint32_t high = std::uint32_t{p[4]} | std::uint32_t{p[5]} << 8 | std::uint32_t{p[6]} << 16 |
-                               std::uint32_t{p[7]} << 24;
-    crc = kTables[7][low & 0xFFu] ^ kTables[6][(low >> 8) & 0xFFu] ^ kTables[5][(low >> 16) & 0xFFu] ^
-          kTables[4][low >> 24] ^ kTables[3][high & 0xFFu] ^ kTables[2][(high >> 8) & 0xFFu] ^
-          kTables[1][(high >> 16) & 0xFFu] ^ kTables[0][high >> 24];
-    p += 8;
-    n -= 8;
+  while (n >= kSlices) {
+    const std::uint32_t a = crc ^ load32(p);
+    const std::uint32_t b = load32(p + 4);
+    const std::uint32_t c = load32(p + 8);
+    const std::uint32_t d = load32(p + 12);
+    crc = kTables[15][a & 0xFFu] ^ kTables[14][(a >> 8) & 0xFFu] ^ kTables[13][(a >> 16) & 0xFFu] ^ kTables[12][a >> 24] ^
+          kTables[11][b & 0xFFu] ^ kTables[10][(b >> 8) & 0xFFu] ^ kTables[9][(b >> 16) & 0xFFu] ^ kTables[8][b >> 24] ^
+          kTables[7][c & 0xFFu] ^ kTables[6][(c >> 8) & 0xFFu] ^ kTables[5][(c >> 16) & 0xFFu] ^ kTables[4][c >> 24] ^
+          kTables[3][d & 0xFFu] ^ kTables[2][(d >> 8) & 0xFFu] ^ kTables[1][(d >> 16) & 0xFFu] ^ kTables[0][d >> 24];
+    p += kSlices;
+    n -= kSlices;
   }
   while (n-- > 0) crc = kTables[0][(crc ^ *p++) & 0xFFu] ^ (crc >> 8);
   return ~crc;
