@@ -35,7 +35,7 @@ Bytes deflateRaw(const Bytes& input) {
   return out;
 }
 
-struct EntrySpec {
+struct EntryLayout {
   std::string name;
   std::string content;
   bool deflate = true;
@@ -43,8 +43,8 @@ struct EntrySpec {
   bool zip64 = false;           // sizes and offset saturated, real values in the ZIP64 extra field
 };
 
-struct ArchiveSpec {
-  std::vector<EntrySpec> entries;
+struct ArchiveLayout {
+  std::vector<EntryLayout> entries;
   std::string comment;
   bool zip64End = false;  // ZIP64 end record and locator, saturated classic end record
 };
@@ -68,11 +68,11 @@ class Writer {
   Bytes bytes;
 };
 
-Bytes buildArchive(const ArchiveSpec& spec) {
+Bytes buildArchive(const ArchiveLayout& layout) {
   Writer w;
   std::vector<std::uint64_t> offsets;
   std::vector<Bytes> stored;
-  for (const EntrySpec& e : spec.entries) {
+  for (const EntryLayout& e : layout.entries) {
     const Bytes data = bytesOf(e.content);
     stored.push_back(e.deflate ? deflateRaw(data) : data);
     offsets.push_back(w.bytes.size());
@@ -97,8 +97,8 @@ Bytes buildArchive(const ArchiveSpec& spec) {
     }
   }
   const std::uint64_t directoryOffset = w.bytes.size();
-  for (std::size_t i = 0; i < spec.entries.size(); ++i) {
-    const EntrySpec& e = spec.entries[i];
+  for (std::size_t i = 0; i < layout.entries.size(); ++i) {
+    const EntryLayout& e = layout.entries[i];
     const Bytes data = bytesOf(e.content);
     w.u32(0x02014B50);                                        // central directory header signature
     w.u16(45);                                                // version made by
@@ -126,7 +126,7 @@ Bytes buildArchive(const ArchiveSpec& spec) {
     }
   }
   const std::uint64_t directorySize = w.bytes.size() - directoryOffset;
-  if (spec.zip64End) {
+  if (layout.zip64End) {
     const std::uint64_t zip64EndOffset = w.bytes.size();
     w.u32(0x06064B50);                 // ZIP64 end of central directory signature
     w.u64(44);                         // size of the rest of the record
@@ -134,8 +134,8 @@ Bytes buildArchive(const ArchiveSpec& spec) {
     w.u16(45);                         // version needed
     w.u32(0);                          // this disk
     w.u32(0);                          // disk with the directory
-    w.u64(spec.entries.size());        // entries on this disk
-    w.u64(spec.entries.size());        // entries in total
+    w.u64(layout.entries.size());        // entries on this disk
+    w.u64(layout.entries.size());        // entries in total
     w.u64(directorySize);              // directory size
     w.u64(directoryOffset);            // directory offset
     w.u32(0x07064B50);                 // ZIP64 end locator signature
@@ -146,12 +146,12 @@ Bytes buildArchive(const ArchiveSpec& spec) {
   w.u32(0x06054B50);                                                   // end of central directory signature
   w.u16(0);                                                            // this disk
   w.u16(0);                                                            // disk with the directory
-  w.u16(spec.zip64End ? 0xFFFF : static_cast<unsigned>(spec.entries.size()));  // entries on this disk
-  w.u16(spec.zip64End ? 0xFFFF : static_cast<unsigned>(spec.entries.size()));  // entries in total
-  w.u32(spec.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directorySize));
-  w.u32(spec.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directoryOffset));
-  w.u16(static_cast<unsigned>(spec.comment.size()));  // comment length
-  w.text(spec.comment);
+  w.u16(layout.zip64End ? 0xFFFF : static_cast<unsigned>(layout.entries.size()));  // entries on this disk
+  w.u16(layout.zip64End ? 0xFFFF : static_cast<unsigned>(layout.entries.size()));  // entries in total
+  w.u32(layout.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directorySize));
+  w.u32(layout.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directoryOffset));
+  w.u16(static_cast<unsigned>(layout.comment.size()));  // comment length
+  w.text(layout.comment);
   return w.bytes;
 }
 
@@ -200,7 +200,7 @@ TEST(Zip, EntryKindsReadWholeAndStreamed) {
   const std::string big = largeText();
   struct Case {
     std::string name;
-    ArchiveSpec spec;
+    ArchiveLayout layout;
   };
   const std::vector<Case> cases = {
       {"deflated", {{{"a.xml", big}}, "", false}},
@@ -211,9 +211,9 @@ TEST(Zip, EntryKindsReadWholeAndStreamed) {
       {"empty entry", {{{"a.xml", "", true}}, "", false}},
   };
   for (const Case& c : cases) {
-    const Bytes archive = buildArchive(c.spec);
+    const Bytes archive = buildArchive(c.layout);
     const ZipArchive zip(archive);
-    const std::string expected = c.spec.entries.back().content;
+    const std::string expected = c.layout.entries.back().content;
     EXPECT_EQ(readAll(zip, "a.xml"), expected) << c.name;
     EXPECT_EQ(streamAll(zip, "a.xml"), expected) << c.name;
   }
@@ -259,8 +259,8 @@ void set16(Bytes& b, std::size_t at, unsigned v) {
 }
 
 TEST(Zip, DamagedArchivesAreRefused) {
-  const ArchiveSpec spec{{{"a.xml", largeText()}}, "", false};
-  const Bytes good = buildArchive(spec);
+  const ArchiveLayout layout{{{"a.xml", largeText()}}, "", false};
+  const Bytes good = buildArchive(layout);
   const std::size_t central = find32(good, 0x02014B50);
   const std::size_t end = find32(good, 0x06054B50);
   ASSERT_EQ(failure(good), "(no error)");

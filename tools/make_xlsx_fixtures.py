@@ -71,12 +71,12 @@ def dates_builtin_and_custom_formats():
         {"num_format": "[h]:mm"},
         {"num_format": "yyyy\\-mm\\-dd"},
     ]
-    for column, spec in enumerate(formats):
-        sheet.write_datetime(0, column, moment, book.add_format(spec))
+    for column, number_format in enumerate(formats):
+        sheet.write_datetime(0, column, moment, book.add_format(number_format))
     # The same serial under formats that are not dates.
     serial = 45296.297326388889
     for column, spec in enumerate([{"num_format": "0.00"}, {"num_format": "General"}, {}]):
-        sheet.write_number(1, column, serial, book.add_format(spec) if spec else None)
+        sheet.write_number(1, column, serial, book.add_format(number_format) if spec else None)
     sheet.write_number(2, 0, 45000.5)  # no style: a plain number
     book.close()
 
