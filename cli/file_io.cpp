@@ -60,6 +60,9 @@ ReadResult readWholeFile(const std::string& path) {
     result.error = lastError();
     return result;
   }
+  // A regular file's size is known: one byte more shows a file that grew
+  // meanwhile, and is read on. Other files grow the buffer as they come.
+  std::size_t capacity = std::size_t{1} << 16;
   struct stat info {};
   if (::fstat(fd, &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
@@ -67,31 +70,55 @@ ReadResult readWholeFile(const std::string& path) {
       result.error = SystemError{std::strerror(EISDIR), EISDIR};
       return result;
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0) result.bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (S_ISREG(info.st_mode) && info.st_size > 0) capacity = static_cast<std::size_t>(info.st_size) + 1;
   }
-  std::uint8_t chunk[1 << 16];
+  std::vector<std::uint8_t>& bytes = result.bytes;
+  bytes.resize(capacity);
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       result.error = lastError();
-      result.bytes.clear();
+      size = 0;
       break;
     }
     if (got == 0) break;
-    result.bytes.insert(result.bytes.end(), chunk, chunk + got);
+    size += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  bytes.resize(size);
+  if (bytes.capacity() > size + (size >> 2) + (std::size_t{1} << 16)) bytes.shrink_to_fit();
   return result;
+}
+
+namespace {
+
+// Runs the producer against a file descriptor; the first failed write is
+// the error.
+std::optional<SystemError> produceInto(int fd, const ContentProducer& produce) {
+  std::optional<SystemError> failure;
+  const bool done = produce([&](std::string_view piece) {
+    if (writeAll(fd, piece)) return true;
+    failure = lastError();
+    return false;
+  });
+  if (failure) return failure;
+  if (!done) return SystemError{std::strerror(EIO), EIO};
+  return std::nullopt;
+}
+
+ContentProducer whole(std::string_view contents) {
+  return [contents](const ContentWriter& write) { return write(contents); };
 }
 
 // Devices and pipes (/dev/null, /dev/stdout, a FIFO) cannot be replaced by a
 // rename: they are written in place.
-std::optional<SystemError> writeInPlace(const std::string& path, std::string_view contents) {
+std::optional<SystemError> writeInPlace(const std::string& path, const ContentProducer& produce) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return lastError();
-  if (!writeAll(fd, contents)) {
-    const SystemError error = lastError();
+  if (const auto error = produceInto(fd, produce)) {
     ::close(fd);
     return error;
   }
@@ -99,10 +126,12 @@ std::optional<SystemError> writeInPlace(const std::string& path, std::string_vie
   return std::nullopt;
 }
 
-std::optional<SystemError> writeFileAtomically(const std::string& requestedPath, std::string_view contents) {
+}  // namespace
+
+std::optional<SystemError> writeFileAtomically(const std::string& requestedPath, const ContentProducer& produce) {
   struct stat target {};
   if (::stat(requestedPath.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode)) {
-    return writeInPlace(requestedPath, contents);
+    return writeInPlace(requestedPath, produce);
   }
   // A symbolic link keeps pointing at the file it names: replace that file.
   std::string path = requestedPath;
@@ -126,7 +155,7 @@ std::optional<SystemError> writeFileAtomically(const std::string& requestedPath,
                           ? static_cast<mode_t>(existing.st_mode & 07777)
                           : defaultFileMode();
   if (::fchmod(fd, mode) != 0) return fail(lastError());
-  if (!writeAll(fd, contents)) return fail(lastError());
+  if (const auto error = produceInto(fd, produce)) return fail(*error);
   if (::fsync(fd) != 0) return fail(lastError());
   if (::close(fd) != 0) {
     const SystemError error = lastError();
@@ -147,11 +176,25 @@ std::optional<SystemError> writeFileAtomically(const std::string& requestedPath,
   return std::nullopt;
 }
 
-std::optional<SystemError> writeStandardOutput(std::string_view contents) {
-  if (std::fwrite(contents.data(), 1, contents.size(), stdout) != contents.size() || std::fflush(stdout) != 0) {
-    return lastError();
-  }
+std::optional<SystemError> writeFileAtomically(const std::string& path, std::string_view contents) {
+  return writeFileAtomically(path, whole(contents));
+}
+
+std::optional<SystemError> writeStandardOutput(const ContentProducer& produce) {
+  std::optional<SystemError> failure;
+  const bool done = produce([&](std::string_view piece) {
+    if (std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size()) return true;
+    failure = lastError();
+    return false;
+  });
+  if (failure) return failure;
+  if (!done) return SystemError{std::strerror(EIO), EIO};
+  if (std::fflush(stdout) != 0) return lastError();
   return std::nullopt;
+}
+
+std::optional<SystemError> writeStandardOutput(std::string_view contents) {
+  return writeStandardOutput(whole(contents));
 }
 
 std::string_view baseName(std::string_view path) {

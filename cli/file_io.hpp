@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,20 +20,30 @@ struct SystemError {
 // "<system text> (os error N)".
 std::string describe(const SystemError& error);
 
-// The whole content of a file, or the error that stopped the read.
+// The whole content of a file, or the error that stopped the read. A regular
+// file is read straight into a buffer of its size.
 struct ReadResult {
   std::vector<std::uint8_t> bytes;
   std::optional<SystemError> error;
 };
 ReadResult readWholeFile(const std::string& path);
 
-// Writes the text to a temporary file in the target's folder, flushes it to
-// disk and renames it over the target. An existing target keeps its
+// Output produced piece by piece: the producer hands each piece to `write`,
+// which returns false once writing has failed; the producer then stops and
+// returns false.
+using ContentWriter = std::function<bool(std::string_view piece)>;
+using ContentProducer = std::function<bool(const ContentWriter& write)>;
+
+// Writes the content to a temporary file in the target's folder, flushes it
+// to disk and renames it over the target. An existing target keeps its
 // permission bits; a new one gets the default ones. On failure the temporary
-// file is removed and the target is as it was.
+// file is removed and the target is as it was. Devices and pipes are
+// written in place.
+std::optional<SystemError> writeFileAtomically(const std::string& path, const ContentProducer& produce);
 std::optional<SystemError> writeFileAtomically(const std::string& path, std::string_view contents);
 
-// Writes the text to standard output and flushes it.
+// Writes the content to standard output and flushes it.
+std::optional<SystemError> writeStandardOutput(const ContentProducer& produce);
 std::optional<SystemError> writeStandardOutput(std::string_view contents);
 
 // The part of a path after its last "/" or "\"; the whole path without either.

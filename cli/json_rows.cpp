@@ -38,17 +38,24 @@ std::size_t wellFormedLength(std::string_view text) {
 }
 
 void appendField(std::string& out, std::string_view key, std::string_view value) {
-  out += jsonString(key);
+  appendJsonString(out, key);
   out += ':';
-  out += jsonString(value);
+  appendJsonString(out, value);
 }
+
+constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 }  // namespace
 
 std::string jsonString(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
   out.reserve(text.size() + 2);
+  appendJsonString(out, text);
+  return out;
+}
+
+void appendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t i = 0;
   while (i < text.size()) {
@@ -93,13 +100,15 @@ std::string jsonString(std::string_view text) {
     ++i;
   }
   out += '"';
-  return out;
 }
 
-std::string rowsToJson(const std::vector<PlateRow>& rows, const IssuesMap& issues) {
+bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings,
+                   const std::function<bool(std::string_view)>& write) {
   std::string out = "[";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const PlateRow& row = rows[i];
+  out.reserve(kChunkBytes + 1024);
+  const std::size_t rowCount = rows.size();
+  for (std::size_t i = 0; i < rowCount; ++i) {
+    const PlateRowView row = rows.row(i);
     out += i == 0 ? "\n  {" : ",\n  {";
     appendField(out, "plate", row.plate);
     out += ',';
@@ -113,8 +122,8 @@ std::string rowsToJson(const std::vector<PlateRow>& rows, const IssuesMap& issue
     out += ',';
     appendField(out, "status", row.status);
     out += ",\"issues\":{";
-    const auto found = issues.find(row.id);
-    if (found != issues.end()) {
+    if (findings.any(i)) {
+      const RowIssues issues = findings.issues(i);
       bool first = true;
       const auto addIssue = [&](std::string_view key, std::string_view message) {
         if (message.empty()) return;
@@ -122,14 +131,18 @@ std::string rowsToJson(const std::vector<PlateRow>& rows, const IssuesMap& issue
         first = false;
         appendField(out, key, message);
       };
-      addIssue("plate", found->second.plate);
-      addIssue("card", found->second.card);
-      addIssue("end", found->second.end);
+      addIssue("plate", issues.plate);
+      addIssue("card", issues.card);
+      addIssue("end", issues.end);
     }
     out += "}}";
+    if (out.size() >= kChunkBytes) {
+      if (!write(out)) return false;
+      out.clear();
+    }
   }
-  out += rows.empty() ? "]\n" : "\n]\n";
-  return out;
+  out += rowCount == 0 ? "]\n" : "\n]\n";
+  return write(out);
 }
 
 }  // namespace lpr::cli

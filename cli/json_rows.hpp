@@ -2,22 +2,26 @@
 // six fields (no id) and its validation messages.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "core/plate_row.hpp"
+#include "core/plate_row_view.hpp"
 #include "core/validation.hpp"
 
 namespace lpr::cli {
 
 // A JSON string literal of a UTF-8 text; ill-formed bytes become U+FFFD.
 std::string jsonString(std::string_view text);
+void appendJsonString(std::string& out, std::string_view text);
 
 // A JSON array with one object per row, in list order, e.g.
 // {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
 //  "status":"Active","issues":{"plate":"Matrícula duplicada"}}
-// "issues" holds only the messages the row has.
-std::string rowsToJson(const std::vector<PlateRow>& rows, const IssuesMap& issues);
+// "issues" holds only the messages the row has. The text goes to `write` in
+// pieces of whole rows; stops as soon as write returns false, and then
+// returns false.
+bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings,
+                   const std::function<bool(std::string_view)>& write);
 
 }  // namespace lpr::cli

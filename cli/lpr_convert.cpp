@@ -1,6 +1,7 @@
 // lpr-convert: converts a plate template (.xlsx, .xls or .csv) into the access
 // system's CSV, or shows the recognised rows as JSON. Messages are Spanish,
 // on standard error; the exit status tells what happened (see kUsage).
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
+#include "import/row_recognition.hpp"
 
 namespace {
 
@@ -115,12 +117,12 @@ std::string missingPlatesMessage(std::size_t count) {
 
 // One line per validation message, "fila N: message", in list order; N is
 // the row's number in the list and in the exported file's "No." column.
-std::size_t printIssueLines(const std::vector<PlateRow>& rows, const IssuesMap& issues) {
+std::size_t printIssueLines(const RowFindings& findings) {
   std::size_t printed = 0;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const auto found = issues.find(rows[i].id);
-    if (found == issues.end()) continue;
-    for (const std::string_view message : {found->second.plate, found->second.card, found->second.end}) {
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (!findings.any(i)) continue;
+    const RowIssues issues = findings.issues(i);
+    for (const std::string_view message : {issues.plate, issues.card, issues.end}) {
       if (message.empty()) continue;
       printError("fila " + std::to_string(i + 1) + ": " + std::string(message));
       ++printed;
@@ -129,17 +131,19 @@ std::size_t printIssueLines(const std::vector<PlateRow>& rows, const IssuesMap& 
   return printed;
 }
 
+// The file is read into a table of cells and its records are validated and
+// written straight from that table, as views: no record is built.
 int run(const Options& options) {
-  const cli::ReadResult input = cli::readWholeFile(options.input);
+  cli::ReadResult input = cli::readWholeFile(options.input);
   if (input.error) {
     printError("No se pudo leer el archivo \"" + options.input + "\": " + cli::describe(*input.error));
     return kUnreadableInput;
   }
   const std::string inputName(cli::baseName(options.input));
 
-  std::vector<PlateRow> rows;
+  CellRows cells;
   try {
-    rows = readPlateFile(inputName, input.bytes);
+    cells = readPlateCells(inputName, input.bytes);
   } catch (const ReaderError& error) {
     printError(error.what());
     return kUnreadableInput;
@@ -147,28 +151,32 @@ int run(const Options& options) {
     printError(kUnreadableFallback);
     return kUnreadableInput;
   }
+  // The table holds copies of its texts.
+  std::vector<std::uint8_t>().swap(input.bytes);
 
-  const IssuesMap issues = validateRows(rows);
+  const RecognizedRowSource rows(cells, findPlateRows(cells));
+  const std::size_t rowCount = rows.size();
+  const RowFindings findings = validatePlateRows(rows);
   if (options.json) {
-    const std::string json = cli::rowsToJson(rows, issues);
+    const auto json = [&](const cli::ContentWriter& write) { return cli::writeRowsJson(rows, findings, write); };
     if (const auto error = cli::writeStandardOutput(json)) {
       printError("No se pudo escribir en la salida estándar: " + cli::describe(*error));
       return kUnwritableOutput;
     }
-    if (rows.empty()) {
+    if (rowCount == 0) {
       printError(kNoPlatesMessage);
       return kNoPlates;
     }
     return kWritten;
   }
 
-  if (rows.empty()) {
+  if (rowCount == 0) {
     printError(kNoPlatesMessage);
     return kNoPlates;
   }
-  const std::size_t missing = countMissingPlates(issues);
+  const std::size_t missing = findings.missingPlates();
   if (missing > 0) {
-    printIssueLines(rows, issues);
+    printIssueLines(findings);
     printError(missingPlatesMessage(missing));
     return kMissingPlates;
   }
@@ -180,8 +188,8 @@ int run(const Options& options) {
                       "\" es el propio archivo de entrada; indica otro con -o");
   }
 
-  const std::size_t warnings = printIssueLines(rows, issues);
-  const std::string csv = writeSystemCsv(rows);
+  const std::size_t warnings = printIssueLines(findings);
+  const auto csv = [&](const cli::ContentWriter& write) { return writeSystemCsv(rows, write); };
   if (toStandardOutput) {
     if (const auto error = cli::writeStandardOutput(csv)) {
       printError("No se pudo escribir en la salida estándar: " + cli::describe(*error));
@@ -192,7 +200,7 @@ int run(const Options& options) {
     return kUnwritableOutput;
   }
 
-  std::string summary = countWithNoun(rows.size(), "matrícula");
+  std::string summary = countWithNoun(rowCount, "matrícula");
   if (warnings > 0) summary += " (" + countWithNoun(warnings, "aviso") + ")";
   summary += " → ";
   summary += toStandardOutput ? std::string("salida estándar") : target;

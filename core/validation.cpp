@@ -87,7 +87,7 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
 
 }  // namespace
 
-IssuesMap validateRows(const std::vector<PlateRow>& rows) {
+RowFindings validatePlateRows(const PlateRowSource& rows) {
   const std::size_t rowCount = rows.size();
   // First pass over the rows: each row's plate key (trimmed, upper case) and
   // its hash, and the card and date checks, which need no other row.
@@ -95,9 +95,11 @@ IssuesMap validateRows(const std::vector<PlateRow>& rows) {
   keys.reserve(rowCount * 8);  // typical plates; grows for longer ones
   std::vector<std::size_t> keyEnds(rowCount);
   std::vector<std::uint64_t> hashes(rowCount);
-  std::vector<std::uint8_t> findings(rowCount, 0);
+  RowFindings result;
+  std::vector<std::uint8_t>& findings = result.flags_;
+  findings.assign(rowCount, 0);
   for (std::size_t index = 0; index < rowCount; ++index) {
-    const PlateRow& row = rows[index];
+    const PlateRowView row = rows.row(index);
     const std::size_t keyBegin = keys.size();
     appendUpperFull(keys, trim(row.plate));
     keyEnds[index] = keys.size();
@@ -117,21 +119,36 @@ IssuesMap validateRows(const std::vector<PlateRow>& rows) {
 
   // Counting: every row of a group of equal keys is a duplicate.
   markDuplicates(keys, keyEnds, hashes, findings);
+  return result;
+}
 
+RowIssues RowFindings::issues(std::size_t index) const {
+  const std::uint8_t found = flags_[index];
+  RowIssues rowIssues;
+  if (found & kMissingPlate) {
+    rowIssues.plate = kPlateRequired;
+  } else if (found & kDuplicatedPlate) {
+    rowIssues.plate = kPlateDuplicated;
+  }
+  if (found & kBadCard) rowIssues.card = kCardNotInteger;
+  if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
+  return rowIssues;
+}
+
+std::size_t RowFindings::missingPlates() const {
+  std::size_t missing = 0;
+  for (const std::uint8_t found : flags_) {
+    if (found & kMissingPlate) ++missing;
+  }
+  return missing;
+}
+
+IssuesMap validateRows(const std::vector<PlateRow>& rows) {
+  const RowFindings findings = validatePlateRows(PlateRecordSource(rows));
   // The map, in list order; only rows with findings are read again.
   IssuesMap issues;
-  for (std::size_t index = 0; index < rowCount; ++index) {
-    const std::uint8_t found = findings[index];
-    if (found == 0) continue;
-    RowIssues rowIssues;
-    if (found & kMissingPlate) {
-      rowIssues.plate = kPlateRequired;
-    } else if (found & kDuplicatedPlate) {
-      rowIssues.plate = kPlateDuplicated;
-    }
-    if (found & kBadCard) rowIssues.card = kCardNotInteger;
-    if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
-    issues.emplace(rows[index].id, rowIssues);
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    if (findings.any(index)) issues.emplace(rows[index].id, findings.issues(index));
   }
   return issues;
 }

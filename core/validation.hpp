@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/plate_row.hpp"
+#include "core/plate_row_view.hpp"
 
 namespace lpr {
 
@@ -28,8 +30,25 @@ struct RowIssues {
 // From a row's id to its issues; only rows with at least one message.
 using IssuesMap = std::unordered_map<PlateId, RowIssues, PlateIdHash>;
 
+// The findings of every row of a list, by position: one byte a row.
+class RowFindings {
+ public:
+  std::size_t size() const { return flags_.size(); }
+  bool any(std::size_t index) const { return flags_[index] != 0; }
+  RowIssues issues(std::size_t index) const;
+  // The rows whose plate message is "La matrícula es obligatoria".
+  std::size_t missingPlates() const;
+
+ private:
+  friend RowFindings validatePlateRows(const PlateRowSource& rows);
+  std::vector<std::uint8_t> flags_;
+};
+
 // Validates the whole list: missing and duplicated plates, cards that are
 // not whole numbers, ends before starts. Linear in the number of rows.
+RowFindings validatePlateRows(const PlateRowSource& rows);
+
+// The same findings keyed by the records' ids.
 IssuesMap validateRows(const std::vector<PlateRow>& rows);
 
 // The number of rows whose plate message is "La matrícula es obligatoria".

@@ -67,6 +67,31 @@ std::string_view exportDate(std::string_view text) {
   return trimmed;
 }
 
+void appendSystemCsvHeader(std::string& out) {
+  out += kSystemCsvHeader;
+  out += kLineEnd;
+}
+
+void appendSystemCsvLine(std::string& out, std::size_t position, const PlateRowView& row) {
+  appendPosition(out, position);
+  out += ',';
+  appendQuoted(out, trim(row.plate));
+  out += ',';
+  appendQuoted(out, trim(row.card));
+  out += ',';
+  appendQuoted(out, trim(row.owner));
+  out += ',';
+  // The tool's own date texts and status values never need quotes; an
+  // imported text holding a comma or line break gets them rather than
+  // shifting the columns of the record.
+  appendQuoted(out, exportDate(row.start));
+  out += ',';
+  appendQuoted(out, exportDate(row.end));
+  out += ',';
+  appendQuoted(out, row.status);
+  out += kLineEnd;
+}
+
 std::string writeSystemCsv(const std::vector<PlateRow>& rows) {
   // Fields plus separators, line end and position; quoting adds a little.
   std::size_t estimate = kSystemCsvHeader.size() + kLineEnd.size();
@@ -76,29 +101,26 @@ std::string writeSystemCsv(const std::vector<PlateRow>& rows) {
   }
   std::string out;
   out.reserve(estimate);
-  out += kSystemCsvHeader;
-  out += kLineEnd;
+  appendSystemCsvHeader(out);
   std::size_t position = 0;
-  for (const PlateRow& row : rows) {
-    appendPosition(out, ++position);
-    out += ',';
-    appendQuoted(out, trim(row.plate));
-    out += ',';
-    appendQuoted(out, trim(row.card));
-    out += ',';
-    appendQuoted(out, trim(row.owner));
-    out += ',';
-    // The tool's own date texts and status values never need quotes; an
-    // imported text holding a comma or line break gets them rather than
-    // shifting the columns of the record.
-    appendQuoted(out, exportDate(row.start));
-    out += ',';
-    appendQuoted(out, exportDate(row.end));
-    out += ',';
-    appendQuoted(out, row.status);
-    out += kLineEnd;
-  }
+  for (const PlateRow& row : rows) appendSystemCsvLine(out, ++position, viewOf(row));
   return out;
+}
+
+bool writeSystemCsv(const PlateRowSource& rows, const std::function<bool(std::string_view)>& write,
+                    std::size_t chunkBytes) {
+  std::string buffer;
+  buffer.reserve(chunkBytes + 1024);
+  appendSystemCsvHeader(buffer);
+  const std::size_t rowCount = rows.size();
+  for (std::size_t index = 0; index < rowCount; ++index) {
+    appendSystemCsvLine(buffer, index + 1, rows.row(index));
+    if (buffer.size() >= chunkBytes) {
+      if (!write(buffer)) return false;
+      buffer.clear();
+    }
+  }
+  return buffer.empty() || write(buffer);
 }
 
 std::string exportFileName(const std::optional<std::string>& sourceName) {

@@ -1,12 +1,15 @@
 // The system CSV: the access system's own file layout, and its default name.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/plate_row.hpp"
+#include "core/plate_row_view.hpp"
 
 namespace lpr {
 
@@ -19,9 +22,21 @@ std::string quoteCsvField(std::string_view text);
 // "-" for an empty (after trimming) or "-" date, else the trimmed text.
 std::string_view exportDate(std::string_view text);
 
+// The header line, CR LF included.
+void appendSystemCsvHeader(std::string& out);
+
+// One record's line, CR LF included; position is its 1-based "No.".
+void appendSystemCsvLine(std::string& out, std::size_t position, const PlateRowView& row);
+
 // The whole file: header, one line per row in list order, CR LF after each
 // line, UTF-8 without byte-order mark.
 std::string writeSystemCsv(const std::vector<PlateRow>& rows);
+
+// The same file handed to `write` in pieces of about chunkBytes, whole lines
+// each; stops as soon as write returns false, and then returns false.
+inline constexpr std::size_t kSystemCsvChunkBytes = std::size_t{256} << 10;
+bool writeSystemCsv(const PlateRowSource& rows, const std::function<bool(std::string_view)>& write,
+                    std::size_t chunkBytes = kSystemCsvChunkBytes);
 
 // The default file name: the source name without one ".xlsx", ".xls" or
 // ".csv" ending (any case), plus ".csv"; "lpr.csv" without a source name.

@@ -25,9 +25,13 @@ bool hasCsvEnding(std::string_view name) {
 
 }  // namespace
 
+CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes) {
+  if (hasCsvEnding(fileName)) return parseCsvText(decodeCsvBytes(bytes));
+  return readWorkbookRows(bytes);
+}
+
 std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes) {
-  if (hasCsvEnding(fileName)) return recognizePlateRows(parseCsvText(decodeCsvBytes(bytes)));
-  return recognizePlateRows(readWorkbookRows(bytes));
+  return recognizePlateRows(readPlateCells(fileName, bytes));
 }
 
 }  // namespace lpr

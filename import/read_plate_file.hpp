@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/plate_row.hpp"
+#include "import/cell_rows.hpp"
 
 namespace lpr {
 
@@ -14,5 +15,9 @@ namespace lpr {
 // workbook reader; recognition follows. Throws ReaderError where the
 // workbook reader fails.
 std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes);
+
+// The reader's table alone, before recognition; the same choice of reader.
+// The table holds copies of its texts: the bytes may go once it is built.
+CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace lpr

@@ -1,8 +1,9 @@
 // Row recognition: picks the column layout once for the whole table (the
 // system layout when any row is numbered and reaches the status column, the
 // template layout otherwise) and turns every row that passes the layout's
-// test into a plate record. Cells are read as trimmed views; the only
-// allocations are the records' own texts.
+// test into a plate record. Finding the rows and reading a row's fields are
+// apart, so that a caller can read the fields as views straight from the
+// table (RecognizedRowSource) instead of building records.
 #include "import/row_recognition.hpp"
 
 #include <fast_float/fast_float.h>
@@ -58,17 +59,19 @@ bool hasUsedCellFrom(const CellRows& rows, std::size_t row, std::size_t from) {
 }
 
 // A start or end cell. A workbook number strictly between 20000 and 80000 is
-// a day serial that lost its date format, and is written as a date-time.
-std::string readDateCell(const CellRows& rows, std::size_t row, std::size_t column) {
+// a day serial that lost its date format, and is written as a date-time
+// into the buffer.
+std::string_view readDateCell(const CellRows& rows, std::size_t row, std::size_t column, std::string& buffer) {
   const std::string_view cell = rows.cell(row, column);
   if (rows.isPlainNumber(row, column)) {
     double value = 0;
     const auto result = fast_float::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (result.ec == std::errc() && result.ptr == cell.data() + cell.size() && looksLikeDaySerial(value)) {
-      return formatDateTime(serialToDateTime(value, rows.date1904()));
+      buffer = formatDateTime(serialToDateTime(value, rows.date1904()));
+      return buffer;
     }
   }
-  return std::string(cleanDateText(cell));
+  return cleanDateText(cell);
 }
 
 }  // namespace
@@ -111,29 +114,53 @@ std::string_view cleanDateText(std::string_view text) {
   return trimmed == "-" ? std::string_view() : trimmed;
 }
 
-std::vector<PlateRow> recognizePlateRows(const CellRows& rows) {
-  std::vector<PlateRow> records;
+RecognizedRows findPlateRows(const CellRows& rows) {
+  RecognizedRows found;
   const std::size_t rowCount = rows.rowCount();
-  if (rowCount == 0) return records;
-
   bool systemLayout = false;
   for (std::size_t row = 0; row < rowCount && !systemLayout; ++row) systemLayout = isSystemRow(rows, row);
+  found.systemLayout = systemLayout;
   const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
 
   for (std::size_t row = 0; row < rowCount; ++row) {
     if (!(systemLayout ? isSystemRow(rows, row) : isTemplateRow(rows, row))) continue;
-    const std::string_view plate = trim(rows.cell(row, columns.plate));
-    const std::string_view card = trim(rows.cell(row, columns.card));
-    const std::string_view owner = trim(rows.cell(row, columns.owner));
-    if (plate.empty() && card.empty() && owner.empty()) continue;
+    if (isBlank(rows.cell(row, columns.plate)) && isBlank(rows.cell(row, columns.card)) &&
+        isBlank(rows.cell(row, columns.owner))) {
+      continue;
+    }
+    // A table holds far fewer than 2^32 rows: each row takes at least eight
+    // bytes of memory, and a workbook sheet at most 2^20 rows.
+    found.rows.push_back(static_cast<std::uint32_t>(row));
+  }
+  return found;
+}
 
+PlateRowView readPlateFields(const CellRows& rows, bool systemLayout, std::size_t row, std::string& startBuffer,
+                             std::string& endBuffer) {
+  const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
+  PlateRowView fields;
+  fields.plate = trim(rows.cell(row, columns.plate));
+  fields.card = trim(rows.cell(row, columns.card));
+  fields.owner = trim(rows.cell(row, columns.owner));
+  fields.start = readDateCell(rows, row, columns.start, startBuffer);
+  fields.end = readDateCell(rows, row, columns.end, endBuffer);
+  fields.status = normalizeStatus(rows.cell(row, columns.status));
+  return fields;
+}
+
+std::vector<PlateRow> recognizePlateRows(const CellRows& rows) {
+  const RecognizedRowSource source(rows, findPlateRows(rows));
+  std::vector<PlateRow> records;
+  records.reserve(source.size());
+  for (std::size_t index = 0; index < source.size(); ++index) {
+    const PlateRowView view = source.row(index);
     PlateFields fields;
-    fields.plate = plate;
-    fields.card = card;
-    fields.owner = owner;
-    fields.start = readDateCell(rows, row, columns.start);
-    fields.end = readDateCell(rows, row, columns.end);
-    fields.status = normalizeStatus(rows.cell(row, columns.status));
+    fields.plate = view.plate;
+    fields.card = view.card;
+    fields.owner = view.owner;
+    fields.start = view.start;
+    fields.end = view.end;
+    fields.status = view.status;
     records.push_back(newPlateRow(std::move(fields)));
   }
   return records;

@@ -1,0 +1,51 @@
+// A plate list read through views: the six fields of each row, whether the
+// list is held as records or read straight from a table of cells. Validation
+// and the system CSV writer take any such source, so a large file can be
+// checked and written without building a record per row.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "core/plate_row.hpp"
+
+namespace lpr {
+
+struct PlateRowView {
+  std::string_view plate;
+  std::string_view card;
+  std::string_view owner;
+  std::string_view start;
+  std::string_view end;
+  std::string_view status;
+};
+
+inline PlateRowView viewOf(const PlateRow& row) {
+  return PlateRowView{row.plate, row.card, row.owner, row.start, row.end, row.status};
+}
+
+class PlateRowSource {
+ public:
+  virtual ~PlateRowSource() = default;
+
+  virtual std::size_t size() const = 0;
+
+  // The fields of the row at this position; the views stay valid until the
+  // next call on the same source.
+  virtual PlateRowView row(std::size_t index) const = 0;
+};
+
+// The records of a list, in list order.
+class PlateRecordSource final : public PlateRowSource {
+ public:
+  explicit PlateRecordSource(const std::vector<PlateRow>& rows) : rows_(rows) {}
+
+  std::size_t size() const override { return rows_.size(); }
+  PlateRowView row(std::size_t index) const override { return viewOf(rows_[index]); }
+
+ private:
+  const std::vector<PlateRow>& rows_;
+};
+
+}  // namespace lpr
