@@ -2,7 +2,8 @@
 // the row buttons and counters, the message banner, the content area (an
 // empty state or the plate table) and the footer. Everything it shows is read
 // from the plate list, and its buttons call the list's operations and the
-// file actions.
+// file actions. It is drawn at once, over the empty list, while the core
+// loads; the screen is marked busy until then.
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { Banner } from './Banner';
 import { EmptyState } from './EmptyState';
@@ -29,7 +30,12 @@ export interface MainScreenProps {
 
 export function MainScreen({ list, confirm }: MainScreenProps) {
   const [, setVersion] = useState(list.version);
-  useEffect(() => list.subscribe(() => setVersion(list.version)), [list]);
+  useEffect(() => {
+    const unsubscribe = list.subscribe(() => setVersion(list.version));
+    // The core may have arrived between the drawing and this subscription.
+    setVersion(list.version);
+    return unsubscribe;
+  }, [list]);
 
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, event);
@@ -79,6 +85,7 @@ export function MainScreen({ list, confirm }: MainScreenProps) {
   return (
     <div
       class={state.dragging() ? 'app is-dragging' : 'app'}
+      aria-busy={list.loading ? 'true' : undefined}
       onDragOver={(event) => handleDragOver(list, event)}
       onDragLeave={() => handleDragLeave(list)}
       onDrop={(event) => void handleDrop(list, event)}
@@ -98,7 +105,7 @@ export function MainScreen({ list, confirm }: MainScreenProps) {
           <button type="button" class="ghost" onClick={open}>
             Importar
           </button>
-          <button type="button" class="primary" onClick={() => void exportCsv(list)}>
+          <button type="button" class="primary" onClick={() => exportCsv(list)}>
             Exportar CSV
           </button>
         </div>

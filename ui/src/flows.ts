@@ -2,7 +2,7 @@
 // the leave guard and every message they put in the banner.
 import { invokeHost, isHosted } from './host';
 import { baseName } from './paths';
-import type { PlateList } from './plateList';
+import type { PageState, PlateList } from './plateList';
 import { missingPlatesText, savedText } from './texts';
 
 export interface PickedFile {
@@ -58,15 +58,17 @@ export async function pickTemplate(): Promise<PickedFile | null> {
   return { name: baseName(path), buffer: Uint8Array.from(bytes) };
 }
 
-/** Reads a file into the list; runs in one piece. */
+/** Reads a file into the list; runs in one piece, once the core has loaded. */
 export function importFile(list: PlateList, name: string, buffer: Uint8Array): void {
-  try {
-    if (list.loadFile(name, buffer) === 0) {
-      list.showMessage('error', 'No se han encontrado matrículas en el archivo.');
+  list.whenReady(() => {
+    try {
+      if (list.loadFile(name, buffer) === 0) {
+        list.showMessage('error', 'No se han encontrado matrículas en el archivo.');
+      }
+    } catch (failure) {
+      list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
     }
-  } catch (failure) {
-    list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
-  }
+  });
 }
 
 export async function openTemplate(list: PlateList): Promise<void> {
@@ -102,8 +104,12 @@ export async function saveCsv(text: string, defaultName: string): Promise<boolea
   return true;
 }
 
-export async function exportCsv(list: PlateList): Promise<void> {
-  const state = list.state;
+/** Exports the list once the core has loaded (an export asked before waits for it). */
+export function exportCsv(list: PlateList): void {
+  list.whenReady((state) => void saveList(list, state));
+}
+
+async function saveList(list: PlateList, state: PageState): Promise<void> {
   const rowCount = state.rowCount();
   if (rowCount === 0) {
     list.showMessage('error', 'No hay filas para exportar.');
@@ -132,7 +138,7 @@ export function handleShortcut(list: PlateList, event: KeyboardEvent): void {
   const key = typeof event.key === 'string' ? event.key.toLowerCase() : '';
   if (key === 's') {
     event.preventDefault();
-    void exportCsv(list);
+    exportCsv(list);
   } else if (key === 'o') {
     event.preventDefault();
     void openTemplate(list);

@@ -1,12 +1,24 @@
-// Page start: loads the core, creates the empty plate list and draws the
-// main screen into #root.
+// Page start: draws the main screen into #root at once, over an empty plate
+// list, while the core loads; the list takes the core when it arrives, and
+// the banner says so when it cannot be loaded.
 import { render } from 'preact';
-import createLprCore from '@lprcore/lpr_page.mjs';
+import createLprCore, { type LprCore } from '@lprcore/lpr_page.mjs';
 import wasmAddress from '@lprcore/lpr_page.wasm?url';
 import { MainScreen } from './MainScreen';
 import { PlateList } from './plateList';
 import './theme.css';
 
-const core = await createLprCore({ locateFile: () => wasmAddress });
-const list = new PlateList(core);
+function loadCore(): Promise<LprCore> {
+  try {
+    return createLprCore({ locateFile: () => wasmAddress });
+  } catch (failure) {
+    return Promise.reject(failure);
+  }
+}
+
+const list = new PlateList();
+// Started before the drawing, so that the .wasm is fetched while the screen is drawn.
+loadCore()
+  .then((core) => list.bind(core))
+  .catch(() => list.failToLoad());
 render(<MainScreen list={list} confirm={(question) => window.confirm(question)} />, document.getElementById('root')!);

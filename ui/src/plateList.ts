@@ -1,9 +1,27 @@
 // The page's plate list: the core's PlateListState, wrapped so that the view
 // learns of every change and reads rows one by one, never the whole list.
+// The list exists before the core has loaded: until then it reads as an empty
+// list, and the operations asked of it wait, in order, for the core.
 import type { LprCore, PageState, RowChanges, RowView } from '@lprcore/lpr_page.mjs';
 
-export type { RowChanges, RowView } from '@lprcore/lpr_page.mjs';
+export type { PageState, RowChanges, RowView } from '@lprcore/lpr_page.mjs';
 export type MessageType = 'ok' | 'error' | 'info';
+
+/** What the screen reads of the list. */
+export type ListState = Pick<
+  PageState,
+  | 'rowCount'
+  | 'selectedCount'
+  | 'search'
+  | 'fileName'
+  | 'dirty'
+  | 'dragging'
+  | 'messageType'
+  | 'messageText'
+  | 'activeCount'
+  | 'visibleCount'
+  | 'allVisibleSelected'
+>;
 
 /** The rows the table shows, read lazily by index among the shown rows. */
 export interface ShownRows {
@@ -16,17 +34,100 @@ export interface ShownRows {
   version: number;
 }
 
+export const loadFailureText = 'No se pudo cargar el programa.';
+
+/**
+ * The list as it reads while the core is not there: no rows, and only what
+ * the screen itself must show at once — the search text being typed, the drag
+ * outline and the page's own message.
+ */
+class EmptyListState implements ListState {
+  searchText = '';
+  draggingNow = false;
+  message: { type: MessageType | ''; text: string } = { type: '', text: '' };
+
+  rowCount() { return 0; }
+  selectedCount() { return 0; }
+  search() { return this.searchText; }
+  fileName() { return null; }
+  dirty() { return false; }
+  dragging() { return this.draggingNow; }
+  messageType() { return this.message.type; }
+  messageText() { return this.message.text; }
+  activeCount() { return 0; }
+  visibleCount() { return 0; }
+  allVisibleSelected() { return false; }
+}
+
 export class PlateList {
-  readonly state: PageState;
-  private readonly core: LprCore;
+  private core: LprCore | null = null;
+  private pageState: PageState | null = null;
+  private readonly emptyState = new EmptyListState();
+  /** Operations asked before the core loaded, in the order they were asked. */
+  private waiting: ((state: PageState) => void)[] = [];
+  private loadFailed = false;
   private listeners = new Set<() => void>();
   private rowCache = new Map<number, RowView>();
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
 
-  constructor(core: LprCore) {
+  /** The list's state: the core's once it has loaded, an empty list before. */
+  get state(): ListState {
+    return this.pageState ?? this.emptyState;
+  }
+
+  /** True until the core has loaded or failed to load. */
+  get loading(): boolean {
+    return this.pageState === null && !this.loadFailed;
+  }
+
+  /**
+   * Takes the loaded core: the list becomes the core's own, and the
+   * operations that waited for it run in the order they were asked.
+   */
+  bind(core: LprCore): void {
+    if (this.pageState) return;
+    const state = new core.PageState();
     this.core = core;
-    this.state = new core.PageState();
+    this.pageState = state;
+    if (this.emptyState.draggingNow) state.setDragging(true);
+    const waiting = this.waiting;
+    this.waiting = [];
+    for (const action of waiting) {
+      try {
+        action(state);
+      } catch (failure) {
+        // As from an event handler of its own: reported, and the rest still runs.
+        setTimeout(() => {
+          throw failure;
+        });
+      }
+    }
+    this.changed();
+  }
+
+  /** The core could not be loaded: nothing can be done, and the banner says so. */
+  failToLoad(): void {
+    if (this.pageState) return;
+    this.loadFailed = true;
+    this.waiting = [];
+    this.showLoadFailure();
+  }
+
+  private showLoadFailure(): void {
+    this.emptyState.message = { type: 'error', text: loadFailureText };
+    this.changed();
+  }
+
+  /**
+   * Runs `action` with the core's state: now when the core has loaded, else
+   * once it has (after the actions asked before it). Without a core to come,
+   * the banner tells the user that nothing can be done.
+   */
+  whenReady(action: (state: PageState) => void): void {
+    if (this.pageState) action(this.pageState);
+    else if (this.loadFailed) this.showLoadFailure();
+    else this.waiting.push(action);
   }
 
   subscribe(listener: () => void): () => void {
@@ -40,52 +141,63 @@ export class PlateList {
     for (const listener of this.listeners) listener();
   }
 
-  /** Runs an operation of the state and tells the view. */
-  private run<T>(operation: (state: PageState) => T): T {
-    try {
-      return operation(this.state);
-    } finally {
-      this.changed();
-    }
+  /** Runs an operation of the state, once there is one, and tells the view. */
+  private run(operation: (state: PageState) => void): void {
+    this.whenReady((state) => {
+      try {
+        operation(state);
+      } finally {
+        this.changed();
+      }
+    });
+  }
+
+  /** The loaded core and its state; only rows and files need them, and both come after the load. */
+  private loaded(): { core: LprCore; state: PageState } {
+    if (!this.core || !this.pageState) throw new Error(loadFailureText);
+    return { core: this.core, state: this.pageState };
   }
 
   shownRows(): ShownRows {
-    const state = this.state;
+    const { state } = this.loaded();
     return {
       count: state.visibleCount(),
-      at: (index) => this.rowAt(state.visiblePosition(index)),
+      at: (index) => this.rowAt(state, state.visiblePosition(index)),
       indexOf: (id) => state.visibleIndexOf(id),
       version: this.version,
     };
   }
 
-  private rowAt(position: number): RowView {
+  private rowAt(state: PageState, position: number): RowView {
     let row = this.rowCache.get(position);
     if (!row) {
-      row = this.state.rowView(position)!;
+      row = state.rowView(position)!;
       this.rowCache.set(position, row);
     }
     return row;
   }
 
   upperCase(text: string): string {
-    return this.core.upperCase(text);
+    return this.loaded().core.upperCase(text);
   }
 
   /**
-   * Reads a file's bytes and, when they hold plate rows, loads them.
-   * Returns the number of rows found (0 leaves the list as it was). A reader
-   * failure is thrown as an Error carrying the reader's message.
+   * Reads a file's bytes and, when they hold plate rows, loads them; only
+   * once the core has loaded (see whenReady). Returns the number of rows
+   * found (0 leaves the list as it was). A reader failure is thrown as an
+   * Error carrying the reader's message.
    */
   loadFile(name: string, bytes: Uint8Array): number {
-    const address = this.core._malloc(Math.max(bytes.length, 1));
+    const { core, state } = this.loaded();
+    const address = core._malloc(Math.max(bytes.length, 1));
     // A file too large for the module's memory: a failure without a message of its own.
     if (address === 0) throw 'out of memory';
     try {
-      this.core.HEAPU8.set(bytes, address);
-      return this.run((state) => state.loadFile(name, address, bytes.length));
+      core.HEAPU8.set(bytes, address);
+      return state.loadFile(name, address, bytes.length);
     } finally {
-      this.core._free(address);
+      core._free(address);
+      this.changed();
     }
   }
 
@@ -97,13 +209,33 @@ export class PlateList {
   deleteSelected(): void { this.run((s) => s.deleteSelected()); }
   toggleRow(id: string): void { this.run((s) => s.toggleRow(id)); }
   toggleAll(tick: boolean): void { this.run((s) => s.toggleAll(tick)); }
-  setSearch(text: string): void { this.run((s) => s.setSearch(text)); }
   newList(confirm: (question: string) => boolean): void { this.run((s) => s.newList(confirm)); }
   markExported(): void { this.run((s) => s.markExported()); }
   showMessage(type: MessageType, text: string): void { this.run((s) => s.showMessage(type, text)); }
-  dismissMessage(): void { this.run((s) => s.dismissMessage()); }
+
+  setSearch(text: string): void {
+    // The field shows the text at once; the search itself waits for the core.
+    if (!this.pageState) {
+      this.emptyState.searchText = text;
+      this.changed();
+    }
+    this.run((s) => s.setSearch(text));
+  }
+
+  dismissMessage(): void {
+    if (this.pageState) this.run((s) => s.dismissMessage());
+    else {
+      this.emptyState.message = { type: '', text: '' };
+      this.changed();
+    }
+  }
 
   setDragging(dragging: boolean): void {
-    if (this.state.dragging() !== dragging) this.run((s) => s.setDragging(dragging));
+    if (this.state.dragging() === dragging) return;
+    if (this.pageState) this.run((s) => s.setDragging(dragging));
+    else {
+      this.emptyState.draggingNow = dragging;
+      this.changed();
+    }
   }
 }

@@ -32,17 +32,31 @@ after(async () => {
   server?.close();
 });
 
-/** A fresh page; `host` installs a fake host bridge before the page's code runs. */
-async function openPage({ host = false } = {}) {
+/**
+ * A fresh page, once its core has loaded; `host` installs a fake host bridge
+ * before the page's code runs. With `holdCore` the core's .wasm is held back
+ * and the page is returned at once: `page.releaseCore(true)` lets the file
+ * through, `page.releaseCore(false)` answers 404 instead.
+ */
+async function openPage({ host = false, holdCore = false } = {}) {
   const page = await browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   if (host) await page.addInitScript(installFakeHost);
+  if (holdCore) {
+    const released = new Promise((resolve) => (page.releaseCore = resolve));
+    await page.route('**/*.wasm', async (route) => {
+      if (await released) await route.continue();
+      else await route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' });
+    });
+  }
   await page.goto(address);
-  await page.waitForSelector('.app');
+  await page.waitForSelector(holdCore ? '.app' : '.app:not([aria-busy])');
   page.errors = errors;
   return page;
 }
+
+const coreLoaded = (page) => page.waitForSelector('.app:not([aria-busy])');
 
 async function closePage(page) {
   assert.deepEqual(page.errors, [], 'no script errors');
@@ -122,6 +136,86 @@ describe('document and empty screen', () => {
     assert.equal(await page.isDisabled('button:text-is("Duplicar")'), true);
     assert.equal(await page.isDisabled('button:text-is("Borrar seleccionadas")'), true);
     await shot(page, 'empty');
+    await closePage(page);
+  });
+});
+
+describe('before the core has loaded', () => {
+  test('the first screen is drawn at once, the same as over the loaded core', async () => {
+    const page = await openPage({ holdCore: true });
+    assert.equal(await page.getAttribute('.app', 'aria-busy'), 'true');
+    assert.equal(await statsText(page), '0 matrículas 0 activas');
+    assert.equal(await page.locator('.empty strong').textContent(), 'Importar plantilla LPR');
+    assert.equal(await page.isDisabled('button:text-is("Duplicar")'), true);
+    const drawnEarly = await page.evaluate(() => document.getElementById('root').innerHTML);
+    page.releaseCore(true);
+    await coreLoaded(page);
+    const drawnLoaded = await page.evaluate(() => document.getElementById('root').innerHTML);
+    assert.equal(drawnEarly.replace(' aria-busy="true"', ''), drawnLoaded);
+    await closePage(page);
+  });
+
+  test('clicks, shortcuts and typing wait for the core and then run in order', async () => {
+    const page = await openPage({ holdCore: true });
+    await page.click('button:text-is("Añadir fila")');
+    await page.keyboard.press('Control+n');
+    await page.fill('.search', '  zz');
+    await page.click('button:text-is("Añadir fila")');
+    assert.equal(await page.inputValue('.search'), '  zz');
+    assert.equal(await statsText(page), '0 matrículas 0 activas');
+    page.releaseCore(true);
+    await coreLoaded(page);
+    // The third row was added under the search, which none of the rows match.
+    assert.equal(await statsText(page), '3 matrículas 3 activas Sin exportar');
+    assert.equal(await page.locator('.empty p').textContent(), 'Ninguna fila coincide con \u201c  zz\u201d.');
+    assert.equal(await page.inputValue('.search'), '  zz');
+    await page.fill('.search', '');
+    assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['1', '2', '3']);
+    await closePage(page);
+  });
+
+  test('a drop waits for the core; the open dialog starts at once', async () => {
+    const page = await openPage({ holdCore: true });
+    await page.click('button:text-is("Añadir fila")');
+    const fileDrop = await page.evaluateHandle((bytes) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(bytes)], 'lista.csv'));
+      return transfer;
+    }, [...readFileSync(fixture('plantilla.csv'))]);
+    await page.dispatchEvent('.app', 'dragover', { dataTransfer: fileDrop });
+    assert.equal(await page.getAttribute('.app', 'class'), 'app is-dragging');
+    await page.dispatchEvent('.app', 'drop', { dataTransfer: fileDrop });
+    assert.equal(await page.getAttribute('.app', 'class'), 'app');
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.keyboard.press('Control+o')]);
+    assert.equal(await page.locator('.banner').count(), 0);
+    page.releaseCore(true);
+    await coreLoaded(page);
+    // The row was added first, then the dropped file replaced the list.
+    await page.waitForSelector('.banner');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv');
+    assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+    await chooser.setFiles({ name: 'otra.csv', mimeType: 'text/csv', buffer: readFileSync(fixture('plantilla.csv')) });
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('otra.csv'));
+    assert.equal(await statsText(page), '3 matrículas 2 activas otra.csv');
+    await closePage(page);
+  });
+
+  test('a core that cannot be loaded: the error banner, and every action repeats it', async () => {
+    const page = await openPage({ holdCore: true });
+    await page.click('button:text-is("Añadir fila")');
+    page.releaseCore(false);
+    await coreLoaded(page);
+    await page.waitForSelector('.banner');
+    assert.equal(await bannerText(page), 'No se pudo cargar el programa.');
+    assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-error');
+    assert.equal(await statsText(page), '0 matrículas 0 activas');
+    await page.click('.banner button:text-is("Cerrar")');
+    assert.equal(await page.locator('.banner').count(), 0);
+    await page.keyboard.press('Control+s');
+    assert.equal(await bannerText(page), 'No se pudo cargar el programa.');
+    await page.fill('.search', 'abc');
+    assert.equal(await page.inputValue('.search'), 'abc');
+    assert.equal(await page.locator('.empty strong').textContent(), 'Importar plantilla LPR');
     await closePage(page);
   });
 });
