@@ -72,24 +72,28 @@ ReadResult readWholeFile(const std::string& path) {
     }
     if (S_ISREG(info.st_mode) && info.st_size > 0) capacity = static_cast<std::size_t>(info.st_size) + 1;
   }
-  std::vector<std::uint8_t>& bytes = result.bytes;
-  bytes.resize(capacity);
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[capacity]);
   std::size_t size = 0;
   for (;;) {
-    if (size == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
+    if (size == capacity) {
+      std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[capacity * 2]);
+      std::memcpy(larger.get(), buffer.get(), size);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
+    const ssize_t got = ::read(fd, buffer.get() + size, capacity - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       result.error = lastError();
-      size = 0;
-      break;
+      ::close(fd);
+      return result;
     }
     if (got == 0) break;
     size += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  bytes.resize(size);
-  if (bytes.capacity() > size + (size >> 2) + (std::size_t{1} << 16)) bytes.shrink_to_fit();
+  result.data = std::move(buffer);
+  result.size = size;
   return result;
 }
 

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lpr::cli {
 
@@ -21,10 +22,18 @@ struct SystemError {
 std::string describe(const SystemError& error);
 
 // The whole content of a file, or the error that stopped the read. A regular
-// file is read straight into a buffer of its size.
+// file is read straight into a buffer of its size, left uninitialised
+// before the read.
 struct ReadResult {
-  std::vector<std::uint8_t> bytes;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t size = 0;
   std::optional<SystemError> error;
+
+  std::span<const std::uint8_t> bytes() const { return {data.get(), size}; }
+  void release() {
+    data.reset();
+    size = 0;
+  }
 };
 ReadResult readWholeFile(const std::string& path);
 

@@ -3,7 +3,11 @@
 // on standard error; the exit status tells what happened (see kUsage).
 #include <cstdint>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -143,7 +147,7 @@ int run(const Options& options) {
 
   CellRows cells;
   try {
-    cells = readPlateCells(inputName, input.bytes);
+    cells = readPlateCells(inputName, input.bytes());
   } catch (const ReaderError& error) {
     printError(error.what());
     return kUnreadableInput;
@@ -151,8 +155,8 @@ int run(const Options& options) {
     printError(kUnreadableFallback);
     return kUnreadableInput;
   }
-  // The table holds copies of its texts.
-  std::vector<std::uint8_t>().swap(input.bytes);
+  // The table holds copies of its texts; what the file took is reused below.
+  input.release();
 
   const RecognizedRowSource rows(cells, findPlateRows(cells));
   const std::size_t rowCount = rows.size();
@@ -211,6 +215,14 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Large blocks come from the heap rather than from mappings of their own,
+  // and freed memory stays with the process: the file's bytes, freed once
+  // the table is built, then hold validation's lists. Fresh pages cost a
+  // fault each; on a million rows that was a fifth of the run.
+  mallopt(M_MMAP_MAX, 0);
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+#endif
   Options options;
   if (const auto problem = parseArguments(argc, argv, options)) return usageError(*problem);
   if (options.help) {

@@ -1,6 +1,6 @@
 // Row validation in linear passes: read every row once for its plate key
-// (trimmed, upper case), card and dates, find the keys that repeat, then
-// enter the rows with findings in the map.
+// (trimmed, upper case), card and dates, then find the keys that repeat.
+// Findings are one byte a row; the map by id is built from them.
 #include "core/validation.hpp"
 
 #include <algorithm>
@@ -44,9 +44,10 @@ enum : std::uint8_t {
 // row after row (`keyEnds` marks where each row's key ends), so plain ASCII
 // plates cost no allocation each. The open-addressing table holds, per key,
 // the first row that had it; its slots are fetched ahead of use, because on
-// large lists nearly every probe would otherwise miss the cache.
+// large lists nearly every probe would otherwise miss the cache. The hashes
+// of the rows ahead wait in a small ring rather than in a list of all.
 void markDuplicates(const std::string& keys, const std::vector<std::size_t>& keyEnds,
-                    const std::vector<std::uint64_t>& hashes, std::vector<std::uint8_t>& findings) {
+                    std::vector<std::uint8_t>& findings) {
   struct Slot {
     std::uint32_t shortHash;
     std::uint32_t rowPlusOne;  // 0: empty
@@ -60,15 +61,21 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
     const std::size_t begin = row == 0 ? 0 : keyEnds[row - 1];
     return std::string_view(keys.data() + begin, keyEnds[row] - begin);
   };
-  constexpr std::size_t kPrefetchDistance = 16;
+  constexpr std::size_t kPrefetchDistance = 16;  // a power of two: the ring is indexed by row % distance
+  std::uint64_t ahead[kPrefetchDistance] = {};
+  const auto fetchAhead = [&](std::size_t row) {
+    const std::uint64_t hash = hashKey(keyOf(row));
+    ahead[row % kPrefetchDistance] = hash;
+    __builtin_prefetch(&slots[static_cast<std::size_t>(hash) & mask]);
+  };
+  for (std::size_t row = 0; row < kPrefetchDistance && row < rowCount; ++row) fetchAhead(row);
   for (std::size_t row = 0; row < rowCount; ++row) {
-    if (row + kPrefetchDistance < rowCount) {
-      __builtin_prefetch(&slots[static_cast<std::size_t>(hashes[row + kPrefetchDistance]) & mask]);
-    }
+    const std::uint64_t hash = ahead[row % kPrefetchDistance];
+    if (row + kPrefetchDistance < rowCount) fetchAhead(row + kPrefetchDistance);
     if (findings[row] & kMissingPlate) continue;
     const std::string_view key = keyOf(row);
-    const auto shortHash = static_cast<std::uint32_t>(hashes[row] >> 32);
-    std::size_t index = static_cast<std::size_t>(hashes[row]) & mask;
+    const auto shortHash = static_cast<std::uint32_t>(hash >> 32);
+    std::size_t index = static_cast<std::size_t>(hash) & mask;
     while (true) {
       Slot& slot = slots[index];
       if (slot.rowPlusOne == 0) {
@@ -89,12 +96,11 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
 
 RowFindings validatePlateRows(const PlateRowSource& rows) {
   const std::size_t rowCount = rows.size();
-  // First pass over the rows: each row's plate key (trimmed, upper case) and
-  // its hash, and the card and date checks, which need no other row.
+  // First pass over the rows: each row's plate key (trimmed, upper case),
+  // and the card and date checks, which need no other row.
   std::string keys;
   keys.reserve(rowCount * 8);  // typical plates; grows for longer ones
   std::vector<std::size_t> keyEnds(rowCount);
-  std::vector<std::uint64_t> hashes(rowCount);
   RowFindings result;
   std::vector<std::uint8_t>& findings = result.flags_;
   findings.assign(rowCount, 0);
@@ -104,11 +110,7 @@ RowFindings validatePlateRows(const PlateRowSource& rows) {
     appendUpperFull(keys, trim(row.plate));
     keyEnds[index] = keys.size();
     std::uint8_t found = 0;
-    if (keys.size() == keyBegin) {
-      found |= kMissingPlate;
-    } else {
-      hashes[index] = hashKey(std::string_view(keys.data() + keyBegin, keys.size() - keyBegin));
-    }
+    if (keys.size() == keyBegin) found |= kMissingPlate;
     const std::string_view card = trim(row.card);
     if (!card.empty() && !isAsciiDigits(card)) found |= kBadCard;
     const std::string_view start = trim(row.start);
@@ -118,7 +120,7 @@ RowFindings validatePlateRows(const PlateRowSource& rows) {
   }
 
   // Counting: every row of a group of equal keys is a duplicate.
-  markDuplicates(keys, keyEnds, hashes, findings);
+  markDuplicates(keys, keyEnds, findings);
   return result;
 }
 

@@ -2,6 +2,8 @@
 // after every line; and the default export file name.
 #include "export/system_csv.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "core/text.hpp"
@@ -11,34 +13,90 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The four characters that make a field quoted: '"', ',', LF and CR, all
+// below 64, as bits of one mask.
+constexpr std::uint64_t kQuoteTriggers =
+    (std::uint64_t{1} << '"') | (std::uint64_t{1} << ',') | (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\r');
+
 bool needsQuotes(std::string_view text) {
   for (const char character : text) {
-    if (character == '"' || character == ',' || character == '\n' || character == '\r') return true;
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte < 64 && ((kQuoteTriggers >> byte) & 1) != 0) return true;
   }
   return false;
 }
 
-void appendQuoted(std::string& out, std::string_view text) {
+// The most bytes a field can take once written: quoted, every byte doubled.
+constexpr std::size_t quotedBound(std::size_t size) { return 2 * size + 2; }
+
+// Lines are written into room reserved for their bound, through a pointer.
+char* writeQuoted(char* out, std::string_view text) {
   if (!needsQuotes(text)) {
-    out += text;
-    return;
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    return out + text.size();
   }
-  out += '"';
+  *out++ = '"';
   for (const char character : text) {
-    if (character == '"') out += '"';
-    out += character;
+    if (character == '"') *out++ = '"';
+    *out++ = character;
   }
-  out += '"';
+  *out++ = '"';
+  return out;
 }
 
-void appendPosition(std::string& out, std::size_t position) {
-  char digits[20];
+constexpr std::size_t kPositionDigits = 20;  // 2^64 - 1 has 20 digits
+
+char* writePosition(char* out, std::size_t position) {
+  char digits[kPositionDigits];
   std::size_t length = 0;
   do {
     digits[length++] = static_cast<char>('0' + position % 10);
     position /= 10;
   } while (position != 0);
-  while (length != 0) out += digits[--length];
+  while (length != 0) *out++ = digits[--length];
+  return out;
+}
+
+// A record's fields as they are written: texts trimmed, dates "-" when empty.
+struct LineFields {
+  std::string_view plate;
+  std::string_view card;
+  std::string_view owner;
+  std::string_view start;
+  std::string_view end;
+  std::string_view status;
+};
+
+LineFields lineFields(const PlateRowView& row) {
+  return LineFields{trim(row.plate), trim(row.card), trim(row.owner), exportDate(row.start), exportDate(row.end),
+                    row.status};
+}
+
+std::size_t lineBound(const LineFields& fields) {
+  return kPositionDigits + 6 + kLineEnd.size() + quotedBound(fields.plate.size()) +
+         quotedBound(fields.card.size()) + quotedBound(fields.owner.size()) + quotedBound(fields.start.size()) +
+         quotedBound(fields.end.size()) + quotedBound(fields.status.size());
+}
+
+char* writeLine(char* out, std::size_t position, const LineFields& fields) {
+  out = writePosition(out, position);
+  *out++ = ',';
+  out = writeQuoted(out, fields.plate);
+  *out++ = ',';
+  out = writeQuoted(out, fields.card);
+  *out++ = ',';
+  out = writeQuoted(out, fields.owner);
+  *out++ = ',';
+  // The tool's own date texts and status values never need quotes; an
+  // imported text holding a comma or line break gets them rather than
+  // shifting the columns of the record.
+  out = writeQuoted(out, fields.start);
+  *out++ = ',';
+  out = writeQuoted(out, fields.end);
+  *out++ = ',';
+  out = writeQuoted(out, fields.status);
+  std::memcpy(out, kLineEnd.data(), kLineEnd.size());
+  return out + kLineEnd.size();
 }
 
 bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
@@ -55,9 +113,8 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
 }  // namespace
 
 std::string quoteCsvField(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  appendQuoted(out, text);
+  std::string out(quotedBound(text.size()), '\0');
+  out.resize(static_cast<std::size_t>(writeQuoted(out.data(), text) - out.data()));
   return out;
 }
 
@@ -73,32 +130,26 @@ void appendSystemCsvHeader(std::string& out) {
 }
 
 void appendSystemCsvLine(std::string& out, std::size_t position, const PlateRowView& row) {
-  appendPosition(out, position);
-  out += ',';
-  appendQuoted(out, trim(row.plate));
-  out += ',';
-  appendQuoted(out, trim(row.card));
-  out += ',';
-  appendQuoted(out, trim(row.owner));
-  out += ',';
-  // The tool's own date texts and status values never need quotes; an
-  // imported text holding a comma or line break gets them rather than
-  // shifting the columns of the record.
-  appendQuoted(out, exportDate(row.start));
-  out += ',';
-  appendQuoted(out, exportDate(row.end));
-  out += ',';
-  appendQuoted(out, row.status);
-  out += kLineEnd;
+  const LineFields fields = lineFields(row);
+  const std::size_t start = out.size();
+  out.resize(start + lineBound(fields));
+  char* const end = writeLine(out.data() + start, position, fields);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string writeSystemCsv(const std::vector<PlateRow>& rows) {
   // Fields plus separators, line end and position; quoting adds a little.
+  // Each line is written into room for its bound, so the last line's bound
+  // is added too: the text then grows only when quoting adds up.
   std::size_t estimate = kSystemCsvHeader.size() + kLineEnd.size();
+  std::size_t largestBound = 0;
   for (const PlateRow& row : rows) {
-    estimate += row.plate.size() + row.card.size() + row.owner.size() + row.start.size() + row.end.size() +
-                row.status.size() + 6 + kLineEnd.size() + 20;
+    const std::size_t fieldBytes =
+        row.plate.size() + row.card.size() + row.owner.size() + row.start.size() + row.end.size() + row.status.size();
+    estimate += fieldBytes + 6 + kLineEnd.size() + kPositionDigits;
+    largestBound = std::max(largestBound, 2 * fieldBytes + 16 + 6 + kLineEnd.size() + kPositionDigits);
   }
+  estimate += largestBound;
   std::string out;
   out.reserve(estimate);
   appendSystemCsvHeader(out);

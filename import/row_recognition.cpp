@@ -120,6 +120,7 @@ RecognizedRows findPlateRows(const CellRows& rows) {
   bool systemLayout = false;
   for (std::size_t row = 0; row < rowCount && !systemLayout; ++row) systemLayout = isSystemRow(rows, row);
   found.systemLayout = systemLayout;
+  found.rows.reserve(rowCount);  // pages never written cost no memory
   const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
 
   for (std::size_t row = 0; row < rowCount; ++row) {
