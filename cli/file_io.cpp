@@ -97,6 +97,12 @@ ReadResult readWholeFile(const std::string& path) {
   return result;
 }
 
+std::uint64_t fileSize(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
 namespace {
 
 // Runs the producer against a file descriptor; the first failed write is

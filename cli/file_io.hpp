@@ -37,6 +37,9 @@ struct ReadResult {
 };
 ReadResult readWholeFile(const std::string& path);
 
+// The size of a regular file; 0 for anything else or on failure.
+std::uint64_t fileSize(const std::string& path);
+
 // Output produced piece by piece: the producer hands each piece to `write`,
 // which returns false once writing has failed; the producer then stops and
 // returns false.

@@ -3,17 +3,14 @@
 // on standard error; the exit status tells what happened (see kUsage).
 #include <cstdint>
 #include <cstdio>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 #include <exception>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/file_io.hpp"
+#include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
 #include "core/validation.hpp"
 #include "export/system_csv.hpp"
@@ -138,6 +135,7 @@ std::size_t printIssueLines(const RowFindings& findings) {
 // The file is read into a table of cells and its records are validated and
 // written straight from that table, as views: no record is built.
 int run(const Options& options) {
+  cli::prepareHeap(cli::fileSize(options.input));
   cli::ReadResult input = cli::readWholeFile(options.input);
   if (input.error) {
     printError("No se pudo leer el archivo \"" + options.input + "\": " + cli::describe(*input.error));
@@ -215,14 +213,6 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-  // Large blocks come from the heap rather than from mappings of their own,
-  // and freed memory stays with the process: the file's bytes, freed once
-  // the table is built, then hold validation's lists. Fresh pages cost a
-  // fault each; on a million rows that was a fifth of the run.
-  mallopt(M_MMAP_MAX, 0);
-  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-#endif
   Options options;
   if (const auto problem = parseArguments(argc, argv, options)) return usageError(*problem);
   if (options.help) {
