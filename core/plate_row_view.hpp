@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/plate_row.hpp"
+#include "core/text.hpp"
 
 namespace lpr {
 
@@ -20,6 +21,16 @@ struct PlateRowView {
   std::string_view end;
   std::string_view status;
 };
+
+// trim(text), without the call for the usual field: one that starts and ends
+// with a printable ASCII character has nothing to trim.
+inline std::string_view trimField(std::string_view text) {
+  if (text.empty()) return text;
+  const auto first = static_cast<unsigned char>(text.front());
+  const auto last = static_cast<unsigned char>(text.back());
+  if (first > 0x20 && first < 0x80 && last > 0x20 && last < 0x80) return text;
+  return trim(text);
+}
 
 inline PlateRowView viewOf(const PlateRow& row) {
   return PlateRowView{row.plate, row.card, row.owner, row.start, row.end, row.status};

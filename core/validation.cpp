@@ -107,14 +107,14 @@ RowFindings validatePlateRows(const PlateRowSource& rows) {
   for (std::size_t index = 0; index < rowCount; ++index) {
     const PlateRowView row = rows.row(index);
     const std::size_t keyBegin = keys.size();
-    appendUpperFull(keys, trim(row.plate));
+    appendUpperFull(keys, trimField(row.plate));
     keyEnds[index] = keys.size();
     std::uint8_t found = 0;
     if (keys.size() == keyBegin) found |= kMissingPlate;
-    const std::string_view card = trim(row.card);
+    const std::string_view card = trimField(row.card);
     if (!card.empty() && !isAsciiDigits(card)) found |= kBadCard;
-    const std::string_view start = trim(row.start);
-    const std::string_view end = trim(row.end);
+    const std::string_view start = trimField(row.start);
+    const std::string_view end = trimField(row.end);
     if (!isNoLimit(start) && !isNoLimit(end) && compareUtf16(start, end) > 0) found |= kReversedDates;
     findings[index] = found;
   }

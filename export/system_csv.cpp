@@ -13,15 +13,31 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The four characters that make a field quoted: '"', ',', LF and CR, all
-// below 64, as bits of one mask.
-constexpr std::uint64_t kQuoteTriggers =
-    (std::uint64_t{1} << '"') | (std::uint64_t{1} << ',') | (std::uint64_t{1} << '\n') | (std::uint64_t{1} << '\r');
+// The four characters that make a field quoted: '"', ',', LF and CR.
+bool isQuoteTrigger(char character) {
+  return character == '"' || character == ',' || character == '\n' || character == '\r';
+}
+
+// Eight bytes at a time: a byte equal to c becomes zero after xor, and
+// (w - 0x01..01) & ~w & 0x80..80 is non-zero exactly when some byte is zero.
+constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+std::uint64_t zeroBytes(std::uint64_t word) { return (word - kLowBits) & ~word & kHighBits; }
 
 bool needsQuotes(std::string_view text) {
-  for (const char character : text) {
-    const auto byte = static_cast<unsigned char>(character);
-    if (byte < 64 && ((kQuoteTriggers >> byte) & 1) != 0) return true;
+  const char* data = text.data();
+  std::size_t left = text.size();
+  for (; left >= 8; data += 8, left -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data, sizeof word);
+    if ((zeroBytes(word ^ (kLowBits * '"')) | zeroBytes(word ^ (kLowBits * ',')) |
+         zeroBytes(word ^ (kLowBits * '\n')) | zeroBytes(word ^ (kLowBits * '\r'))) != 0) {
+      return true;
+    }
+  }
+  for (; left > 0; ++data, --left) {
+    if (isQuoteTrigger(*data)) return true;
   }
   return false;
 }
@@ -68,7 +84,7 @@ struct LineFields {
 };
 
 LineFields lineFields(const PlateRowView& row) {
-  return LineFields{trim(row.plate), trim(row.card), trim(row.owner), exportDate(row.start), exportDate(row.end),
+  return LineFields{trimField(row.plate), trimField(row.card), trimField(row.owner), exportDate(row.start), exportDate(row.end),
                     row.status};
 }
 
@@ -119,7 +135,7 @@ std::string quoteCsvField(std::string_view text) {
 }
 
 std::string_view exportDate(std::string_view text) {
-  const std::string_view trimmed = trim(text);
+  const std::string_view trimmed = trimField(text);
   if (trimmed.empty() || trimmed == "-") return "-";
   return trimmed;
 }

@@ -31,7 +31,7 @@ constexpr std::size_t kSystemRowMinimumCells = 7;
 
 constexpr std::string_view kInactiveWords[] = {"inactive", "inactiva", "inactivo", "0"};
 
-bool isBlank(std::string_view cell) { return cell.empty() || trim(cell).empty(); }
+bool isBlank(std::string_view cell) { return cell.empty() || trimField(cell).empty(); }
 
 bool isAscii(std::string_view text) {
   for (const char c : text) {
@@ -83,18 +83,18 @@ std::size_t usedCellCount(const CellRows& rows, std::size_t row) {
 }
 
 bool isSystemRow(const CellRows& rows, std::size_t row) {
-  return isAsciiDigits(trim(rows.cell(row, 0))) && hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
+  return isAsciiDigits(trimField(rows.cell(row, 0))) && hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
 }
 
 bool isTemplateRow(const CellRows& rows, std::size_t row) {
-  const std::string_view plate = trim(rows.cell(row, 0));
+  const std::string_view plate = trimField(rows.cell(row, 0));
   if (plate.empty() || containsWhiteSpace(plate)) return false;
-  const std::string_view card = trim(rows.cell(row, 1));
+  const std::string_view card = trimField(rows.cell(row, 1));
   return card.empty() || isAsciiDigits(card);
 }
 
 std::string_view normalizeStatus(std::string_view text) {
-  const std::string_view trimmed = trim(text);
+  const std::string_view trimmed = trimField(text);
   if (isAscii(trimmed)) {
     // Default lower-casing of ASCII text is ASCII lower-casing.
     for (const std::string_view word : kInactiveWords) {
@@ -110,7 +110,7 @@ std::string_view normalizeStatus(std::string_view text) {
 }
 
 std::string_view cleanDateText(std::string_view text) {
-  const std::string_view trimmed = trim(text);
+  const std::string_view trimmed = trimField(text);
   return trimmed == "-" ? std::string_view() : trimmed;
 }
 
@@ -140,9 +140,9 @@ PlateRowView readPlateFields(const CellRows& rows, bool systemLayout, std::size_
                              std::string& endBuffer) {
   const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
   PlateRowView fields;
-  fields.plate = trim(rows.cell(row, columns.plate));
-  fields.card = trim(rows.cell(row, columns.card));
-  fields.owner = trim(rows.cell(row, columns.owner));
+  fields.plate = trimField(rows.cell(row, columns.plate));
+  fields.card = trimField(rows.cell(row, columns.card));
+  fields.owner = trimField(rows.cell(row, columns.owner));
   fields.start = readDateCell(rows, row, columns.start, startBuffer);
   fields.end = readDateCell(rows, row, columns.end, endBuffer);
   fields.status = normalizeStatus(rows.cell(row, columns.status));

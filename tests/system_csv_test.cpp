@@ -80,6 +80,12 @@ TEST(QuoteCsvField, QuotesOnlyForQuoteCommaAndLineBreaks) {
       {"a\nb", "\"a\nb\""},
       {"a\rb", "\"a\rb\""},
       {"a\r\nb", "\"a\r\nb\""},
+      // Longer texts are searched eight bytes at a time: a trigger in any
+      // word or in the tail, and none among bytes above ASCII.
+      {"abcdefgh,ijk", "\"abcdefgh,ijk\""},
+      {"abcdefghijklmnop\r", "\"abcdefghijklmnop\r\""},
+      {"abcdefg\"", "\"abcdefg\"\"\""},
+      {"Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez Garc\xC3\xAD" "a \xC2\xAC\xC2\xA2", "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez Garc\xC3\xAD" "a \xC2\xAC\xC2\xA2"},
   };
   for (const auto& [text, written] : cases) {
     EXPECT_EQ(quoteCsvField(text), written) << text;
