@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/utf8.hpp"
 #include "import/compound_file.hpp"
 
 namespace lpr::biff8 {
@@ -197,22 +198,6 @@ void Utf8Appender::finish() {
   }
 }
 
-void Utf8Appender::appendCodePoint(std::uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out_.push_back(static_cast<char>(codePoint));
-  } else if (codePoint < 0x800) {
-    out_.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-    out_.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else if (codePoint < 0x10000) {
-    out_.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-    out_.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out_.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  } else {
-    out_.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-    out_.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-    out_.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-    out_.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-  }
-}
+void Utf8Appender::appendCodePoint(std::uint32_t codePoint) { appendUtf8(out_, codePoint); }
 
 }  // namespace lpr::biff8
