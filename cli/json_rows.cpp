@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "core/utf8.hpp"
+
 namespace lpr::cli {
 namespace {
 
@@ -10,31 +12,9 @@ constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // The length of the well-formed UTF-8 sequence at the front of the text, or 0.
 std::size_t wellFormedLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t needed = 0;
-  std::uint8_t lower = 0x80;
-  std::uint8_t upper = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    needed = 1;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    needed = 2;
-    if (lead == 0xE0) lower = 0xA0;
-    if (lead == 0xED) upper = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    needed = 3;
-    if (lead == 0xF0) lower = 0x90;
-    if (lead == 0xF4) upper = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() <= needed) return 0;
-  for (std::size_t i = 1; i <= needed; ++i) {
-    if (byte(i) < lower || byte(i) > upper) return 0;
-    lower = 0x80;
-    upper = 0xBF;
-  }
-  return needed + 1;
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+  const Utf8Sequence sequence = measureUtf8Sequence(begin, begin + text.size());
+  return sequence.wellFormed ? sequence.length : 0;
 }
 
 void appendField(std::string& out, std::string_view key, std::string_view value) {

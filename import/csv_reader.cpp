@@ -11,6 +11,8 @@
 #include <array>
 #include <cstring>
 
+#include "core/utf8.hpp"
+
 namespace lpr {
 namespace {
 
@@ -139,49 +141,9 @@ std::string decodeCsvBytes(std::span<const std::uint8_t> bytes) {
       p += 8;
     }
     if (p == end) break;
-    const std::uint8_t lead = *p;
-    if (lead < 0x80) {
-      ++p;
-      continue;
-    }
-    // Continuation bytes are 80..BF, narrowed for the second byte after E0,
-    // ED, F0 and F4 so that overlong forms, surrogates and code points past
-    // U+10FFFF are ill-formed (Unicode Table 3-7).
-    std::size_t needed = 0;
-    std::uint8_t lower = 0x80;
-    std::uint8_t upper = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      needed = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      needed = 2;
-      if (lead == 0xE0) lower = 0xA0;
-      if (lead == 0xED) upper = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      needed = 3;
-      if (lead == 0xF0) lower = 0x90;
-      if (lead == 0xF4) upper = 0x8F;
-    } else {
-      replace(p, p + 1);
-      ++p;
-      continue;
-    }
-    std::size_t seen = 1;
-    while (seen <= needed) {
-      if (p + seen == end) break;
-      const std::uint8_t next = p[seen];
-      if (next < lower || next > upper) break;
-      lower = 0x80;
-      upper = 0xBF;
-      ++seen;
-    }
-    if (seen > needed) {
-      p += seen;
-      continue;
-    }
-    // The maximal subpart is the lead and the continuation bytes accepted so
-    // far; the byte that broke it is read again as a new start.
-    replace(p, p + seen);
-    p += seen;
+    const Utf8Sequence sequence = measureUtf8Sequence(p, end);
+    if (!sequence.wellFormed) replace(p, p + sequence.length);
+    p += sequence.length;
   }
   text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
   return text;
