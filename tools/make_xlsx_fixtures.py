@@ -75,8 +75,8 @@ def dates_builtin_and_custom_formats():
         sheet.write_datetime(0, column, moment, book.add_format(number_format))
     # The same serial under formats that are not dates.
     serial = 45296.297326388889
-    for column, spec in enumerate([{"num_format": "0.00"}, {"num_format": "General"}, {}]):
-        sheet.write_number(1, column, serial, book.add_format(number_format) if spec else None)
+    for column, number_format in enumerate([{"num_format": "0.00"}, {"num_format": "General"}, {}]):
+        sheet.write_number(1, column, serial, book.add_format(number_format) if number_format else None)
     sheet.write_number(2, 0, 45000.5)  # no style: a plain number
     book.close()
 
