@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "import/inflate.hpp"
+#include "tests/zlib_reference.hpp"
 
 namespace {
 
@@ -45,20 +46,6 @@ Bytes wordText(std::size_t size) {
   return Bytes(text.begin(), text.end());
 }
 
-Bytes compress(const Bytes& input, int level) {
-  z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
-  z.next_in = const_cast<Bytes::value_type*>(input.data());
-  z.avail_in = static_cast<uInt>(input.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 struct Case {
   Bytes original;
   Bytes stream;
@@ -70,7 +57,7 @@ const Case& corpus(int kind, int level) {
     if (key == std::make_pair(kind, level)) return value;
   }
   Bytes original = kind == 0 ? sheetXml(100000) : wordText(16 << 20);
-  Bytes stream = compress(original, level);
+  Bytes stream = lpr::zlibDeflateRaw(original, level);
   cache.push_back({{kind, level}, Case{std::move(original), std::move(stream)}});
   return cache.back().second;
 }

@@ -4,7 +4,6 @@
 #include "import/xlsx_reader.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include "import/workbook_reader.hpp"
 #include "import/zip.hpp"
 #include "table_expect.hpp"
+#include "zlib_reference.hpp"
 
 namespace lpr {
 namespace {
@@ -99,7 +99,7 @@ class PackageWriter {
  public:
   PackageWriter& add(const std::string& name, const std::string& content, bool deflate = true) {
     Entry e{name, Bytes(content.begin(), content.end()), {}, deflate};
-    e.stored = deflate ? compress(e.data) : e.data;
+    e.stored = deflate ? zlibDeflateRaw(e.data, 9, 9) : e.data;
     entries_.push_back(std::move(e));
     return *this;
   }
@@ -132,19 +132,6 @@ class PackageWriter {
     Bytes stored;
     bool deflate;
   };
-  static Bytes compress(const Bytes& input) {
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
-    z.next_in = const_cast<Bytes::value_type*>(input.data());
-    z.avail_in = static_cast<uInt>(input.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
-  }
   static void put16(Bytes& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));

@@ -3,7 +3,6 @@
 #include "import/zip.hpp"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <fstream>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "import/crc32.hpp"
 #include "import/reader_error.hpp"
+#include "zlib_reference.hpp"
 
 namespace lpr {
 namespace {
@@ -20,20 +20,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-Bytes deflateRaw(const Bytes& input) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-  Bytes out(deflateBound(&z, static_cast<uLong>(input.size())));
-  z.next_in = const_cast<Bytes::value_type*>(input.data());
-  z.avail_in = static_cast<uInt>(input.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 struct EntryLayout {
   std::string name;
@@ -74,7 +60,7 @@ Bytes buildArchive(const ArchiveLayout& layout) {
   std::vector<Bytes> stored;
   for (const EntryLayout& e : layout.entries) {
     const Bytes data = bytesOf(e.content);
-    stored.push_back(e.deflate ? deflateRaw(data) : data);
+    stored.push_back(e.deflate ? zlibDeflateRaw(data, 6) : data);
     offsets.push_back(w.bytes.size());
     const std::uint32_t crc = updateCrc32(0, data);
     w.u32(0x04034B50);                                        // local file header signature
