@@ -3,7 +3,11 @@
 # server (Xvfb) against a bare WebKitGTK window that loads a static page:
 #   - time from process start to the page's first contentful paint, both,
 #     and to the moment the page document has arrived (the host's share);
-#   - a 20 MB file through read_file_bytes into the page's byte buffer.
+#   - a 20 MB file through read_file_bytes into the page's byte buffer;
+#   - a 200 MB file through read_file_bytes in a fresh program: the longest
+#     round trip of small bridge calls made every few milliseconds meanwhile
+#     (each one crosses the host's main loop, so a stall there shows in
+#     full), and the peak memory of the program and of its web process.
 # Each start is timed by a wrapper that notes the clock and then execs the
 # program; the page gives its first paint as performance.timeOrigin plus the
 # paint entry's time. Runs are interleaved; medians and spread are reported.
@@ -25,12 +29,14 @@ cat > "$data/host/bare.html" <<'HTML'
 <body><h1>Quorel LPR</h1><p>Página estática de referencia.</p></body></html>
 HTML
 [[ -f "$data/host/twenty.bin" ]] || head -c $((20 * 1000 * 1000)) /dev/urandom > "$data/host/twenty.bin"
+[[ -f "$data/host/two-hundred.bin" ]] || head -c $((200 * 1000 * 1000)) /dev/urandom > "$data/host/two-hundred.bin"
 
 for name in program bare; do
   target=$program; [[ $name == bare ]] && target=$bare
   cat > "$data/host/start-$name.sh" <<WRAP
 #!/bin/sh
 date +%s%N > "$data/host/started-$name"
+echo \$\$ > "$data/host/pid-$name"
 exec "$target" "\$@"
 WRAP
   chmod +x "$data/host/start-$name.sh"
@@ -89,6 +95,49 @@ try:
                     reads.append(answer[0])
             finally:
                 desktop.stop()
+    # The 200 MB read, in a program of its own so that its peak memory is this read's.
+    def peak_kilobytes(pid):
+        with open(f"/proc/{pid}/status") as status:
+            return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
+    def web_processes(pid):
+        found = []
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        fields = stat.read().rsplit(")", 1)[1].split()
+                    with open(f"/proc/{entry}/comm") as comm:
+                        name = comm.read().strip()
+                except OSError:
+                    continue
+                if int(fields[1]) == pid and "WebProcess" in name:
+                    found.append(int(entry))
+        return found
+    large = []
+    for run in range(3):
+        _, _, desktop = first_paint("program")
+        try:
+            with open(f"{folder}/pid-program") as stamp:
+                pid = int(stamp.read())
+            web = web_processes(pid)
+            before = (peak_kilobytes(pid), sum(peak_kilobytes(p) for p in web))
+            answer = desktop.call(
+                "const pings = []; let reading = true;"
+                "const ping = () => { if (!reading) return; const sent = performance.now();"
+                "  window.lprHost.invoke('ping', {}).catch(() => {}).finally(() => {"
+                "    pings.push(performance.now() - sent); setTimeout(ping, 5); }); };"
+                "const started = performance.now(); ping();"
+                "window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then((bytes) => {"
+                "  const elapsed = performance.now() - started; reading = false;"
+                "  done([elapsed, bytes.length, Math.max(...pings), pings.length]); },"
+                " (reason) => done([-1, String(reason)]));",
+                f"{folder}/two-hundred.bin")
+            if answer[0] < 0:
+                raise SystemExit(f"read_file_bytes failed: {answer[1]}")
+            after = (peak_kilobytes(pid), sum(peak_kilobytes(p) for p in web))
+            large.append((answer[0], answer[2], answer[3], before, after))
+        finally:
+            desktop.stop()
 finally:
     xserver.stop()
 
@@ -102,5 +151,13 @@ print(f"  bare WebKitGTK window : {summary(documents['bare'])}")
 print(f"  quorel-lpr            : {summary(documents['program'])}")
 megabytes = 20.0
 print("20 MB through read_file_bytes into a Uint8Array in the page")
-print(f"  {summary(reads)}  ->  {megabytes / (statistics.median(reads) / 1000):.1f} MB/s")
+print(f"  {summary(reads)}  ->  {megabytes / (statistics.median(reads) / 1000):.1f} MB/s (target: under 300 ms)")
+print("200 MB through read_file_bytes, each in a fresh program")
+for elapsed, stall, pings, before, after in large:
+    print(f"  read {elapsed:7.1f} ms; longest bridge round trip meanwhile {stall:6.1f} ms ({pings} calls)"
+          " (target: under 50 ms)")
+    print(f"    peak memory: program {after[0] / 1024:6.1f} MB (before the read {before[0] / 1024:.1f}),"
+          f" web process {after[1] / 1024:6.1f} MB (before {before[1] / 1024:.1f});"
+          f" growth {(after[0] - before[0] + after[1] - before[1]) / 1024 / 200:.2f} x the file"
+          " (target: under 3 x)")
 PY

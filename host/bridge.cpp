@@ -6,11 +6,10 @@ namespace lpr::host {
 
 std::string encodeReply(const CallResult& result) {
     std::string out;
-    if (result.ok && result.bytes) {
-        out.reserve(result.bytes->size() / 3 * 4 + 32);
-        out += "{\"ok\":true,\"bytes\":\"";
-        appendBase64(out, result.bytes->bytes());
-        out += "\"}";
+    if (result.ok && !result.bytesAddress.empty()) {
+        out += "{\"ok\":true,\"bytesAt\":";
+        appendJsonString(out, result.bytesAddress);
+        out += '}';
     } else if (result.ok) {
         out += "{\"ok\":true,\"value\":";
         out += result.valueJson;
@@ -21,32 +20,6 @@ std::string encodeReply(const CallResult& result) {
         out += '}';
     }
     return out;
-}
-
-void appendBase64(std::string& out, std::span<const std::uint8_t> bytes) {
-    static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::size_t start = out.size();
-    out.resize(start + (bytes.size() + 2) / 3 * 4);
-    char* next = out.data() + start;
-    const std::uint8_t* in = bytes.data();
-    std::size_t whole = bytes.size() / 3 * 3;
-    for (std::size_t index = 0; index < whole; index += 3) {
-        std::uint32_t group = (std::uint32_t{in[index]} << 16) | (std::uint32_t{in[index + 1]} << 8) | in[index + 2];
-        next[0] = alphabet[group >> 18];
-        next[1] = alphabet[(group >> 12) & 63];
-        next[2] = alphabet[(group >> 6) & 63];
-        next[3] = alphabet[group & 63];
-        next += 4;
-    }
-    std::size_t rest = bytes.size() - whole;
-    if (rest > 0) {
-        std::uint32_t group = std::uint32_t{in[whole]} << 16;
-        if (rest == 2) group |= std::uint32_t{in[whole + 1]} << 8;
-        next[0] = alphabet[group >> 18];
-        next[1] = alphabet[(group >> 12) & 63];
-        next[2] = rest == 2 ? alphabet[(group >> 6) & 63] : '=';
-        next[3] = '=';
-    }
 }
 
 void CommandTable::add(std::string name, CommandHandler handler) {

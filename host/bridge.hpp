@@ -3,13 +3,11 @@
 #pragma once
 
 #include "host/json.hpp"
-#include "platform/files.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,26 +15,23 @@
 namespace lpr::host {
 
 // The answer to one call: a JSON value on success, else a plain text. A
-// file's content travels as bytes, which the page receives as a Uint8Array
-// rather than a plain array of numbers: 20 MB of numbers in a plain array
-// take seconds to build in the page, a byte array one copy.
+// file's content does not travel in the answer: it waits at a one-time
+// address of the program's own (ByteHandOff), which the page's end of the
+// bridge fetches as bytes and hands on as a Uint8Array.
 struct CallResult {
     bool ok = true;
     std::string valueJson = "null";
     std::string error;
-    std::optional<platform::FileBytes> bytes;
+    std::string bytesAddress;  // set for a file's content
 
     static CallResult success(std::string valueJson) { return {true, std::move(valueJson), {}, {}}; }
     static CallResult failure(std::string error) { return {false, "null", std::move(error), {}}; }
-    static CallResult byteSuccess(platform::FileBytes bytes) { return {true, "null", {}, std::move(bytes)}; }
+    static CallResult bytesAt(std::string address) { return {true, "null", {}, std::move(address)}; }
 };
 
 // What travels back to the page, as JSON text: {"ok":true,"value":V},
-// {"ok":true,"bytes":"<base64>"} or {"ok":false,"error":"text"}.
+// {"ok":true,"bytesAt":"address"} or {"ok":false,"error":"text"}.
 std::string encodeReply(const CallResult& result);
-
-// Standard base64 (RFC 4648, with padding).
-void appendBase64(std::string& out, std::span<const std::uint8_t> bytes);
 
 using Reply = std::function<void(CallResult)>;
 using CommandHandler = std::function<void(const JsonValue& arguments, const Reply& reply)>;

@@ -2,7 +2,6 @@
 // the dialog and external-link services, which the shell carries out.
 #include "host/commands.hpp"
 
-#include "host/file_commands.hpp"
 #include "host/shell.hpp"
 
 namespace lpr::host {
@@ -72,14 +71,15 @@ bool isExternalAddress(std::string_view address) {
 
 }  // namespace
 
-void addFileCommands(CommandTable& commands) {
-    commands.add("read_file_bytes", [](const JsonValue& arguments, const Reply& reply) {
+void addFileCommands(CommandTable& commands, ByteHandOff& handOff, PostToMainLoop post) {
+    commands.add("read_file_bytes", [&handOff, post](const JsonValue& arguments, const Reply& reply) {
         std::string error;
         auto path = stringArgument(arguments, "path", "read_file_bytes", error);
         if (!path) return reply(CallResult::failure(error));
-        auto read = readFileBytes(*path);
-        if (!read) return reply(CallResult::failure(readFailureText(read.error())));
-        reply(CallResult::byteSuccess(std::move(read.value())));
+        readFileBytesInBackground(*path, post, [&handOff, reply](platform::Result<platform::FileBytes> read) {
+            if (!read) return reply(CallResult::failure(readFailureText(read.error())));
+            reply(CallResult::bytesAt(handOff.offer(std::move(read.value()))));
+        });
     });
     commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
         std::string error;
@@ -112,7 +112,7 @@ void addShellCommands(CommandTable& commands, Shell& shell) {
         shell.showOpenDialog(request, [reply, multiple](std::optional<std::vector<std::string>> paths) {
             if (!paths || paths->empty()) return reply(CallResult::success("null"));
             if (multiple) return reply(CallResult::success(pathListJson(*paths)));
-            reply(CallResult::success(quoteJson(paths->front())));
+            reply(CallResult::success(jsonString(paths->front())));
         });
     });
     commands.add("dialog_save", [&shell](const JsonValue& arguments, const Reply& reply) {
@@ -125,7 +125,7 @@ void addShellCommands(CommandTable& commands, Shell& shell) {
             return reply(CallResult::failure(error));
         }
         shell.showSaveDialog(request, [reply](std::optional<std::string> path) {
-            reply(CallResult::success(path ? quoteJson(*path) : "null"));
+            reply(CallResult::success(path ? jsonString(*path) : "null"));
         });
     });
     commands.add("open_external", [&shell](const JsonValue& arguments, const Reply& reply) {

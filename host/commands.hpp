@@ -2,13 +2,17 @@
 #pragma once
 
 #include "host/bridge.hpp"
+#include "host/byte_hand_off.hpp"
+#include "host/file_commands.hpp"
 
 namespace lpr::host {
 
 class Shell;
 
-// Adds read_file_bytes {path} and write_file_text {path, contents}.
-void addFileCommands(CommandTable& commands);
+// Adds read_file_bytes {path} and write_file_text {path, contents}. A read
+// runs off the main loop (`post` brings its answer back there) and leaves
+// the content in `handOff` for the page to fetch.
+void addFileCommands(CommandTable& commands, ByteHandOff& handOff, PostToMainLoop post);
 
 // Adds dialog_open {title, multiple, filters}, dialog_save {title,
 // defaultPath, filters} and open_external {address}, carried out by `shell`.

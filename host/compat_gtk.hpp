@@ -20,9 +20,10 @@ inline void runPageScript(WebKitWebView* view, std::string_view script) {
 }
 
 // Registers `name` as window.webkit.messageHandlers[name] whose postMessage
-// returns a promise settled by the host's reply.
-inline void registerReplyHandler(WebKitUserContentManager* manager, const char* name) {
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, name, nullptr);
+// returns a promise settled by the host's reply, in the script world named
+// `world` only: the page's own world and its frames never see it.
+inline void registerReplyHandler(WebKitUserContentManager* manager, const char* name, const char* world) {
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, name, world);
 }
 
 // Case-insensitive glob for an extension: "xlsx" gives "*.[xX][lL][sS][xX]",

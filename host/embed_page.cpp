@@ -1,7 +1,8 @@
 // Build-time tool: compresses every file of the built page folder with Brotli
-// and writes them, with the window icon, as a C++ table for the program.
-// Usage: lpr-embed-page PAGE_DIR ICON_PNG OUTPUT_CPP
-// The output is rewritten only when the folder's files changed, so an
+// and writes them, with the window icon and the host's own page scripts
+// (SCRIPTS_DIR/*.js, kept as text), as a C++ table for the program.
+// Usage: lpr-embed-page PAGE_DIR ICON_PNG SCRIPTS_DIR OUTPUT_CPP
+// The output is rewritten only when one of those files changed, so an
 // unchanged page costs no recompilation.
 #include <brotli/encode.h>
 
@@ -56,6 +57,13 @@ void writeArray(std::ostream& out, const std::string& name, const std::vector<st
     out << "\n};\n";
 }
 
+// A script as a raw string literal; its text must not hold the delimiter.
+void writeScript(std::ostream& out, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    if (text.find(")script\"") != std::string::npos) throw std::runtime_error(name + " holds )script\"");
+    out << "constexpr std::string_view " << name << " = R\"script(" << text << ")script\";\n";
+}
+
 std::string quote(const std::string& text) {
     std::string out = "\"";
     for (char letter : text) {
@@ -68,14 +76,15 @@ std::string quote(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: lpr-embed-page PAGE_DIR ICON_PNG OUTPUT_CPP\n";
+    if (argc != 5) {
+        std::cerr << "usage: lpr-embed-page PAGE_DIR ICON_PNG SCRIPTS_DIR OUTPUT_CPP\n";
         return 2;
     }
     try {
         fs::path pageDir = argv[1];
         fs::path icon = argv[2];
-        fs::path output = argv[3];
+        fs::path scriptsDir = argv[3];
+        fs::path output = argv[4];
         if (!fs::is_directory(pageDir) || !fs::exists(pageDir / "index.html")) {
             std::cerr << "lpr-embed-page: " << pageDir.string()
                       << " holds no built page (index.html); build the page first\n";
@@ -87,12 +96,22 @@ int main(int argc, char** argv) {
             if (entry.is_regular_file()) files.push_back(entry.path());
         }
         std::sort(files.begin(), files.end());
+        std::vector<fs::path> scripts;
+        for (const auto& entry : fs::directory_iterator(scriptsDir)) {
+            if (entry.is_regular_file() && entry.path().extension() == ".js") scripts.push_back(entry.path());
+        }
+        std::sort(scripts.begin(), scripts.end());
+        if (scripts.empty()) throw std::runtime_error("no page scripts (*.js) in " + scriptsDir.string());
 
         // What the output depends on: each file's name, size and time.
         std::ostringstream manifest;
         for (const fs::path& file : files) {
             manifest << fs::relative(file, pageDir).generic_string() << ' ' << fs::file_size(file) << ' '
                      << fs::last_write_time(file).time_since_epoch().count() << ';';
+        }
+        for (const fs::path& script : scripts) {
+            manifest << "script " << script.filename().string() << ' ' << fs::file_size(script) << ' '
+                     << fs::last_write_time(script).time_since_epoch().count() << ';';
         }
         manifest << "icon " << fs::file_size(icon) << ' ' << fs::last_write_time(icon).time_since_epoch().count();
         std::string stamp = "// manifest: " + std::to_string(std::hash<std::string>{}(manifest.str())) + "\n";
@@ -104,7 +123,8 @@ int main(int argc, char** argv) {
 
         std::ostringstream out;
         out << stamp << "// The built page's files, Brotli-compressed; written by lpr-embed-page.\n"
-            << "#include \"host/page_files.hpp\"\n\nnamespace lpr::host {\nnamespace {\n\n";
+            << "#include \"host/page_files.hpp\"\n#include \"host/page_scripts.hpp\"\n\n"
+            << "namespace lpr::host {\nnamespace {\n\n";
         std::vector<std::string> entries;
         for (std::size_t index = 0; index < files.size(); ++index) {
             std::string path = fs::relative(files[index], pageDir).generic_string();
@@ -120,8 +140,20 @@ int main(int argc, char** argv) {
         writeArray(out, "windowIcon", readWhole(icon));
         out << "\nconstexpr EmbeddedFile files[] = {\n";
         for (const std::string& entry : entries) out << "    " << entry << ",\n";
+        out << "};\n\n";
+        std::vector<std::string> scriptEntries;
+        for (std::size_t index = 0; index < scripts.size(); ++index) {
+            std::string name = "script" + std::to_string(index);
+            writeScript(out, name, readWhole(scripts[index]));
+            std::ostringstream entry;
+            entry << '{' << quote(scripts[index].filename().string()) << ", " << name << '}';
+            scriptEntries.push_back(entry.str());
+        }
+        out << "\nconstexpr EmbeddedScript scripts[] = {\n";
+        for (const std::string& entry : scriptEntries) out << "    " << entry << ",\n";
         out << "};\n\n}  // namespace\n\n"
             << "std::span<const EmbeddedFile> embeddedPageFiles() { return files; }\n"
+            << "std::span<const EmbeddedScript> embeddedHostScripts() { return scripts; }\n"
             << "std::span<const std::uint8_t> embeddedWindowIcon() { return windowIcon; }\n\n"
             << "}  // namespace lpr::host\n";
 

@@ -3,6 +3,7 @@
 // command's fixed Spanish prefix followed by the failure's description.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,14 @@ inline constexpr std::string_view saveFailurePrefix = "No se pudo guardar el arc
 // The whole content of the existing regular file at `path`. Pipes, sockets
 // and devices are refused at once: the window never waits on one.
 platform::Result<platform::FileBytes> readFileBytes(const std::string& path);
+
+// Runs a task on the program's main loop; callable from any thread.
+using PostToMainLoop = std::function<void(std::function<void()> task)>;
+using ReadDone = std::function<void(platform::Result<platform::FileBytes>)>;
+
+// readFileBytes on a worker thread of its own, so that the main loop never
+// waits on a large or slow file; `done` runs on the main loop with the result.
+void readFileBytesInBackground(std::string path, const PostToMainLoop& post, ReadDone done);
 
 // Replaces the content of the file at `path` with `contents`, byte for byte,
 // by the file layer's save rules (the old file or the complete new one).

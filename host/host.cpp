@@ -17,12 +17,14 @@ int start() {
     std::signal(SIGPIPE, SIG_IGN);
 
     CommandTable commands;
+    ByteHandOff handOff;
     ShellConfig config;
     config.applicationId = std::string(applicationId);
     config.window = {"main", std::string(productName), 1280, 800, 920, 560};
     config.windowIconPng = embeddedWindowIcon();
     config.pageScripts = {std::string(linkScript()), std::string(dropScript())};
     config.commands = &commands;
+    config.handOff = &handOff;
 
     std::string error;
     std::unique_ptr<Shell> shell = createShell(std::move(config), error);
@@ -31,7 +33,8 @@ int start() {
         return 1;
     }
     addShellCommands(commands, *shell);
-    addFileCommands(commands);
+    Shell* mainLoop = shell.get();
+    addFileCommands(commands, handOff, [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
     return shell->run();
 }
 

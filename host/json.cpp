@@ -1,4 +1,4 @@
-// JSON reading and writing for the host bridge. Nesting is bounded so that a
+// JSON reading for the host bridge. Nesting is bounded so that a
 // hostile message cannot exhaust the stack.
 #include "host/json.hpp"
 
@@ -196,34 +196,6 @@ private:
     }
 };
 
-// Length of the valid UTF-8 sequence at `index`, or 0 when it is not one.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t index) {
-    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    unsigned char lead = byte(index);
-    std::size_t length;
-    std::uint32_t minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (index + length > text.size()) return 0;
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t offset = 1; offset < length; ++offset) {
-        if ((byte(index + offset) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(index + offset) & 0x3F);
-    }
-    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return 0;
-    return length;
-}
-
 }  // namespace
 
 JsonValue JsonValue::makeBoolean(bool value) {
@@ -269,50 +241,6 @@ const JsonValue* JsonValue::find(std::string_view name) const {
 
 std::optional<JsonValue> parseJson(std::string_view text) {
     return Parser(text).parseDocument();
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (std::size_t index = 0; index < text.size();) {
-        auto byte = static_cast<unsigned char>(text[index]);
-        if (byte >= 0x80) {
-            std::size_t length = utf8SequenceLength(text, index);
-            if (length == 0) {
-                out += "\xEF\xBF\xBD";
-                ++index;
-            } else {
-                out.append(text.substr(index, length));
-                index += length;
-            }
-            continue;
-        }
-        ++index;
-        switch (byte) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (byte < 0x20) {
-                out += "\\u00";
-                out += hex[byte >> 4];
-                out += hex[byte & 0xF];
-            } else {
-                out += static_cast<char>(byte);
-            }
-        }
-    }
-    out += '"';
-}
-
-std::string quoteJson(std::string_view text) {
-    std::string out;
-    appendJsonString(out, text);
-    return out;
 }
 
 }  // namespace lpr::host

@@ -1,5 +1,5 @@
-// A small JSON reader and writer for the bridge between page and host: the
-// page's calls arrive as JSON text and every answer leaves as JSON text.
+// A small JSON reader for the bridge between page and host: the page's calls
+// arrive as JSON text, and every answer leaves as JSON text.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/json_string.hpp"
 
 namespace lpr::host {
 
@@ -50,8 +52,8 @@ private:
 // Strings come out as UTF-8; a lone surrogate escape becomes U+FFFD.
 std::optional<JsonValue> parseJson(std::string_view text);
 
-// Appends `text` as a JSON string literal; invalid UTF-8 bytes become U+FFFD.
-void appendJsonString(std::string& out, std::string_view text);
-std::string quoteJson(std::string_view text);
+// Answers are written with the core's JSON string writer.
+using lpr::appendJsonString;
+using lpr::jsonString;
 
 }  // namespace lpr::host

@@ -41,6 +41,10 @@ struct PageResponse {
 // decompressed, with its content type and security headers, or 404.
 PageResponse servePageRequest(std::string_view address, std::span<const EmbeddedFile> files);
 
+// The headers every answer under the page's origin carries: the content
+// type, the content security policy and the same-origin rules.
+std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType);
+
 // The content type an extension gives ("text/css" for "/assets/a.css").
 std::string_view contentTypeFor(std::string_view path);
 

@@ -1,20 +1,35 @@
-// The host's scripts placed in the page ahead of the page's own: the
-// external-link rule and the hand-over of files dropped on the window.
+// The host's scripts placed in the page ahead of the page's own, kept as
+// JavaScript files in host/scripts/ (type-checked by the page's TypeScript
+// compiler) and compiled into the program as text.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace lpr::host {
 
+struct EmbeddedScript {
+    std::string_view name;  // its file name, "link.js"
+    std::string_view text;
+};
+
+// Generated at build time from host/scripts/*.js.
+std::span<const EmbeddedScript> embeddedHostScripts();
+
+// The host's end of the bridge, for the host's own script world; it hands
+// the page's world a message port to the host (bridge_host_world.js).
+std::string_view bridgeHostWorldScript();
+
+// window.lprHost.invoke(command, args) in the page's world (bridge_page.js).
+std::string_view bridgePageScript();
+
 // Takes over link clicks that would open a new window (target "_blank", or
 // Ctrl or Shift held) and hands http:, https:, mailto: and tel: addresses to
-// the host's `open_external` command.
+// the host's `open_external` command (link.js).
 std::string_view linkScript();
 
-// Defines window.__lprHostDrop with over(x, y), leave(x, y),
-// drop(x, y, name, base64), dropUnreadable(x, y, name, reason) and
-// dropNothing(x, y): each dispatches the matching drag event on the element
-// under the point, so the page's own drop handling runs unchanged.
+// Defines window.__lprHostDrop, whose methods replay a drag from another
+// program as the page's ordinary drag events; PageCalls calls them (drop.js).
 std::string_view dropScript();
 
 }  // namespace lpr::host

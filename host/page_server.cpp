@@ -83,6 +83,17 @@ std::string_view contentTypeFor(std::string_view path) {
     return "application/octet-stream";
 }
 
+std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType) {
+    return {
+        {"Content-Type", std::string(contentType)},
+        {"Content-Security-Policy", std::string(contentSecurityPolicy)},
+        {"Access-Control-Allow-Origin", std::string(pageOrigin)},
+        {"Cross-Origin-Resource-Policy", "same-origin"},
+        {"X-Content-Type-Options", "nosniff"},
+        {"Cache-Control", "no-store"},
+    };
+}
+
 PageResponse servePageRequest(std::string_view address, std::span<const EmbeddedFile> files) {
     std::string prefix = std::string(pageOrigin) + "/";
     if (address.substr(0, prefix.size()) != prefix) return notFound();
@@ -104,14 +115,7 @@ PageResponse servePageRequest(std::string_view address, std::span<const Embedded
             return notFound();
         }
         response.contentType = contentTypeFor(path);
-        response.headers = {
-            {"Content-Type", response.contentType},
-            {"Content-Security-Policy", std::string(contentSecurityPolicy)},
-            {"Access-Control-Allow-Origin", std::string(pageOrigin)},
-            {"Cross-Origin-Resource-Policy", "same-origin"},
-            {"X-Content-Type-Options", "nosniff"},
-            {"Cache-Control", "no-store"},
-        };
+        response.headers = pageHeaders(response.contentType);
         return response;
     }
     return notFound();

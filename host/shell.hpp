@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/bridge.hpp"
+#include "host/byte_hand_off.hpp"
 #include "host/page_files.hpp"
 
 #include <cstdint>
@@ -33,6 +34,8 @@ struct ShellConfig {
     std::vector<std::string> pageScripts;
     // The calls the page may make over the bridge; the shell answers them.
     const CommandTable* commands = nullptr;
+    // File contents waiting for the page; the shell serves their addresses.
+    ByteHandOff* handOff = nullptr;
 };
 
 struct FileFilter {
@@ -64,6 +67,8 @@ public:
     virtual void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) = 0;
     // Hands an address to the system's default application for its scheme.
     virtual void openExternal(const std::string& address) = 0;
+    // Runs `task` on the main loop soon; callable from any thread.
+    virtual void postToMainLoop(std::function<void()> task) = 0;
     // Creates the window, loads "index.html" and runs the event loop until
     // the window closes. Returns the process exit status.
     virtual int run() = 0;

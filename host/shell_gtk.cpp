@@ -1,9 +1,10 @@
 // The shell on Linux: a GTK 3 window holding a WebKitGTK web view. The page
 // is served from memory under the program's own secure scheme, the bridge is
-// a script message handler with reply, and nothing leaves that origin.
+// a script message handler with reply in the host's own script world, and
+// nothing leaves that origin.
 #include "host/compat_gtk.hpp"
-#include "host/file_commands.hpp"
-#include "host/json.hpp"
+#include "host/page_calls.hpp"
+#include "host/page_scripts.hpp"
 #include "host/shell.hpp"
 
 #include <libsoup/soup.h>
@@ -14,40 +15,9 @@ namespace lpr::host {
 namespace {
 
 constexpr const char* bridgeHandlerName = "lprHost";
-
-// Places window.lprHost = { invoke(command, args) → Promise } in the page.
-// The host answers with a JSON envelope, so that a failure reaches the page
-// as the plain text the host gave, never as an Error object. A file's bytes
-// come as base64 and reach the page as a Uint8Array.
-constexpr std::string_view bridgeScript = R"js((() => {
-  if (window.top !== window) return;
-  const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lprHost;
-  if (!channel) return;
-  const post = channel.postMessage.bind(channel);
-  const decode = (base64) => {
-    if (typeof Uint8Array.fromBase64 === 'function') return Uint8Array.fromBase64(base64);
-    const text = atob(base64);
-    const bytes = new Uint8Array(text.length);
-    for (let index = 0; index < text.length; index += 1) bytes[index] = text.charCodeAt(index);
-    return bytes;
-  };
-  const invoke = (command, args) => {
-    let message;
-    try {
-      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
-    } catch (error) {
-      return Promise.reject(String(error && error.message || error));
-    }
-    return post(message).then(
-      (reply) => {
-        const envelope = JSON.parse(reply);
-        if (envelope.ok) return typeof envelope.bytes === 'string' ? decode(envelope.bytes) : envelope.value;
-        throw envelope.error;
-      },
-      (error) => { throw String(error && error.message || error); });
-  };
-  Object.defineProperty(window, 'lprHost', { value: Object.freeze({ invoke }), enumerable: true });
-})();)js";
+// The script world of the host's own: only there does the bridge's message
+// handler exist, so no frame inside the page and no other world reaches it.
+constexpr const char* hostWorldName = "lpr-host";
 
 bool hasPageOrigin(const char* address) {
     if (address == nullptr) return false;
@@ -86,17 +56,21 @@ void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 
 class GtkShell final : public Shell {
 public:
-    explicit GtkShell(ShellConfig config) : config_(std::move(config)) {}
+    explicit GtkShell(ShellConfig config)
+        : config_(std::move(config)),
+          pageCalls_([this](const std::string& script) { compat::runPageScript(view_, script); }) {}
     ~GtkShell() override;
 
     bool create(std::string& error);
     void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override;
     void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override;
     void openExternal(const std::string& address) override;
+    void postToMainLoop(std::function<void()> task) override;
     int run() override;
 
 private:
     ShellConfig config_;
+    PageCalls pageCalls_;
     bool automation_ = false;
     WebKitWebContext* context_ = nullptr;
     GtkWidget* window_ = nullptr;
@@ -113,6 +87,7 @@ private:
     void setUpPageContent(WebKitUserContentManager* manager);
 
     static void servePageFile(WebKitURISchemeRequest* request, gpointer self);
+    void serveBytes(WebKitURISchemeRequest* request, platform::FileBytes bytes);
     static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer self);
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -129,7 +104,7 @@ private:
     static void onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gint x, gint y,
                                    GtkSelectionData* data, guint info, guint time, gpointer self);
     void cancelPendingLeave();
-    void handDropToPage(GtkSelectionData* data, int x, int y);
+    void handDropToPage(GtkSelectionData* data, PagePoint point);
 };
 
 GtkShell::~GtkShell() {
@@ -165,8 +140,14 @@ bool GtkShell::create(std::string& error) {
 void GtkShell::setUpPageContent(WebKitUserContentManager* manager) {
     std::string originPattern = std::string(pageOrigin) + "/*";
     const char* allowList[] = {originPattern.c_str(), nullptr};
+    const std::string bridge(bridgeHostWorldScript());
+    WebKitUserScript* hostWorld =
+        webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, hostWorldName, allowList, nullptr);
+    webkit_user_content_manager_add_script(manager, hostWorld);
+    webkit_user_script_unref(hostWorld);
     std::vector<std::string> scripts;
-    scripts.emplace_back(bridgeScript);
+    scripts.emplace_back(bridgePageScript());
     scripts.insert(scripts.end(), config_.pageScripts.begin(), config_.pageScripts.end());
     for (const std::string& source : scripts) {
         WebKitUserScript* script =
@@ -177,7 +158,7 @@ void GtkShell::setUpPageContent(WebKitUserContentManager* manager) {
     }
     std::string signal = std::string("script-message-with-reply-received::") + bridgeHandlerName;
     g_signal_connect(manager, signal.c_str(), G_CALLBACK(onBridgeMessage), this);
-    compat::registerReplyHandler(manager, bridgeHandlerName);
+    compat::registerReplyHandler(manager, bridgeHandlerName, hostWorldName);
 }
 
 void GtkShell::createWindow() {
@@ -234,8 +215,13 @@ int GtkShell::run() {
     return 0;
 }
 
-void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer) {
-    PageResponse page = servePageRequest(webkit_uri_scheme_request_get_uri(request), embeddedPageFiles());
+void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
+    auto* shell = static_cast<GtkShell*>(self);
+    const char* address = webkit_uri_scheme_request_get_uri(request);
+    if (shell->config_.handOff != nullptr) {
+        if (auto bytes = shell->config_.handOff->take(address)) return shell->serveBytes(request, std::move(*bytes));
+    }
+    PageResponse page = servePageRequest(address, embeddedPageFiles());
     auto* body = new std::vector<std::uint8_t>(std::move(page.body));
     GBytes* bytes = g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); },
@@ -249,6 +235,27 @@ void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer) {
     // WebAssembly.instantiateStreaming read it only from there.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+// A file's content handed to the page: the bytes as read, without a copy.
+void GtkShell::serveBytes(WebKitURISchemeRequest* request, platform::FileBytes content) {
+    auto* held = new platform::FileBytes(std::move(content));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        held->data(), held->size(), [](gpointer data) { delete static_cast<platform::FileBytes*>(data); }, held);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : pageHeaders("application/octet-stream")) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    }
     webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
@@ -403,6 +410,17 @@ void GtkShell::showSaveDialog(const SaveDialogRequest& request, SaveDialogDone d
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+void GtkShell::postToMainLoop(std::function<void()> task) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        +[](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        +[](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 void GtkShell::openExternal(const std::string& address) {
     if (!isExternalScheme(address.c_str())) return;
     gtk_show_uri_on_window(GTK_WINDOW(window_), address.c_str(), GDK_CURRENT_TIME, nullptr);
@@ -437,9 +455,7 @@ gboolean GtkShell::onDragMotion(GtkWidget*, GdkDragContext* context, gint x, gin
     shell->fileDragInside_ = true;
     shell->dragX_ = x;
     shell->dragY_ = y;
-    std::string call = std::string("window.__lprHostDrop && window.__lprHostDrop.") + (entering ? "over" : "move") +
-                       "(" + std::to_string(x) + "," + std::to_string(y) + ")";
-    compat::runPageScript(shell->view_, call);
+    shell->pageCalls_.dragOver({x, y}, entering);
     return TRUE;
 }
 
@@ -454,9 +470,7 @@ void GtkShell::onDragLeave(GtkWidget* widget, GdkDragContext*, guint, gpointer s
             auto* owner = static_cast<GtkShell*>(data);
             owner->pendingLeave_ = 0;
             owner->fileDragInside_ = false;
-            std::string call = "window.__lprHostDrop && window.__lprHostDrop.leave(" + std::to_string(owner->dragX_) +
-                               "," + std::to_string(owner->dragY_) + ")";
-            compat::runPageScript(owner->view_, call);
+            owner->pageCalls_.dragLeave({owner->dragX_, owner->dragY_});
             return G_SOURCE_REMOVE;
         },
         shell);
@@ -481,40 +495,25 @@ void GtkShell::onDragDataReceived(GtkWidget* widget, GdkDragContext* context, gi
     if (!shell->awaitingDropData_) return;
     g_signal_stop_emission_by_name(widget, "drag-data-received");
     shell->awaitingDropData_ = false;
-    shell->handDropToPage(data, shell->dragX_, shell->dragY_);
+    shell->handDropToPage(data, {shell->dragX_, shell->dragY_});
     gtk_drag_finish(context, TRUE, FALSE, time);
 }
 
-void GtkShell::handDropToPage(GtkSelectionData* data, int x, int y) {
-    std::string point = std::to_string(x) + "," + std::to_string(y);
+void GtkShell::handDropToPage(GtkSelectionData* data, PagePoint point) {
     g_auto(GStrv) uris = gtk_selection_data_get_uris(data);
     g_autofree char* filename = nullptr;
     for (char** uri = uris; uri != nullptr && *uri != nullptr && filename == nullptr; ++uri) {
         filename = g_filename_from_uri(*uri, nullptr, nullptr);
     }
-    if (filename == nullptr) {
-        // Nothing dropped is a file: the page sees a drop without files.
-        compat::runPageScript(view_, "window.__lprHostDrop && window.__lprHostDrop.dropNothing(" + point + ")");
-        return;
-    }
+    // Nothing dropped is a file: the page sees a drop without files.
+    if (filename == nullptr) return pageCalls_.dropNothing(point);
     g_autofree char* baseName = g_filename_display_basename(filename);
-    auto read = readFileBytes(filename);
-    std::string call;
-    if (!read) {
-        call = "window.__lprHostDrop && window.__lprHostDrop.dropUnreadable(" + point + "," + quoteJson(baseName) +
-               "," + quoteJson(readFailureText(read.error())) + ")";
-    } else {
-        g_autofree char* encoded = g_base64_encode(read.value().data(), read.value().size());
-        read.value().release();
-        g_autofree char* guessed = g_content_type_guess(filename, nullptr, 0, nullptr);
-        g_autofree char* mimeType = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
-        std::string type = mimeType != nullptr && std::strcmp(mimeType, "application/octet-stream") != 0 ? mimeType : "";
-        call.reserve(std::strlen(encoded) + 256);
-        call = "window.__lprHostDrop && window.__lprHostDrop.drop(" + point + "," + quoteJson(baseName) + ",\"";
-        call += encoded;
-        call += "\"," + quoteJson(type) + ")";
-    }
-    compat::runPageScript(view_, call);
+    g_autofree char* guessed = g_content_type_guess(filename, nullptr, 0, nullptr);
+    g_autofree char* mimeType = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
+    std::string type = mimeType != nullptr && std::strcmp(mimeType, "application/octet-stream") != 0 ? mimeType : "";
+    if (config_.handOff == nullptr) return pageCalls_.dropNothing(point);
+    pageCalls_.dropFileAt(point, filename, baseName, std::move(type), *config_.handOff,
+                          [this](std::function<void()> task) { postToMainLoop(std::move(task)); });
 }
 
 }  // namespace

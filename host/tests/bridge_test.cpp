@@ -1,9 +1,11 @@
-// The bridge's host side without a window: JSON in and out, command dispatch
-// with its argument errors, the dialog commands over a stand-in shell, and
-// the serving of the embedded page files.
+// The bridge's host side without a window: JSON in, answers out, command
+// dispatch with its argument errors, file reads off the main loop and their
+// one-time addresses, the calls into the page, the dialog commands over a
+// stand-in shell, and the serving of the embedded page files.
 #include "host/bridge.hpp"
 #include "host/commands.hpp"
 #include "host/json.hpp"
+#include "host/page_calls.hpp"
 #include "host/page_files.hpp"
 #include "host/shell.hpp"
 
@@ -11,8 +13,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lpr::host {
@@ -61,34 +68,110 @@ TEST(Json, RefusesMalformedText) {
     EXPECT_TRUE(parseJson(std::string(100, '[') + std::string(100, ']')));
 }
 
-TEST(Json, WritesStrings) {
-    EXPECT_EQ(quoteJson("a\"b\\c\r\n\x01"), R"("a\"b\\c\r\n\u0001")");
-    EXPECT_EQ(quoteJson("ñ €"), "\"ñ €\"");
-    EXPECT_EQ(quoteJson("bad \xff byte"), "\"bad \xEF\xBF\xBD byte\"");
-    EXPECT_EQ(quoteJson("\xC3"), "\"\xEF\xBF\xBD\"");  // cut-off sequence
+platform::FileBytes bytesOf(std::string_view text) {
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[text.size()]);
+    std::copy(text.begin(), text.end(), data.get());
+    return {std::move(data), text.size()};
 }
 
-platform::FileBytes bytesOf(std::initializer_list<std::uint8_t> values) {
-    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[values.size()]);
-    std::copy(values.begin(), values.end(), data.get());
-    return {std::move(data), values.size()};
+std::string textOf(const platform::FileBytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
     EXPECT_EQ(encodeReply(CallResult::success("[1,2]")), R"({"ok":true,"value":[1,2]})");
     EXPECT_EQ(encodeReply(CallResult::success("null")), R"({"ok":true,"value":null})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({0, 255}))), R"({"ok":true,"bytes":"AP8="})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({80, 75, 3}))), R"({"ok":true,"bytes":"UEsD"})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({80, 75, 3, 4}))), R"({"ok":true,"bytes":"UEsDBA=="})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({}))), R"({"ok":true,"bytes":""})");
+    EXPECT_EQ(encodeReply(CallResult::bytesAt("lpr://app/.host/bytes/0f")), R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f"})");
     EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
               R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
 }
 
-// Dispatches one call and returns its only answer.
-CallResult call(const CommandTable& table, std::string_view message) {
+TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {
+    ByteHandOff handOff;
+    std::string first = handOff.offer(bytesOf("PK\x03\x04"));
+    std::string second = handOff.offer(bytesOf(""));
+    EXPECT_THAT(first, ::testing::MatchesRegex("lpr://app/\\.host/bytes/[0-9a-f]{32}"));
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(handOff.take("lpr://app/.host/bytes/"));
+    EXPECT_FALSE(handOff.take(first.substr(0, first.size() - 1)));
+    auto taken = handOff.take(first + "?again=1");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(textOf(*taken), "PK\x03\x04");
+    EXPECT_FALSE(handOff.take(first));  // once only
+    auto empty = handOff.take(second);
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->size(), 0u);
+}
+
+TEST(ByteHandOff, ContentsNeverFetchedAreDroppedOldestFirst) {
+    ByteHandOff handOff;
+    std::vector<std::string> addresses;
+    for (std::size_t index = 0; index <= ByteHandOff::mostWaiting; ++index) {
+        addresses.push_back(handOff.offer(bytesOf(std::to_string(index))));
+    }
+    EXPECT_FALSE(handOff.take(addresses.front()));
+    for (std::size_t index = 1; index < addresses.size(); ++index) EXPECT_TRUE(handOff.take(addresses[index]));
+}
+
+// The calls into the page: a file's name, whatever it holds, stays one
+// text argument of the call.
+TEST(PageCalls, EveryCallIsOneSafeScriptStatement) {
+    std::vector<std::string> scripts;
+    PageCalls page([&](const std::string& script) { scripts.push_back(script); });
+    page.dragOver({10, 20}, true);
+    page.dragOver({11, 21}, false);
+    page.dragLeave({-1, 0});
+    page.dropNothing({5, 6});
+    page.dropFile({1, 2}, "a\"b').csv", "lpr://app/.host/bytes/ff", "text/csv");
+    page.dropUnreadable({1, 2}, "</script>\u2028.xlsx", "No se pudo leer el archivo: x");
+    EXPECT_THAT(scripts, ::testing::ElementsAre(
+        "window.__lprHostDrop && window.__lprHostDrop.over(10,20)",
+        "window.__lprHostDrop && window.__lprHostDrop.move(11,21)",
+        "window.__lprHostDrop && window.__lprHostDrop.leave(-1,0)",
+        "window.__lprHostDrop && window.__lprHostDrop.dropNothing(5,6)",
+        R"(window.__lprHostDrop && window.__lprHostDrop.drop(1,2,"a\"b').csv","lpr://app/.host/bytes/ff","text/csv"))",
+        R"(window.__lprHostDrop && window.__lprHostDrop.dropUnreadable(1,2,"<\/script>\u2028.xlsx","No se pudo leer el archivo: x"))"));
+}
+
+// The main loop in these tests: tasks posted from any thread wait in a
+// queue and run, on the test's thread, as the test waits for an answer.
+class MainLoopStandIn {
+public:
+    PostToMainLoop poster() {
+        return [this](std::function<void()> task) {
+            std::lock_guard lock(mutex_);
+            tasks_.push_back(std::move(task));
+            ready_.notify_one();
+        };
+    }
+    // Runs tasks until `done` holds; false after ten seconds without.
+    bool runUntil(const std::function<bool()>& done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            std::unique_lock lock(mutex_);
+            if (!ready_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
+            auto task = std::move(tasks_.front());
+            tasks_.pop_front();
+            lock.unlock();
+            task();
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+// Dispatches one call and returns its only answer, running the main loop
+// until it comes when one is given.
+CallResult call(const CommandTable& table, std::string_view message, MainLoopStandIn* loop = nullptr) {
     std::vector<CallResult> answers;
     table.dispatch(message, [&](CallResult result) { answers.push_back(std::move(result)); });
+    if (loop != nullptr) {
+        EXPECT_TRUE(loop->runUntil([&] { return !answers.empty(); })) << message;
+    }
     EXPECT_EQ(answers.size(), 1u) << message;
     return answers.empty() ? CallResult::failure("no answer") : std::move(answers.front());
 }
@@ -96,29 +179,44 @@ CallResult call(const CommandTable& table, std::string_view message) {
 class FileCommandCalls : public ::testing::Test {
 protected:
     CommandTable table;
+    ByteHandOff handOff;
+    MainLoopStandIn loop;
     std::filesystem::path folder;
 
     void SetUp() override {
-        addFileCommands(table);
+        addFileCommands(table, handOff, loop.poster());
         std::string pattern = (std::filesystem::temp_directory_path() / "lpr-bridge-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder = pattern;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string pathJson(std::string_view name) const { return quoteJson((folder / name).string()); }
+    std::string pathJson(std::string_view name) const { return jsonString((folder / name).string()); }
+    CallResult read(std::string_view name) {
+        return call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson(name) + "}}", &loop);
+    }
 };
 
 TEST_F(FileCommandCalls, ReadAndWriteRoundTrip) {
     std::string contents = "No.,Plate\r\n1,ABC-123\r\n";
     auto write = call(table, R"({"command":"write_file_text","args":{"path":)" + pathJson("out.csv") +
-                                 R"(,"contents":)" + quoteJson(contents) + R"(,"extra":1}})");
+                                 R"(,"contents":)" + jsonString(contents) + R"(,"extra":1}})");
     ASSERT_TRUE(write.ok) << write.error;
     EXPECT_EQ(write.valueJson, "null");
-    auto read = call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson("out.csv") + "}}");
-    ASSERT_TRUE(read.ok) << read.error;
-    ASSERT_TRUE(read.bytes);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size()), contents);
-    EXPECT_EQ(encodeReply(read).substr(0, 26), R"({"ok":true,"bytes":"Tm8uLF)");
+    auto answer = read("out.csv");
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_THAT(answer.bytesAddress, ::testing::StartsWith(ByteHandOff::addressPrefix));
+    auto bytes = handOff.take(answer.bytesAddress);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(textOf(*bytes), contents);
+}
+
+// A named pipe nobody writes to is refused at once, off the main loop or
+// not: the window never waits on it.
+TEST_F(FileCommandCalls, ReadOfANamedPipeIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    auto answer = read("pipe");
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, "No se pudo leer el archivo: not a file that can be read whole: the path names a named pipe");
 }
 
 TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {
@@ -151,10 +249,10 @@ TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {
 }
 
 TEST_F(FileCommandCalls, FailuresArriveAsTheCommandsTexts) {
-    auto read = call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson("missing.xlsx") + "}}");
-    EXPECT_FALSE(read.ok);
-    EXPECT_THAT(read.error, ::testing::StartsWith("No se pudo leer el archivo: "));
-    EXPECT_THAT(read.error, ::testing::EndsWith(" (os error 2)"));
+    auto missing = read("missing.xlsx");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_THAT(missing.error, ::testing::StartsWith("No se pudo leer el archivo: "));
+    EXPECT_THAT(missing.error, ::testing::EndsWith(" (os error 2)"));
     auto write = call(table, R"({"command":"write_file_text","args":{"path":)" + pathJson("no/such/x.csv") +
                                  R"(,"contents":"x"}})");
     EXPECT_THAT(write.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
@@ -178,6 +276,7 @@ public:
         done(saveAnswer);
     }
     void openExternal(const std::string& address) override { opened.push_back(address); }
+    void postToMainLoop(std::function<void()> task) override { task(); }
     int run() override { return 0; }
 };
 
@@ -225,10 +324,10 @@ TEST(ShellCommands, OnlyWebAndContactAddressesGoToTheSystem) {
     CommandTable table;
     addShellCommands(table, shell);
     for (const char* address : {"https://example.org/a", "HTTP://example.org", "mailto:a@b.c", "tel:+34600000000"}) {
-        EXPECT_TRUE(call(table, R"({"command":"open_external","args":{"address":)" + quoteJson(address) + "}}").ok);
+        EXPECT_TRUE(call(table, R"({"command":"open_external","args":{"address":)" + jsonString(address) + "}}").ok);
     }
     for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "lpr://app/index.html", "nocolon"}) {
-        EXPECT_FALSE(call(table, R"({"command":"open_external","args":{"address":)" + quoteJson(address) + "}}").ok);
+        EXPECT_FALSE(call(table, R"({"command":"open_external","args":{"address":)" + jsonString(address) + "}}").ok);
     }
     EXPECT_EQ(shell.opened.size(), 4u);
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the desktop program in a real window under Xvfb: the
-window's title and size limits, the bridge as the page sees it, an import
+window's title and size limits, the bridge as the page sees it and as frames
+inside the page do not, an import
 through the open dialog and an export through the save dialog compared byte
 for byte, and a file dropped from another program.
 
@@ -155,6 +156,65 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(answer[2], "string", command)
             self.assertIn(mention, answer[1], command)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "never.csv")))
+
+    def test_named_pipe_is_refused_at_once(self):
+        d = self.desktop
+        pipe = os.path.join(self.folder, "tuberia.csv")
+        os.mkfifo(pipe)
+        started = time.monotonic()
+        answer = d.invoke("read_file_bytes", {"path": pipe})
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertEqual(answer[0], "rejected")
+        self.assertEqual(answer[1], "No se pudo leer el archivo: not a file that can be read whole: "
+                                    "the path names a named pipe")
+        self.assertEqual(d.invoke("read_file_bytes", {"path": pipe})[0], "rejected")  # still answering
+
+    def frame_facts(self, css):
+        """What a script inside the frame `css` finds of the host."""
+        d = self.desktop
+        d.request("POST", f"/session/{d.session}/frame",
+                  {"id": {"element-6066-11e4-a52e-4f735466cecf": d.element(css)}})
+        try:
+            return d.call(
+                "const handlers = window.webkit && window.webkit.messageHandlers;"
+                "let top; try { top = typeof window.top.lprHost; } catch (error) { top = error.name; }"
+                "let posted = 'no handler';"
+                "if (handlers && handlers.lprHost) posted = 'handler reached';"
+                "const fake = new MessageChannel();"
+                "fake.port1.onmessage = () => { posted = 'port answered'; };"
+                "try { window.top.postMessage('lpr-host-port', '*', [fake.port2]); } catch (error) {}"
+                "setTimeout(() => done([typeof window.lprHost, typeof (handlers && handlers.lprHost), top, posted,"
+                " String(window.origin)]), 300);")
+        finally:
+            d.request("POST", f"/session/{d.session}/frame/parent", {})
+
+    def test_only_the_pages_main_frame_reaches_the_host(self):
+        d = self.desktop
+        # The page's own world has the bridge, not the host's message handler.
+        self.assertEqual(d.script("return [typeof window.lprHost.invoke,"
+                                  " typeof (window.webkit && window.webkit.messageHandlers"
+                                  " && window.webkit.messageHandlers.lprHost)];"), ["function", "undefined"])
+        d.script("for (const [id, sandbox] of [['opaque', 'allow-scripts'], ['same', null]]) {"
+                 " const frame = document.createElement('iframe'); frame.id = id;"
+                 " if (sandbox) frame.setAttribute('sandbox', sandbox);"
+                 " frame.srcdoc = '<p>marco</p>'; document.body.append(frame); }")
+        wait_until(lambda: d.script("return ['opaque', 'same'].every((id) =>"
+                                    " { try { const f = document.getElementById(id); return f.contentDocument === null"
+                                    " || f.contentDocument.readyState === 'complete'; } catch (e) { return true; } });"),
+                   what="the frames")
+        time.sleep(0.5)
+        # A sandboxed frame has an opaque origin: no bridge, no handler, no
+        # way into the page's window, and a port it posts to the page is ignored.
+        self.assertEqual(self.frame_facts("#opaque"), ["undefined", "undefined", "SecurityError", "no handler", "null"])
+        # A frame of the page's own origin gets no bridge or handler of its own either.
+        self.assertEqual(self.frame_facts("#same")[:2], ["undefined", "undefined"])
+        # The page still reaches the host through its own bridge.
+        data = os.path.join(self.folder, "uno.bin")
+        with open(data, "wb") as out:
+            out.write(b"\x01")
+        read = d.call("window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then("
+                      "(bytes) => done(Array.from(bytes)), (reason) => done(String(reason)));", data)
+        self.assertEqual(read, [1])
 
     def test_import_edit_and_export_through_the_native_dialogs(self):
         d = self.desktop

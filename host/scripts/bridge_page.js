@@ -1,0 +1,82 @@
+// The page's end of the bridge: window.lprHost.invoke(command, args) gives a
+// promise of the host's answer. Calls go over the message port that the
+// host's own world hands to this frame (bridge_host_world.js); they wait for
+// it if the page calls first. The host answers with a JSON envelope, so that
+// a failure reaches the page as the plain text the host gave, never as an
+// Error object: {"ok":true,"value":V}, {"ok":false,"error":"text"}, or, for a
+// file's content, {"ok":true,"bytesAt":"address"}, a one-time address of the
+// program's own that is fetched here and resolves as a Uint8Array.
+// @ts-check
+(() => {
+  if (window.top !== window) return;
+  /** @typedef {{ id: number, message: string }} Call */
+  /** @typedef {{ resolve: (value: unknown) => void, reject: (reason: unknown) => void }} Waiting */
+  /** @type {Map<number, Waiting>} */
+  const waiting = new Map();
+  /** @type {Call[]} */
+  const unsent = [];
+  /** @type {MessagePort | null} */
+  let port = null;
+  let nextId = 1;
+
+  /** @param {unknown} error */
+  const plainText = (error) => (typeof error === 'string' ? error : String(error instanceof Error ? error.message : error));
+
+  /** @param {string} reply */
+  const unwrap = async (reply) => {
+    const envelope = JSON.parse(reply);
+    if (!envelope.ok) throw envelope.error;
+    if (typeof envelope.bytesAt !== 'string') return envelope.value;
+    const response = await fetch(envelope.bytesAt, { cache: 'no-store' });
+    if (!response.ok) throw 'No se pudo leer el archivo: the content was no longer waiting for the page';
+    return new Uint8Array(await response.arrayBuffer());
+  };
+
+  /** @param {MessageEvent} event */
+  const answer = (event) => {
+    const { id, reply, failure } = event.data;
+    const call = waiting.get(id);
+    if (!call) return;
+    waiting.delete(id);
+    if (typeof reply !== 'string') {
+      call.reject(String(failure));
+      return;
+    }
+    unwrap(reply).then(call.resolve, (reason) => call.reject(plainText(reason)));
+  };
+
+  // Only the port this very window posts to itself, once: a frame inside
+  // the page cannot post as this window.
+  window.addEventListener(
+    'message',
+    (event) => {
+      if (port !== null || event.source !== window || event.data !== 'lpr-host-port' || event.ports.length !== 1) return;
+      event.stopImmediatePropagation();
+      port = event.ports[0];
+      port.onmessage = answer;
+      for (const call of unsent.splice(0)) port.postMessage(call);
+    },
+    true,
+  );
+
+  /**
+   * @param {string} command
+   * @param {Record<string, unknown>} [args]
+   * @returns {Promise<unknown>}
+   */
+  const invoke = (command, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
+    } catch (error) {
+      return Promise.reject(plainText(error));
+    }
+    return new Promise((resolve, reject) => {
+      const call = { id: nextId++, message };
+      waiting.set(call.id, { resolve, reject });
+      if (port) port.postMessage(call);
+      else unsent.push(call);
+    });
+  };
+  Object.defineProperty(window, 'lprHost', { value: Object.freeze({ invoke }), enumerable: true });
+})();

@@ -1,0 +1,21 @@
+// What the host's page scripts find in, and add to, the page's window.
+
+interface HostMessageHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+interface HostDrop {
+  over(x: number, y: number): void;
+  move(x: number, y: number): void;
+  leave(x: number, y: number): void;
+  drop(x: number, y: number, name: string, address: string, type: string): void;
+  dropUnreadable(x: number, y: number, name: string, reason: string): void;
+  dropNothing(x: number, y: number): void;
+}
+
+interface Window {
+  // Present in the host's own script world only.
+  webkit?: { messageHandlers?: { lprHost?: HostMessageHandler } };
+  lprHost?: { invoke(command: string, args?: Record<string, unknown>): Promise<unknown> };
+  __lprHostDrop?: HostDrop;
+}

@@ -1,0 +1,26 @@
+// The external-link rule: a main-button click without Alt or Meta, not
+// handled by the page, on a link that opens a new window (target "_blank",
+// or Ctrl or Shift held) hands an http:, https:, mailto: or tel: address to
+// the host's open_external command instead of following it.
+// @ts-check
+(() => {
+  if (window.top !== window) return;
+  const handedToSystem = /^(https?|mailto|tel):$/i;
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.altKey || event.metaKey) return;
+    const target = event.target;
+    const start = target instanceof Element ? target : target instanceof Node ? target.parentElement : null;
+    const link = start && start.closest('a[href], area[href]');
+    if (!(link instanceof HTMLAnchorElement || link instanceof HTMLAreaElement) || !link.href) return;
+    if (!(link.target === '_blank' || event.ctrlKey || event.shiftKey)) return;
+    let address;
+    try {
+      address = new URL(link.href, document.baseURI);
+    } catch {
+      return;
+    }
+    if (!handedToSystem.test(address.protocol)) return;
+    event.preventDefault();
+    if (window.lprHost) window.lprHost.invoke('open_external', { address: address.href }).catch(() => {});
+  });
+})();
