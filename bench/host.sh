@@ -75,6 +75,7 @@ def summary(values):
 paints = {"program": [], "bare": []}
 documents = {"program": [], "bare": []}
 reads = []
+copied = []
 try:
     for run in range(runs):
         for kind in ("bare", "program"):
@@ -83,16 +84,19 @@ try:
                 paints[kind].append(elapsed)
                 documents[kind].append(received)
                 if kind == "program" and run < 3:
+                    desktop.request("POST", f"/session/{desktop.session}/timeouts", {"script": 300000})
                     answer = desktop.call(
                         "const started = performance.now();"
                         "window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then((bytes) => {"
+                        "  const arrived = performance.now() - started;"
                         "  const buffer = Uint8Array.from(bytes);"
-                        "  done([performance.now() - started, buffer.length]); },"
+                        "  done([arrived, performance.now() - started, buffer.length]); },"
                         " (reason) => done([-1, String(reason)]));",
-                        f"{folder}/twenty.bin")
+                        f"{folder}/twenty.bin", timeout=320)
                     if answer[0] < 0:
                         raise SystemExit(f"read_file_bytes failed: {answer[1]}")
                     reads.append(answer[0])
+                    copied.append(answer[1])
             finally:
                 desktop.stop()
     # The 200 MB read, in a program of its own so that its peak memory is this read's.
@@ -100,19 +104,24 @@ try:
         with open(f"/proc/{pid}/status") as status:
             return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
     def web_processes(pid):
-        found = []
+        """The program's web processes: descendants (through any sandbox launcher) named so."""
+        parents, names = {}, {}
         for entry in os.listdir("/proc"):
             if entry.isdigit():
                 try:
                     with open(f"/proc/{entry}/stat") as stat:
-                        fields = stat.read().rsplit(")", 1)[1].split()
+                        parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
                     with open(f"/proc/{entry}/comm") as comm:
-                        name = comm.read().strip()
+                        names[int(entry)] = comm.read().strip()
                 except OSError:
                     continue
-                if int(fields[1]) == pid and "WebProcess" in name:
-                    found.append(int(entry))
-        return found
+        def descends(child):
+            while child in parents and child > 1:
+                child = parents[child]
+                if child == pid:
+                    return True
+            return False
+        return [p for p, name in names.items() if "WebProces" in name and descends(p)]
     large = []
     for run in range(3):
         _, _, desktop = first_paint("program")
@@ -121,6 +130,14 @@ try:
                 pid = int(stamp.read())
             web = web_processes(pid)
             before = (peak_kilobytes(pid), sum(peak_kilobytes(p) for p in web))
+            desktop.request("POST", f"/session/{desktop.session}/timeouts", {"script": 300000})
+            resting = desktop.call(
+                "const pings = []; const until = performance.now() + 2000;"
+                "const ping = () => { const sent = performance.now();"
+                "  window.lprHost.invoke('ping', {}).catch(() => {}).finally(() => {"
+                "    pings.push(performance.now() - sent);"
+                "    if (performance.now() < until) setTimeout(ping, 5); else done(Math.max(...pings)); }); };"
+                "ping();")
             answer = desktop.call(
                 "const pings = []; let reading = true;"
                 "const ping = () => { if (!reading) return; const sent = performance.now();"
@@ -131,11 +148,11 @@ try:
                 "  const elapsed = performance.now() - started; reading = false;"
                 "  done([elapsed, bytes.length, Math.max(...pings), pings.length]); },"
                 " (reason) => done([-1, String(reason)]));",
-                f"{folder}/two-hundred.bin")
+                f"{folder}/two-hundred.bin", timeout=320)
             if answer[0] < 0:
                 raise SystemExit(f"read_file_bytes failed: {answer[1]}")
             after = (peak_kilobytes(pid), sum(peak_kilobytes(p) for p in web))
-            large.append((answer[0], answer[2], answer[3], before, after))
+            large.append((answer[0], answer[2], answer[3], before, after, resting))
         finally:
             desktop.stop()
 finally:
@@ -150,12 +167,14 @@ print("page document received after process start (the host's share of the start
 print(f"  bare WebKitGTK window : {summary(documents['bare'])}")
 print(f"  quorel-lpr            : {summary(documents['program'])}")
 megabytes = 20.0
-print("20 MB through read_file_bytes into a Uint8Array in the page")
+print("20 MB through read_file_bytes: from the call to the Uint8Array in the page")
 print(f"  {summary(reads)}  ->  {megabytes / (statistics.median(reads) / 1000):.1f} MB/s (target: under 300 ms)")
+print("  the same, with the page's copy of it (Uint8Array.from) after")
+print(f"  {summary(copied)}")
 print("200 MB through read_file_bytes, each in a fresh program")
-for elapsed, stall, pings, before, after in large:
+for elapsed, stall, pings, before, after, resting in large:
     print(f"  read {elapsed:7.1f} ms; longest bridge round trip meanwhile {stall:6.1f} ms ({pings} calls)"
-          " (target: under 50 ms)")
+          f" (target: under 50 ms; {resting:.1f} ms over two seconds at rest)")
     print(f"    peak memory: program {after[0] / 1024:6.1f} MB (before the read {before[0] / 1024:.1f}),"
           f" web process {after[1] / 1024:6.1f} MB (before {before[1] / 1024:.1f});"
           f" growth {(after[0] - before[0] + after[1] - before[1]) / 1024 / 200:.2f} x the file"

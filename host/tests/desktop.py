@@ -97,10 +97,11 @@ class Desktop:
         """Runs `source` as a function body in the page and returns its result."""
         return self.request("POST", f"/session/{self.session}/execute/sync", {"script": source, "args": list(args)})
 
-    def call(self, source, *args):
+    def call(self, source, *args, timeout=60):
         """Runs `source` with a callback `done` as its last argument, for promises."""
         body = "const done = arguments[arguments.length - 1];\n" + source
-        return self.request("POST", f"/session/{self.session}/execute/async", {"script": body, "args": list(args)})
+        return self.request("POST", f"/session/{self.session}/execute/async", {"script": body, "args": list(args)},
+                            timeout=timeout)
 
     def invoke(self, command, args):
         """Calls the host through the page's bridge: ("ok", value) or ("rejected", reason, type)."""
