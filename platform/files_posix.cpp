@@ -355,8 +355,15 @@ bool isSameFile(const std::string& left, const std::string& right) {
 
 Status saveFile(const std::string& path, const ContentProducer& produce, PipeWithoutReader pipes) {
   if (hasNul(path)) return fixedError(kNulInPathText);
+  // A device or pipe is opened by the name given (its links may be the
+  // system's own, like /dev/stdout); any other target by the file a chain
+  // of symbolic links ends at, which is then the one replaced.
   std::string target = path;
-  if (const int code = followLinks(target)) return systemError(code);
+  struct stat named {};
+  const bool special = ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode);
+  if (!special) {
+    if (const int code = followLinks(target)) return systemError(code);
+  }
 
   // Open the target as it stands, without cutting it, to learn whether it
   // may be written at all before anything changes.

@@ -261,6 +261,13 @@ TEST_F(LprConvert, DevicesAreWrittenInPlaceAndLinksAreFollowed) {
   ASSERT_EQ(::stat("/dev/null", &null), 0);
   EXPECT_TRUE(S_ISCHR(null.st_mode));
 
+  // Standard output named as a file, when it is a pipe: written into the pipe.
+  const std::string piped = "cd " + shellQuote(folder_.string()) + " && " + shellQuote(LPR_CONVERT_PATH) +
+                            " -o /dev/stdout " + shellQuote(kFixtures + "bom_twice.csv") + " 2>/dev/null | cat > " +
+                            shellQuote((scratch() / "piped").string());
+  ASSERT_EQ(std::system(piped.c_str()), 0);
+  EXPECT_EQ(readFile(scratch() / "piped"), kHeader + "1,1234ABC,1,Ana,-,-,Active\r\n");
+
   const fs::path real = folder_ / "real.csv";
   std::ofstream(real) << "old contents";
   fs::create_symlink("real.csv", folder_ / "link.csv");
