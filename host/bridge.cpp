@@ -9,7 +9,7 @@ std::string encodeReply(const CallResult& result) {
     if (result.ok && !result.bytesAddress.empty()) {
         out += "{\"ok\":true,\"bytesAt\":";
         appendJsonString(out, result.bytesAddress);
-        out += '}';
+        out += ",\"size\":" + std::to_string(result.byteCount) + '}';
     } else if (result.ok) {
         out += "{\"ok\":true,\"value\":";
         out += result.valueJson;

@@ -4,6 +4,7 @@
 
 #include "host/json.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,14 +24,17 @@ struct CallResult {
     std::string valueJson = "null";
     std::string error;
     std::string bytesAddress;  // set for a file's content
+    std::size_t byteCount = 0;  // its size, so the page can make room first
 
-    static CallResult success(std::string valueJson) { return {true, std::move(valueJson), {}, {}}; }
-    static CallResult failure(std::string error) { return {false, "null", std::move(error), {}}; }
-    static CallResult bytesAt(std::string address) { return {true, "null", {}, std::move(address)}; }
+    static CallResult success(std::string valueJson) { return {true, std::move(valueJson), {}, {}, 0}; }
+    static CallResult failure(std::string error) { return {false, "null", std::move(error), {}, 0}; }
+    static CallResult bytesAt(std::string address, std::size_t size) {
+        return {true, "null", {}, std::move(address), size};
+    }
 };
 
 // What travels back to the page, as JSON text: {"ok":true,"value":V},
-// {"ok":true,"bytesAt":"address"} or {"ok":false,"error":"text"}.
+// {"ok":true,"bytesAt":"address","size":N} or {"ok":false,"error":"text"}.
 std::string encodeReply(const CallResult& result);
 
 using Reply = std::function<void(CallResult)>;

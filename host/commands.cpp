@@ -78,7 +78,8 @@ void addFileCommands(CommandTable& commands, ByteHandOff& handOff, PostToMainLoo
         if (!path) return reply(CallResult::failure(error));
         readFileBytesInBackground(*path, post, [&handOff, reply](platform::Result<platform::FileBytes> read) {
             if (!read) return reply(CallResult::failure(readFailureText(read.error())));
-            reply(CallResult::bytesAt(handOff.offer(std::move(read.value()))));
+            const std::size_t size = read.value().size();
+            reply(CallResult::bytesAt(handOff.offer(std::move(read.value())), size));
         });
     });
     commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {

@@ -4,8 +4,9 @@
 // it if the page calls first. The host answers with a JSON envelope, so that
 // a failure reaches the page as the plain text the host gave, never as an
 // Error object: {"ok":true,"value":V}, {"ok":false,"error":"text"}, or, for a
-// file's content, {"ok":true,"bytesAt":"address"}, a one-time address of the
-// program's own that is fetched here and resolves as a Uint8Array.
+// file's content, {"ok":true,"bytesAt":"address","size":N}, a one-time
+// address of the program's own that is fetched here and resolves as a
+// Uint8Array of N bytes.
 // @ts-check
 (() => {
   if (window.top !== window) return;
@@ -22,14 +23,34 @@
   /** @param {unknown} error */
   const plainText = (error) => (typeof error === 'string' ? error : String(error instanceof Error ? error.message : error));
 
+  const lost = 'No se pudo leer el archivo: the content did not reach the page whole';
+
+  // The content is copied piece by piece into room made for it first, so
+  // the page never holds it twice (whole response, then its copy).
+  /** @param {string} address @param {number} size */
+  const fetchBytes = async (address, size) => {
+    const response = await fetch(address, { cache: 'no-store' });
+    if (!response.ok || !response.body) throw lost;
+    const bytes = new Uint8Array(size);
+    const reader = response.body.getReader();
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (filled + value.length > size) throw lost;
+      bytes.set(value, filled);
+      filled += value.length;
+    }
+    if (filled !== size) throw lost;
+    return bytes;
+  };
+
   /** @param {string} reply */
   const unwrap = async (reply) => {
     const envelope = JSON.parse(reply);
     if (!envelope.ok) throw envelope.error;
     if (typeof envelope.bytesAt !== 'string') return envelope.value;
-    const response = await fetch(envelope.bytesAt, { cache: 'no-store' });
-    if (!response.ok) throw 'No se pudo leer el archivo: the content was no longer waiting for the page';
-    return new Uint8Array(await response.arrayBuffer());
+    return fetchBytes(envelope.bytesAt, Number(envelope.size));
   };
 
   /** @param {MessageEvent} event */

@@ -81,7 +81,8 @@ std::string textOf(const platform::FileBytes& bytes) {
 TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
     EXPECT_EQ(encodeReply(CallResult::success("[1,2]")), R"({"ok":true,"value":[1,2]})");
     EXPECT_EQ(encodeReply(CallResult::success("null")), R"({"ok":true,"value":null})");
-    EXPECT_EQ(encodeReply(CallResult::bytesAt("lpr://app/.host/bytes/0f")), R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f"})");
+    EXPECT_EQ(encodeReply(CallResult::bytesAt("lpr://app/.host/bytes/0f", 20000000)),
+              R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f","size":20000000})");
     EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
               R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
 }
@@ -205,6 +206,7 @@ TEST_F(FileCommandCalls, ReadAndWriteRoundTrip) {
     auto answer = read("out.csv");
     ASSERT_TRUE(answer.ok) << answer.error;
     EXPECT_THAT(answer.bytesAddress, ::testing::StartsWith(ByteHandOff::addressPrefix));
+    EXPECT_EQ(answer.byteCount, contents.size());
     auto bytes = handOff.take(answer.bytesAddress);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(textOf(*bytes), contents);
