@@ -16,6 +16,7 @@
 #include "core/plate_list_state.hpp"
 #include "core/plate_row.hpp"
 #include "core/text.hpp"
+#include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
@@ -210,10 +211,31 @@ class PageState {
 
 std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
 
+// The sentences the page shares with lpr-convert, made by the core.
+std::string noPlatesInFileText() { return std::string(lpr::kNoPlatesInFile); }
+std::string missingPlatesText(unsigned count) { return lpr::missingPlatesText(count); }
+std::string savedText(unsigned count) { return lpr::savedText(count); }
+
+// The status drop-down's options in their order: [{value, label}, ...].
+val statusOptions() {
+  val options = val::array();
+  for (const lpr::StatusOption& option : lpr::statusOptions) {
+    val entry = val::object();
+    entry.set("value", text(option.value));
+    entry.set("label", text(option.label));
+    options.call<void>("push", entry);
+  }
+  return options;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(lpr_page) {
   emscripten::function("upperCase", &upperCase);
+  emscripten::function("noPlatesInFileText", &noPlatesInFileText);
+  emscripten::function("missingPlatesText", &missingPlatesText);
+  emscripten::function("savedText", &savedText);
+  emscripten::function("statusOptions", &statusOptions);
   emscripten::class_<PageState>("PageState")
       .constructor<>()
       .function("rowCount", &PageState::rowCount)

@@ -1,7 +1,7 @@
 // One row of the plate table, bound to its record by id: every field is
 // edited in place and passed on at each change, with the row's validation
 // messages under the fields they concern.
-import type { RowChanges, RowView } from './plateList';
+import type { RowChanges, RowView, StatusOption } from './plateList';
 import { fromEditorValue, toEditorValue } from './dateEditor';
 
 export interface RowActions {
@@ -11,6 +11,8 @@ export interface RowActions {
   onDelete: (id: string) => void;
   /** Upper-cases a text with the full, locale-independent case mapping. */
   upperCase: (text: string) => string;
+  /** The status drop-down's options, in their order. */
+  statusOptions: () => StatusOption[];
 }
 
 export interface PlateTableRowProps {
@@ -112,8 +114,11 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
           value={row.status}
           onChange={(event) => actions.onChange(id, { status: event.currentTarget.value })}
         >
-          <option value="Active">Activa</option>
-          <option value="Inactive">Inactiva</option>
+          {actions.statusOptions().map((option) => (
+            <option key={option.value} value={option.value}>
+              {option.label}
+            </option>
+          ))}
         </select>
       </td>
       <td class="col-actions">

@@ -60,7 +60,21 @@ declare module '@lprcore/lpr_page.mjs' {
     delete(): void;
   }
 
-  export interface LprCore {
+  /** A status as stored and exported (`value`) and as shown (`label`). */
+  export interface StatusOption {
+    value: string;
+    label: string;
+  }
+
+  /** The sentences the page shares with lpr-convert. */
+  export interface CoreTexts {
+    noPlatesInFileText(): string;
+    missingPlatesText(count: number): string;
+    savedText(count: number): string;
+    statusOptions(): StatusOption[];
+  }
+
+  export interface LprCore extends CoreTexts {
     PageState: new () => PageState;
     upperCase(text: string): string;
     HEAPU8: Uint8Array;

@@ -2,9 +2,9 @@
 // learns of every change and reads rows one by one, never the whole list.
 // The list exists before the core has loaded: until then it reads as an empty
 // list, and the operations asked of it wait, in order, for the core.
-import type { LprCore, PageState, RowChanges, RowView } from '@lprcore/lpr_page.mjs';
+import type { CoreTexts, LprCore, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
 
-export type { PageState, RowChanges, RowView } from '@lprcore/lpr_page.mjs';
+export type { CoreTexts, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
 export type MessageType = 'ok' | 'error' | 'info';
 
 /** What the screen reads of the list. */
@@ -68,6 +68,7 @@ export class PlateList {
   private loadFailed = false;
   private listeners = new Set<() => void>();
   private rowCache = new Map<number, RowView>();
+  private statusOptionList: StatusOption[] | null = null;
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
 
@@ -179,6 +180,17 @@ export class PlateList {
 
   upperCase(text: string): string {
     return this.loaded().core.upperCase(text);
+  }
+
+  /** The status options as the core names them, read once. */
+  statusOptions(): StatusOption[] {
+    this.statusOptionList ??= this.loaded().core.statusOptions();
+    return this.statusOptionList;
+  }
+
+  /** The sentences the page shares with lpr-convert, made by the core; only once it has loaded. */
+  texts(): CoreTexts {
+    return this.loaded().core;
   }
 
   /**
