@@ -183,7 +183,7 @@ void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) 
   clearSelection();
   rowsChanged();
   recorded(std::move(previous));
-  cleanRevision_ = history_.revision();
+  loadedRevision_ = history_.revision();
   dirty_ = false;
   showMessage(MessageType::Ok, std::move(text));
 }
@@ -223,7 +223,7 @@ void PlateListState::updateRow(const PlateId& id, const RowChanges& changes, std
     }
     // More typing in the field of the previous step, with no export since:
     // the step keeps its first text and the field takes the new one.
-    HistoryStep* open = history_.revision() != cleanRevision_ ? history_.openTypingStep(typingSession) : nullptr;
+    HistoryStep* open = atCleanRevision() ? nullptr : history_.openTypingStep(typingSession);
     FieldEdits* openEdits = open ? std::get_if<FieldEdits>(&open->change) : nullptr;
     const bool joins = openEdits && edits.edits.size() == 1 && openEdits->edits.size() == 1 &&
                        openEdits->edits[0].position == *position && openEdits->edits[0].field == edits.edits[0].field;
@@ -306,12 +306,15 @@ std::size_t PlateListState::appendRows(std::vector<PlateRow> rows) {
   return count;
 }
 
-void PlateListState::setField(const std::vector<PlateId>& ids, PlateField field, const std::string& text) {
+void PlateListState::setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts) {
   FieldEdits edits;
   for (const PlateId& id : ids) {
     const auto position = positionOf(id);
-    if (!position || fieldOf(rows_[*position], field) == text) continue;
-    edits.edits.push_back({static_cast<std::uint32_t>(*position), field, text});
+    if (!position) continue;
+    for (const FieldText& change : texts) {
+      if (fieldOf(rows_[*position], change.field) == change.text) continue;
+      edits.edits.push_back({static_cast<std::uint32_t>(*position), change.field, change.text});
+    }
   }
   if (edits.edits.empty()) return;
   applyFieldEdits(edits);
@@ -356,7 +359,7 @@ void PlateListState::redo() {
 }
 
 void PlateListState::revisionReached() {
-  dirty_ = history_.revision() != cleanRevision_;
+  dirty_ = !atCleanRevision();
   sortColumn_.reset();
 }
 
@@ -505,7 +508,7 @@ void PlateListState::newList(const ConfirmQuestion& confirm) {
     recorded(std::move(previous));
   }
   clearSelection();
-  cleanRevision_ = history_.revision();
+  loadedRevision_ = history_.revision();
   dirty_ = false;
   search_.clear();
   searchKey_.clear();
@@ -516,7 +519,7 @@ void PlateListState::newList(const ConfirmQuestion& confirm) {
 void PlateListState::markDirty() { dirty_ = true; }
 
 void PlateListState::markExported() {
-  cleanRevision_ = history_.revision();
+  exportedRevision_ = history_.revision();
   dirty_ = false;
 }
 

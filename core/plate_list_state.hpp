@@ -104,17 +104,24 @@ class PlateListState {
   // Appends rows after the last one and selects them (adding a second file,
   // pasting); returns how many were appended. With none nothing changes.
   std::size_t appendRows(std::vector<PlateRow> rows);
-  // Sets one field of every listed row to the same text, as one step.
-  // Rows whose text is already that are left alone; with no row to
-  // change nothing happens.
-  void setField(const std::vector<PlateId>& ids, PlateField field, const std::string& text);
+  // Sets fields of every listed row to the same texts, as one step. Fields
+  // that hold the text already are left alone; with nothing to change
+  // nothing happens.
+  struct FieldText {
+    PlateField field;
+    std::string text;
+  };
+  void setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts);
+  void setField(const std::vector<PlateId>& ids, PlateField field, const std::string& text) {
+    setFields(ids, {{field, text}});
+  }
   // Sorts the whole list by a column, stably, as one step; the display
   // numbers and the export follow the new order.
   void sortBy(PlateField column, bool descending);
   // Shows only the rows with a validation message (within the search).
   void setOnlyWithIssues(bool only);
   // Undoes or redoes one step; the dirty flag is then clear exactly when
-  // the list is back at the revision last loaded or exported.
+  // the list is back at the revision last loaded or the one last exported.
   void undo();
   void redo();
 
@@ -160,8 +167,13 @@ class PlateListState {
   bool sortDescending_ = false;
 
   ListHistory history_;
-  // The history revision last loaded or exported (or emptied by newList).
-  std::uint64_t cleanRevision_ = 0;
+  // The history revisions last loaded (or emptied by newList) and last
+  // exported: at either, the list has no unexported changes.
+  std::uint64_t loadedRevision_ = 0;
+  std::uint64_t exportedRevision_ = 0;
+  bool atCleanRevision() const {
+    return history_.revision() == loadedRevision_ || history_.revision() == exportedRevision_;
+  }
 
   std::uint64_t rowsRevision_ = 0;
   std::uint64_t visibleRevision_ = 0;

@@ -152,6 +152,24 @@ TEST(ListHistory, TypingInOneFieldIsOneStep) {
   EXPECT_EQ(state.rows()[1].plate, "A123");
 }
 
+TEST(ListHistory, DirtyIsClearAtTheLastExportedAndTheLastLoadedRevisions) {
+  PlateListState state = loaded();
+  state.updateRow(state.rows()[0].id, RowChanges{.plate = "EXPORTADA"});
+  state.markExported();
+  state.updateRow(state.rows()[0].id, RowChanges{.plate = "OTRA"});
+  state.loadRows({row("N")}, "segunda.csv");
+  state.undo();
+  EXPECT_TRUE(state.dirty());
+  state.undo();
+  EXPECT_FALSE(state.dirty());  // as exported
+  state.undo();
+  EXPECT_TRUE(state.dirty());  // as first loaded, but neither the last load nor the export
+  state.redo();
+  state.redo();
+  state.redo();
+  EXPECT_FALSE(state.dirty());  // the last load
+}
+
 TEST(ListHistory, DirtyIsClearExactlyAtTheExportedRevision) {
   PlateListState state = loaded();
   const PlateId id = state.rows()[0].id;
@@ -168,8 +186,10 @@ TEST(ListHistory, DirtyIsClearExactlyAtTheExportedRevision) {
   EXPECT_FALSE(state.dirty());
   state.undo();
   EXPECT_EQ(state.rows()[0].plate, "C");
+  EXPECT_FALSE(state.dirty());  // as loaded
+  state.addRow();
   EXPECT_TRUE(state.dirty());
-  state.redo();
+  state.undo();
   EXPECT_FALSE(state.dirty());
   state.redo();
   EXPECT_TRUE(state.dirty());

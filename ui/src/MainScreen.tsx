@@ -3,23 +3,27 @@
 // from the plate list, and its buttons call the list's operations and the
 // file actions. It is drawn at once, over the empty list, while the core
 // loads; the screen is marked busy until then.
-import { useEffect, useMemo } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Banner } from './Banner';
+import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
 import type { FileAccess } from './fileAccess';
 import {
   exportCsv,
   handleBeforeUnload,
+  handleCopy,
   handleDragLeave,
   handleDragOver,
   handleDrop,
+  handlePaste,
   handleShortcut,
   openTemplate,
+  type ShortcutTargets,
 } from './flows';
 import { Footer } from './Footer';
 import { NoMatchState } from './NoMatchState';
 import type { PlateList } from './plateList';
-import { PlateTable } from './PlateTable';
+import { PlateTable, type TableNavigator } from './PlateTable';
 import type { RowActions } from './PlateTableRow';
 import { Toolbar } from './Toolbar';
 import { TopBar } from './TopBar';
@@ -35,21 +39,45 @@ export interface MainScreenProps {
 
 export function MainScreen({ list, files, confirm }: MainScreenProps) {
   usePlateList(list);
+  const navigator = useRef<TableNavigator>(null);
+  // One focus of one field: its edits make one history step.
+  const typingSession = useRef(0);
+  const [datesOpen, setDatesOpen] = useState(false);
 
   useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event);
+    const targets: ShortcutTargets = {
+      goToIssue(backwards) {
+        const table = navigator.current;
+        if (!table || list.loading) return;
+        const rows = list.shownRows();
+        const index = rows.nextIssue(table.focusedIndex(), backwards);
+        if (index < 0) return;
+        const row = rows.at(index);
+        table.focusRow(index, row.plateIssue ? 'plate' : row.cardIssue ? 'card' : 'end');
+      },
+    };
+    const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event, targets);
     const onBeforeUnload = (event: BeforeUnloadEvent) => handleBeforeUnload(list, event);
+    const onCopy = (event: ClipboardEvent) => handleCopy(list, event, false);
+    const onCut = (event: ClipboardEvent) => handleCopy(list, event, true);
+    const onPaste = (event: ClipboardEvent) => handlePaste(list, event);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('beforeunload', onBeforeUnload);
+    document.addEventListener('copy', onCopy);
+    document.addEventListener('cut', onCut);
+    document.addEventListener('paste', onPaste);
     return () => {
       window.removeEventListener('keydown', onKeyDown);
       window.removeEventListener('beforeunload', onBeforeUnload);
+      document.removeEventListener('copy', onCopy);
+      document.removeEventListener('cut', onCut);
+      document.removeEventListener('paste', onPaste);
     };
   }, [list, files]);
 
   const actions = useMemo<RowActions>(
     () => ({
-      onChange: (id, changes) => list.updateRow(id, changes),
+      onChange: (id, changes) => list.updateRow(id, changes, typingSession.current),
       onToggle: (id) => list.toggleRow(id),
       onDuplicate: (id) => list.duplicateRow(id),
       onDelete: (id) => list.deleteRow(id),
@@ -75,6 +103,11 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
         allSelected={state.allVisibleSelected()}
         onToggleAll={(tick) => list.toggleAll(tick)}
         actions={actions}
+        sortColumn={state.sortColumn()}
+        sortDescending={state.sortDescending()}
+        onSort={(column, descending) => list.sortBy(column, descending)}
+        onFocusMoved={() => (typingSession.current += 1)}
+        navigator={navigator}
       />
     );
   }
@@ -87,13 +120,25 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
       onDragLeave={() => handleDragLeave(list)}
       onDrop={(event) => void handleDrop(list, event)}
     >
-      <TopBar onNewList={() => list.newList(confirm)} onImport={open} onExport={() => exportCsv(list, files)} />
-      <Toolbar list={list} />
+      <TopBar
+        onNewList={() => list.newList(confirm)}
+        onImport={open}
+        onAppend={() => void openTemplate(list, files, 'append')}
+        onExport={() => exportCsv(list, files)}
+      />
+      <Toolbar list={list} onDates={() => setDatesOpen(true)} />
       {messageType !== '' && (
         <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
       )}
       {content}
       <Footer />
+      {datesOpen && (
+        <DatesDialog
+          selectedCount={state.selectedCount()}
+          onApply={(start, end) => list.setSelectedDates(start, end)}
+          onClose={() => setDatesOpen(false)}
+        />
+      )}
     </div>
   );
 }

@@ -53,6 +53,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <input
         type="datetime-local"
         step={1}
+        data-field={name}
         class={fieldClass(issue)}
         title={issue}
         value={toEditorValue(row[name])}
@@ -79,6 +80,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <td>
         <input
           type="text"
+          data-field="plate"
           class={fieldClass(row.plateIssue)}
           title={row.plateIssue}
           value={row.plate}
@@ -92,6 +94,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
         <input
           type="text"
           inputMode="numeric"
+          data-field="card"
           class={fieldClass(row.cardIssue)}
           title={row.cardIssue}
           value={row.card}

@@ -1,6 +1,7 @@
-// The actions that touch files — open, drop, export — with their shortcuts,
-// the leave guard and every message they put in the banner. Files are
-// reached only through the FileAccess chosen at start.
+// The actions that touch files — open, add from a file, drop, export — with
+// the keyboard shortcuts, the clipboard, the leave guard and every message
+// they put in the banner. Files are reached only through the FileAccess
+// chosen at start.
 import type { FileAccess } from './fileAccess';
 import type { PageState, PlateList } from './plateList';
 
@@ -9,19 +10,24 @@ function failureText(failure: unknown, fallback: string): string {
   return failure instanceof Error && failure.message !== '' ? failure.message : fallback;
 }
 
+/** Whether a file's rows replace the list (an import) or follow its last row. */
+export type ImportMode = 'replace' | 'append';
+
 /** Reads a file into the list; runs in one piece, once the core has loaded. */
-export function importFile(list: PlateList, name: string, buffer: Uint8Array): void {
+export function importFile(list: PlateList, name: string, buffer: Uint8Array, mode: ImportMode = 'replace'): void {
   list.whenReady(() => {
     try {
-      if (list.loadFile(name, buffer) === 0) list.showMessage('error', list.texts().noPlatesInFileText());
+      if (list.loadFile(name, buffer, mode === 'append') === 0) {
+        list.showMessage('error', list.texts().noPlatesInFileText());
+      }
     } catch (failure) {
       list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
     }
   });
 }
 
-/** Open: pick a file, then import it; a cancelled pick changes nothing. */
-export async function openTemplate(list: PlateList, files: FileAccess): Promise<void> {
+/** Open: pick a file, then import it (or append its rows); a cancelled pick changes nothing. */
+export async function openTemplate(list: PlateList, files: FileAccess, mode: ImportMode = 'replace'): Promise<void> {
   let picked;
   try {
     picked = await files.pickFile();
@@ -29,7 +35,7 @@ export async function openTemplate(list: PlateList, files: FileAccess): Promise<
     list.showMessage('error', failureText(failure, 'No se pudo abrir el archivo.'));
     return;
   }
-  if (picked) importFile(list, picked.name, picked.buffer);
+  if (picked) importFile(list, picked.name, picked.buffer, mode);
 }
 
 /** Exports the list once the core has loaded (an export asked before waits for it). */
@@ -61,11 +67,44 @@ async function saveList(list: PlateList, state: PageState, files: FileAccess): P
   }
 }
 
-/** Ctrl or ⌘ with S, O or N, anywhere in the window. */
-export function handleShortcut(list: PlateList, files: FileAccess, event: KeyboardEvent): void {
-  if (!event.ctrlKey && !event.metaKey) return;
+/** True where the browser's own editing (and its own undo) belongs: text and date fields. */
+export function isTextField(element: Element | null): boolean {
+  if (!element) return false;
+  if (element instanceof HTMLTextAreaElement || (element as HTMLElement).isContentEditable) return true;
+  if (!(element instanceof HTMLInputElement)) return false;
+  return !['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'image', 'range', 'color'].includes(element.type);
+}
+
+/** What the shortcuts need beyond the list and the files: the table's row navigation. */
+export interface ShortcutTargets {
+  /** F8: the next row with a message (Shift: the one before), its faulty field focused. */
+  goToIssue(backwards: boolean): void;
+}
+
+/**
+ * Ctrl or ⌘ with S, O or N anywhere in the window; with Z, Y (or Shift+Z)
+ * outside text fields, whose own undo runs inside them; F8 anywhere.
+ */
+export function handleShortcut(
+  list: PlateList,
+  files: FileAccess,
+  event: KeyboardEvent,
+  targets?: ShortcutTargets,
+): void {
   // Some synthetic key events (form autofill) carry no key at all.
   const key = typeof event.key === 'string' ? event.key.toLowerCase() : '';
+  if (key === 'f8' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    event.preventDefault();
+    targets?.goToIssue(event.shiftKey);
+    return;
+  }
+  if (!event.ctrlKey && !event.metaKey) return;
+  if ((key === 'z' || key === 'y') && !isTextField(event.target as Element | null)) {
+    event.preventDefault();
+    if (key === 'y' || event.shiftKey) list.redo();
+    else list.undo();
+    return;
+  }
   if (key === 's') {
     event.preventDefault();
     exportCsv(list, files);
@@ -87,8 +126,9 @@ export function handleDragLeave(list: PlateList): void {
   list.setDragging(false);
 }
 
-/** Imports the first dropped file, whatever its extension. */
+/** Imports the first dropped file, whatever its extension; with Shift held its rows are appended. */
 export async function handleDrop(list: PlateList, event: DragEvent): Promise<void> {
+  const mode: ImportMode = event.shiftKey ? 'append' : 'replace';
   event.preventDefault();
   list.setDragging(false);
   const file = event.dataTransfer?.files?.[0];
@@ -100,7 +140,31 @@ export async function handleDrop(list: PlateList, event: DragEvent): Promise<voi
     list.showMessage('error', 'No se pudo abrir el archivo.');
     return;
   }
-  importFile(list, file.name, new Uint8Array(content));
+  importFile(list, file.name, new Uint8Array(content), mode);
+}
+
+/** Rows go to the clipboard only when the focus is not in a text field and no page text is selected. */
+function rowsOwnClipboard(): boolean {
+  if (isTextField(document.activeElement)) return false;
+  const selection = document.getSelection();
+  return !selection || selection.isCollapsed;
+}
+
+/** Copy (and cut): the selected rows as tab-separated text with a header row. */
+export function handleCopy(list: PlateList, event: ClipboardEvent, cut: boolean): void {
+  if (!event.clipboardData || !rowsOwnClipboard()) return;
+  const text = list.copySelected(cut);
+  if (text === '') return;
+  event.preventDefault();
+  event.clipboardData.setData('text/plain', text);
+}
+
+/** Paste: plate rows in tab-separated or CSV text, appended after the last row. */
+export function handlePaste(list: PlateList, event: ClipboardEvent): void {
+  if (!event.clipboardData || isTextField(document.activeElement)) return;
+  const text = event.clipboardData.getData('text/plain');
+  event.preventDefault();
+  list.paste(text);
 }
 
 /** Asks the web view to confirm leaving while there are unexported changes. */
