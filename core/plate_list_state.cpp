@@ -445,7 +445,11 @@ void PlateListState::applyReordering(Reordering& change) {
   }
   rows_ = std::move(reordered);
   change.order = std::move(inverse);
-  rowsChanged();
+  // The same rows in another order: the issues (by id) and the counts stay.
+  ++rowsRevision_;
+  positionsStale_ = true;
+  visibleStale_ = true;
+  ++visibleRevision_;
 }
 
 void PlateListState::applyReplacedList(ReplacedList& change) {
