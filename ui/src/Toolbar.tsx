@@ -24,7 +24,7 @@ export function Toolbar({ list, onDates }: ToolbarProps) {
         placeholder="Buscar matrícula, tarjeta o propietario…"
         onInput={(event) => list.setSearch(event.currentTarget.value)}
       />
-      <button type="button" onClick={() => list.addRow()}>
+      <button type="button" title="Ctrl/⌘+N" onClick={() => list.addRow()}>
         Añadir fila
       </button>
       <button type="button" disabled={!hasSelection} onClick={() => list.duplicateFirstSelected()}>
