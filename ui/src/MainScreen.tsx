@@ -10,6 +10,7 @@ import { EmptyState } from './EmptyState';
 import type { FileAccess } from './fileAccess';
 import {
   exportCsv,
+  handleBeforeClipboard,
   handleBeforeUnload,
   handleCopy,
   handleDragLeave,
@@ -61,6 +62,9 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
     const onCopy = (event: ClipboardEvent) => handleCopy(list, event, false);
     const onCut = (event: ClipboardEvent) => handleCopy(list, event, true);
     const onPaste = (event: ClipboardEvent) => handlePaste(list, event);
+    const onBeforeClipboard = (event: Event) => handleBeforeClipboard(list, event);
+    const beforeEvents = ['beforecopy', 'beforecut', 'beforepaste'];
+    for (const type of beforeEvents) document.addEventListener(type, onBeforeClipboard);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('beforeunload', onBeforeUnload);
     document.addEventListener('copy', onCopy);
@@ -72,6 +76,7 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
       document.removeEventListener('copy', onCopy);
       document.removeEventListener('cut', onCut);
       document.removeEventListener('paste', onPaste);
+      for (const type of beforeEvents) document.removeEventListener(type, onBeforeClipboard);
     };
   }, [list, files]);
 

@@ -150,6 +150,17 @@ function rowsOwnClipboard(): boolean {
   return !selection || selection.isCollapsed;
 }
 
+/**
+ * Before copy, cut or paste outside text fields: cancelling these events is
+ * how a page tells WebKit that it handles the command itself, which makes
+ * the keys fire the copy, cut and paste events where nothing is editable.
+ */
+export function handleBeforeClipboard(list: PlateList, event: Event): void {
+  if (!rowsOwnClipboard()) return;
+  if (event.type !== 'beforepaste' && list.state.selectedCount() === 0) return;
+  event.preventDefault();
+}
+
 /** Copy (and cut): the selected rows as tab-separated text with a header row. */
 export function handleCopy(list: PlateList, event: ClipboardEvent, cut: boolean): void {
   if (!event.clipboardData || !rowsOwnClipboard()) return;
