@@ -69,6 +69,10 @@ TEST(ListHistory, EveryChangeUndoesAndRedoes) {
       {"appendRows", [](PlateListState& s) { s.appendRows({row("D"), row("E")}); }},
       {"setField status", [](PlateListState& s) { s.setField(ids(s, {0, 1, 2}), PlateField::Status, "Inactive"); }},
       {"setField start", [](PlateListState& s) { s.setField(ids(s, {1, 3}), PlateField::Start, "2024-01-01 00:00:00"); }},
+      {"setFields dates",
+       [](PlateListState& s) {
+         s.setFields(ids(s, {0, 2}), {{PlateField::Start, ""}, {PlateField::End, "2020-01-01 00:00:00"}});
+       }},
       {"sortBy plate", [](PlateListState& s) { s.sortBy(PlateField::Plate, false); }},
       {"sortBy card descending", [](PlateListState& s) { s.sortBy(PlateField::Card, true); }},
   };
