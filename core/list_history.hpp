@@ -56,12 +56,20 @@ struct HistoryStep {
   std::uint64_t revisionAfter = 0;
   // Non-zero while the step may take more typing in the same field.
   std::uint64_t typingSession = 0;
+  // About how many bytes the change held when it was recorded.
+  std::size_t bytes = 0;
 };
+
+// About how many heap bytes a change holds.
+std::size_t approximateBytes(const ListChange& change);
 
 class ListHistory {
  public:
-  // Steps beyond this many are forgotten, oldest first.
+  // Steps beyond this many, or holding more than this many bytes together
+  // (replaced lists and deleted rows weigh most), are forgotten, oldest
+  // first; the last step is always kept.
   static constexpr std::size_t kMaxSteps = 200;
+  static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
 
   bool canUndo() const { return !undo_.empty(); }
   bool canRedo() const { return !redo_.empty(); }
@@ -89,6 +97,7 @@ class ListHistory {
   std::deque<HistoryStep> redo_;
   std::uint64_t revision_ = 0;
   std::uint64_t nextRevision_ = 1;
+  std::size_t undoBytes_ = 0;  // of the steps in undo_, as recorded
 };
 
 }  // namespace lpr

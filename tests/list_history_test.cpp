@@ -272,6 +272,33 @@ TEST(ListHistory, OldestStepsAreForgottenBeyondTheLimit) {
   EXPECT_TRUE(state.dirty());
 }
 
+TEST(ListHistory, ReplacedListsAreForgottenBeyondTheByteBudget) {
+  // Each import keeps the list it replaced; lists of long texts fill the
+  // budget after a few imports, and the oldest are forgotten first.
+  const std::string owner(1 << 20, 'x');  // 1 MiB a row
+  const std::size_t rowsPerList = 16;
+  PlateListState state;
+  for (int import = 0; import < 24; ++import) {
+    std::vector<PlateRow> rows;
+    for (std::size_t index = 0; index < rowsPerList; ++index) {
+      PlateRow plateRow = row("P" + std::to_string(import));
+      plateRow.owner = owner;
+      rows.push_back(std::move(plateRow));
+    }
+    state.loadRows(std::move(rows), "lista.csv");
+  }
+  EXPECT_LT(state.history().undoCount(), 17u);
+  EXPECT_GT(state.history().undoCount(), 10u);
+  std::size_t undone = 0;
+  while (state.canUndo()) {
+    state.undo();
+    ++undone;
+  }
+  // Back at the list that the oldest kept import replaced.
+  EXPECT_EQ(state.rows().front().plate, "P" + std::to_string(23 - undone));
+  EXPECT_EQ(approximateBytes(FieldEdits{}), 0u);
+}
+
 TEST(ListHistory, SortIsOneStepAndShowsItsColumnUntilTheNextChange) {
   PlateListState state = loaded();
   state.sortBy(PlateField::Plate, false);
