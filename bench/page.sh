@@ -18,3 +18,4 @@ if [[ ! -f "$xlsx" ]]; then
   fi
 fi
 node "$root/bench/page/measure.mjs" "$page" $([[ -f "$xlsx" ]] && echo "$xlsx")
+node "$root/bench/page/editing.mjs" "$page"

@@ -11,6 +11,7 @@
 
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
+#include "core/user_texts.hpp"
 #include "core/validation.hpp"
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"
@@ -46,7 +47,6 @@ constexpr std::string_view kUsage =
     "entrada, 2 uso incorrecto, 3 no hay matrículas, 4 hay matrículas vacías\n"
     "(no se escribe nada), 5 no se pudo escribir la salida.\n";
 
-constexpr std::string_view kNoPlatesMessage = "No se han encontrado matrículas en el archivo.";
 constexpr std::string_view kUnreadableFallback = "No se pudo leer el archivo.";
 
 struct Options {
@@ -103,17 +103,9 @@ std::optional<std::string> parseArguments(int argc, char** argv, Options& option
   return std::nullopt;
 }
 
-// "1 matrícula", "2 matrículas".
-std::string countWithNoun(std::size_t count, std::string_view noun) {
-  std::string text = std::to_string(count) + " " + std::string(noun);
-  if (count != 1) text += "s";
-  return text;
-}
-
-std::string missingPlatesMessage(std::size_t count) {
-  const std::string plural = count == 1 ? "" : "s";
-  return "Hay " + std::to_string(count) + " matrícula" + plural + " vacía" + plural +
-         ". Completa o borra esas filas.";
+// "1 aviso", "2 avisos".
+std::string warningCountText(std::size_t count) {
+  return std::to_string(count) + " aviso" + std::string(pluralS(count));
 }
 
 // One line per validation message, "fila N: message", in list order; N is
@@ -167,20 +159,20 @@ int run(const Options& options) {
       return kUnwritableOutput;
     }
     if (rowCount == 0) {
-      printError(kNoPlatesMessage);
+      printError(kNoPlatesInFile);
       return kNoPlates;
     }
     return kWritten;
   }
 
   if (rowCount == 0) {
-    printError(kNoPlatesMessage);
+    printError(kNoPlatesInFile);
     return kNoPlates;
   }
   const std::size_t missing = findings.missingPlates();
   if (missing > 0) {
     printIssueLines(findings);
-    printError(missingPlatesMessage(missing));
+    printError(missingPlatesText(missing));
     return kMissingPlates;
   }
 
@@ -207,8 +199,8 @@ int run(const Options& options) {
     return kUnwritableOutput;
   }
 
-  std::string summary = countWithNoun(rowCount, "matrícula");
-  if (warnings > 0) summary += " (" + countWithNoun(warnings, "aviso") + ")";
+  std::string summary = plateCountText(rowCount);
+  if (warnings > 0) summary += " (" + warningCountText(warnings) + ")";
   summary += " → ";
   summary += toStandardOutput ? std::string("salida estándar") : target;
   printError(summary);

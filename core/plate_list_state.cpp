@@ -3,9 +3,13 @@
 #include "core/plate_list_state.hpp"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 #include <utility>
 
+#include "core/list_sorting.hpp"
 #include "core/text.hpp"
+#include "core/user_texts.hpp"
 
 namespace lpr {
 namespace {
@@ -54,8 +58,10 @@ bool PlateListState::matchesSearch(const PlateRow& row) const {
 const std::vector<std::size_t>& PlateListState::visibleRows() const {
   if (visibleStale_) {
     visible_.clear();
-    if (searchKey_.empty()) visible_.reserve(rows_.size());
+    if (searchKey_.empty() && !onlyWithIssues_) visible_.reserve(rows_.size());
+    const IssuesMap* withIssues = onlyWithIssues_ ? &issues() : nullptr;
     for (std::size_t index = 0; index < rows_.size(); ++index) {
+      if (withIssues && withIssues->count(rows_[index].id) == 0) continue;
       if (matchesSearch(rows_[index])) visible_.push_back(index);
     }
     visibleStale_ = false;
@@ -65,7 +71,7 @@ const std::vector<std::size_t>& PlateListState::visibleRows() const {
 
 void PlateListState::rowContentChanged(std::size_t position) {
   // Only this row can enter or leave the visible rows; with no search key it
-  // stays visible.
+  // stays visible (the problem-rows filter is kept by issuesChanged).
   if (searchKey_.empty()) return;
   if (visibleStale_) {
     ++visibleRevision_;
@@ -73,7 +79,7 @@ void PlateListState::rowContentChanged(std::size_t position) {
   }
   const auto at = std::lower_bound(visible_.begin(), visible_.end(), position);
   const bool wasVisible = at != visible_.end() && *at == position;
-  const bool isVisible = matchesSearch(rows_[position]);
+  const bool isVisible = matchesSearch(rows_[position]) && (!onlyWithIssues_ || hasIssues(rows_[position].id));
   if (wasVisible == isVisible) return;
   if (isVisible) {
     visible_.insert(at, position);
@@ -115,6 +121,23 @@ std::size_t PlateListState::activeCount() const {
   return activeCount_;
 }
 
+void PlateListState::fieldChanged(std::size_t position, PlateField field) {
+  // Validation reads plate, card, start and end; the active count reads
+  // status; the search reads plate, card, owner and status.
+  if (isValidatedField(field)) issuesChanged();
+  if (field == PlateField::Status) activeStale_ = true;
+  if (isSearchedField(field)) rowContentChanged(position);
+}
+
+void PlateListState::issuesChanged() {
+  issuesStale_ = true;
+  // The problem-rows filter reads the issues.
+  if (onlyWithIssues_) {
+    visibleStale_ = true;
+    ++visibleRevision_;
+  }
+}
+
 void PlateListState::rowsChanged() {
   ++rowsRevision_;
   issuesStale_ = true;
@@ -135,27 +158,32 @@ void PlateListState::selectOnly(const PlateId& id) {
   selectedSet_.insert(id);
 }
 
-void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) {
+void PlateListState::giveUniqueIds(std::vector<PlateRow>& rows, bool againstList) const {
   // Ids must be unique in the list: a repeated one (never made by the
   // importers) gets a fresh id rather than making two rows one.
   std::unordered_set<PlateId, PlateIdHash> seen;
   seen.reserve(rows.size());
   for (PlateRow& row : rows) {
-    while (!seen.insert(row.id).second) row.id = newPlateId();
+    while (!seen.insert(row.id).second || (againstList && positionOf(row.id))) row.id = newPlateId();
   }
+}
+
+void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
+  history_.record(std::move(change), typingSession);
+  sortColumn_.reset();
+}
+
+void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) {
+  giveUniqueIds(rows, false);
   const std::size_t count = rows.size();
+  ReplacedList previous{std::move(rows_), std::move(fileName_)};
   rows_ = std::move(rows);
+  std::string text = loadedText(count, fileName);
+  fileName_ = std::move(fileName);
   clearSelection();
   rowsChanged();
-  const char* plural = count == 1 ? "" : "s";
-  std::string text = std::to_string(count);
-  text += " matrícula";
-  text += plural;
-  text += " cargada";
-  text += plural;
-  text += " desde ";
-  text += fileName;
-  fileName_ = std::move(fileName);
+  recorded(std::move(previous));
+  loadedRevision_ = history_.revision();
   dirty_ = false;
   showMessage(MessageType::Ok, std::move(text));
 }
@@ -169,32 +197,50 @@ void PlateListState::addRow() {
   // Appended: no other row moves, so the caches of positions and visible
   // rows only grow.
   ++rowsRevision_;
-  issuesStale_ = true;
+  issuesChanged();
   activeStale_ = true;
   const std::size_t position = rows_.size() - 1;
   if (!positionsStale_) positions_.emplace(id, position);
-  if (!visibleStale_ && matchesSearch(rows_[position])) visible_.push_back(position);
+  if (!visibleStale_ && matchesSearch(rows_[position]) && !onlyWithIssues_) visible_.push_back(position);
   ++visibleRevision_;
   selectOnly(id);
+  recorded(RowSet{{static_cast<std::uint32_t>(position)}, {}});
   markDirty();
 }
 
-void PlateListState::updateRow(const PlateId& id, const RowChanges& changes) {
+void PlateListState::updateRow(const PlateId& id, const RowChanges& changes, std::uint64_t typingSession) {
   const auto position = positionOf(id);
   if (position) {
     PlateRow& row = rows_[*position];
-    if (changes.plate) row.plate = *changes.plate;
-    if (changes.card) row.card = *changes.card;
-    if (changes.owner) row.owner = *changes.owner;
-    if (changes.start) row.start = *changes.start;
-    if (changes.end) row.end = *changes.end;
-    if (changes.status) row.status = *changes.status;
-    // Positions stay. Validation reads plate, card, start and end; the
-    // active count reads status; the search reads plate, card, owner, status.
+    const std::pair<const std::optional<std::string>*, PlateField> given[] = {
+        {&changes.plate, PlateField::Plate}, {&changes.card, PlateField::Card},
+        {&changes.owner, PlateField::Owner}, {&changes.start, PlateField::Start},
+        {&changes.end, PlateField::End},     {&changes.status, PlateField::Status},
+    };
+    FieldEdits edits;
+    for (const auto& [text, field] : given) {
+      if (*text) edits.edits.push_back({static_cast<std::uint32_t>(*position), field, **text});
+    }
+    // More typing in the field of the previous step, with no export since:
+    // the step keeps its first text and the field takes the new one.
+    HistoryStep* open = atCleanRevision() ? nullptr : history_.openTypingStep(typingSession);
+    FieldEdits* openEdits = open ? std::get_if<FieldEdits>(&open->change) : nullptr;
+    const bool joins = openEdits && edits.edits.size() == 1 && openEdits->edits.size() == 1 &&
+                       openEdits->edits[0].position == *position && openEdits->edits[0].field == edits.edits[0].field;
     ++rowsRevision_;
-    if (changes.plate || changes.card || changes.start || changes.end) issuesStale_ = true;
-    if (changes.status) activeStale_ = true;
-    if (changes.plate || changes.card || changes.owner || changes.status) rowContentChanged(*position);
+    for (auto& edit : edits.edits) {
+      if (joins) {
+        fieldOf(row, edit.field) = std::move(edit.text);
+      } else {
+        std::swap(fieldOf(row, edit.field), edit.text);
+      }
+      fieldChanged(*position, edit.field);
+    }
+    if (!joins && !edits.edits.empty()) {
+      recorded(std::move(edits), typingSession);
+    } else if (joins) {
+      sortColumn_.reset();
+    }
   }
   markDirty();
 }
@@ -214,6 +260,7 @@ void PlateListState::duplicateRow(const PlateId& id) {
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(*position + 1), std::move(copy));
     rowsChanged();
     selectOnly(copyId);
+    recorded(RowSet{{static_cast<std::uint32_t>(*position + 1)}, {}});
   }
   markDirty();
 }
@@ -221,14 +268,205 @@ void PlateListState::duplicateRow(const PlateId& id) {
 void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
   if (ids.empty()) return;
   const std::unordered_set<PlateId, PlateIdHash> doomed(ids.begin(), ids.end());
-  const auto kept =
-      std::remove_if(rows_.begin(), rows_.end(), [&](const PlateRow& row) { return doomed.count(row.id) != 0; });
-  if (kept != rows_.end()) {
-    rows_.erase(kept, rows_.end());
+  RowSet removed;
+  std::vector<PlateRow> kept;
+  kept.reserve(rows_.size());
+  for (std::size_t index = 0; index < rows_.size(); ++index) {
+    if (doomed.count(rows_[index].id) != 0) {
+      removed.positions.push_back(static_cast<std::uint32_t>(index));
+      removed.rows.push_back(std::move(rows_[index]));
+    } else {
+      kept.push_back(std::move(rows_[index]));
+    }
+  }
+  rows_ = std::move(kept);
+  if (!removed.positions.empty()) {
     rowsChanged();
+    recorded(std::move(removed));
   }
   clearSelection();
   markDirty();
+}
+
+std::size_t PlateListState::appendRows(std::vector<PlateRow> rows) {
+  if (rows.empty()) return 0;
+  giveUniqueIds(rows, true);
+  RowSet added;
+  added.positions.reserve(rows.size());
+  rows_.reserve(rows_.size() + rows.size());
+  for (PlateRow& row : rows) {
+    added.positions.push_back(static_cast<std::uint32_t>(rows_.size()));
+    rows_.push_back(std::move(row));
+  }
+  rowsChanged();
+  selectPositions(added.positions);
+  const std::size_t count = added.positions.size();
+  recorded(std::move(added));
+  markDirty();
+  return count;
+}
+
+void PlateListState::setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts) {
+  FieldEdits edits;
+  for (const PlateId& id : ids) {
+    const auto position = positionOf(id);
+    if (!position) continue;
+    for (const FieldText& change : texts) {
+      if (fieldOf(rows_[*position], change.field) == change.text) continue;
+      edits.edits.push_back({static_cast<std::uint32_t>(*position), change.field, change.text});
+    }
+  }
+  if (edits.edits.empty()) return;
+  applyFieldEdits(edits);
+  recorded(std::move(edits));
+  markDirty();
+}
+
+void PlateListState::sortBy(PlateField column, bool descending) {
+  Reordering reordering{sortOrder(rows_, column, descending)};
+  bool moved = false;
+  for (std::size_t index = 0; index < reordering.order.size() && !moved; ++index) {
+    moved = reordering.order[index] != index;
+  }
+  if (moved) {
+    applyReordering(reordering);
+    recorded(std::move(reordering));
+    markDirty();
+  }
+  sortColumn_ = column;
+  sortDescending_ = descending;
+}
+
+void PlateListState::setOnlyWithIssues(bool only) {
+  if (only == onlyWithIssues_) return;
+  onlyWithIssues_ = only;
+  visibleStale_ = true;
+  ++visibleRevision_;
+}
+
+void PlateListState::undo() {
+  HistoryStep* step = history_.takeUndo();
+  if (step == nullptr) return;
+  applyChange(step->change);
+  revisionReached();
+}
+
+void PlateListState::redo() {
+  HistoryStep* step = history_.takeRedo();
+  if (step == nullptr) return;
+  applyChange(step->change);
+  revisionReached();
+}
+
+void PlateListState::revisionReached() {
+  dirty_ = !atCleanRevision();
+  sortColumn_.reset();
+}
+
+void PlateListState::applyChange(ListChange& change) {
+  std::visit(
+      [this](auto& concrete) {
+        using Change = std::decay_t<decltype(concrete)>;
+        if constexpr (std::is_same_v<Change, FieldEdits>) applyFieldEdits(concrete);
+        if constexpr (std::is_same_v<Change, RowSet>) applyRowSet(concrete);
+        if constexpr (std::is_same_v<Change, Reordering>) applyReordering(concrete);
+        if constexpr (std::is_same_v<Change, ReplacedList>) applyReplacedList(concrete);
+      },
+      change);
+}
+
+void PlateListState::applyFieldEdits(FieldEdits& change) {
+  // A few edits keep the caches that they do not touch; many rebuild them.
+  constexpr std::size_t kEditsKeptIncremental = 16;
+  ++rowsRevision_;
+  const bool few = change.edits.size() <= kEditsKeptIncremental;
+  bool validated = false, status = false, searched = false;
+  for (FieldEdits::Edit& edit : change.edits) {
+    std::swap(fieldOf(rows_[edit.position], edit.field), edit.text);
+    if (few) {
+      fieldChanged(edit.position, edit.field);
+      continue;
+    }
+    validated = validated || isValidatedField(edit.field);
+    status = status || edit.field == PlateField::Status;
+    searched = searched || isSearchedField(edit.field);
+  }
+  if (validated) issuesChanged();
+  if (status) activeStale_ = true;
+  if (searched && !visibleStale_) {
+    visibleStale_ = true;
+    ++visibleRevision_;
+  }
+}
+
+void PlateListState::applyRowSet(RowSet& change) {
+  if (change.rows.empty()) {
+    // The rows are in the list: take them out.
+    std::vector<PlateRow> kept;
+    kept.reserve(rows_.size() - change.positions.size());
+    change.rows.reserve(change.positions.size());
+    std::size_t next = 0;
+    for (std::size_t index = 0; index < rows_.size(); ++index) {
+      if (next < change.positions.size() && change.positions[next] == index) {
+        change.rows.push_back(std::move(rows_[index]));
+        ++next;
+      } else {
+        kept.push_back(std::move(rows_[index]));
+      }
+    }
+    rows_ = std::move(kept);
+    clearSelection();
+    rowsChanged();
+    return;
+  }
+  // The rows are held here: put them back at their positions, selected.
+  std::vector<PlateRow> merged;
+  merged.reserve(rows_.size() + change.rows.size());
+  std::size_t fromList = 0;
+  for (std::size_t held = 0; held < change.rows.size(); ++held) {
+    while (merged.size() < change.positions[held]) merged.push_back(std::move(rows_[fromList++]));
+    merged.push_back(std::move(change.rows[held]));
+  }
+  while (fromList < rows_.size()) merged.push_back(std::move(rows_[fromList++]));
+  rows_ = std::move(merged);
+  change.rows.clear();
+  change.rows.shrink_to_fit();
+  rowsChanged();
+  selectPositions(change.positions);
+}
+
+void PlateListState::applyReordering(Reordering& change) {
+  std::vector<PlateRow> reordered;
+  reordered.reserve(rows_.size());
+  std::vector<std::uint32_t> inverse(change.order.size());
+  for (std::size_t index = 0; index < change.order.size(); ++index) {
+    reordered.push_back(std::move(rows_[change.order[index]]));
+    inverse[change.order[index]] = static_cast<std::uint32_t>(index);
+  }
+  rows_ = std::move(reordered);
+  change.order = std::move(inverse);
+  // The same rows in another order: the issues (by id) and the counts stay.
+  ++rowsRevision_;
+  positionsStale_ = true;
+  visibleStale_ = true;
+  ++visibleRevision_;
+}
+
+void PlateListState::applyReplacedList(ReplacedList& change) {
+  std::swap(rows_, change.rows);
+  std::swap(fileName_, change.fileName);
+  clearSelection();
+  rowsChanged();
+}
+
+void PlateListState::selectPositions(const std::vector<std::uint32_t>& positions) {
+  clearSelection();
+  selectedOrder_.reserve(positions.size());
+  selectedSet_.reserve(positions.size());
+  for (const std::uint32_t position : positions) {
+    selectedOrder_.push_back(rows_[position].id);
+    selectedSet_.insert(rows_[position].id);
+  }
 }
 
 void PlateListState::toggleRow(const PlateId& id) {
@@ -267,9 +505,14 @@ void PlateListState::setSearch(std::string text) {
 void PlateListState::newList(const ConfirmQuestion& confirm) {
   // Without a way to ask, unexported changes are kept.
   if (dirty_ && !(confirm && confirm(kNewListQuestion))) return;
-  rows_.clear();
+  if (!rows_.empty() || fileName_) {
+    ReplacedList previous{std::move(rows_), std::move(fileName_)};
+    rows_.clear();
+    fileName_.reset();
+    recorded(std::move(previous));
+  }
   clearSelection();
-  fileName_.reset();
+  loadedRevision_ = history_.revision();
   dirty_ = false;
   search_.clear();
   searchKey_.clear();
@@ -279,7 +522,10 @@ void PlateListState::newList(const ConfirmQuestion& confirm) {
 
 void PlateListState::markDirty() { dirty_ = true; }
 
-void PlateListState::markExported() { dirty_ = false; }
+void PlateListState::markExported() {
+  exportedRevision_ = history_.revision();
+  dirty_ = false;
+}
 
 void PlateListState::showMessage(MessageType type, std::string text) {
   message_ = BannerMessage{type, std::move(text)};

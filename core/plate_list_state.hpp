@@ -1,7 +1,8 @@
 // The one plate list being edited, with its selection, search text, file
 // name, unexported-changes flag, banner message and dragging flag, its
-// operations, and the values derived from it (recomputed only when their
-// inputs change).
+// operations with their undo and redo history, and the values derived from
+// it (recomputed only when their inputs change). Selection, search, the
+// problem-rows filter and messages are not history.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/list_history.hpp"
+#include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
 #include "core/validation.hpp"
 
@@ -31,12 +34,12 @@ struct BannerMessage {
 
 // The changed fields of one updateRow call; fields left empty stay as they are.
 struct RowChanges {
-  std::optional<std::string> plate;
-  std::optional<std::string> card;
-  std::optional<std::string> owner;
-  std::optional<std::string> start;
-  std::optional<std::string> end;
-  std::optional<std::string> status;
+  std::optional<std::string> plate{};
+  std::optional<std::string> card{};
+  std::optional<std::string> owner{};
+  std::optional<std::string> start{};
+  std::optional<std::string> end{};
+  std::optional<std::string> status{};
 };
 
 // The user-interface layer's yes/no question, answered true to go ahead.
@@ -56,6 +59,13 @@ class PlateListState {
   bool dirty() const { return dirty_; }
   const std::optional<BannerMessage>& message() const { return message_; }
   bool dragging() const { return dragging_; }
+  bool onlyWithIssues() const { return onlyWithIssues_; }
+  // The column the list was last sorted by, while no other change followed.
+  std::optional<PlateField> sortColumn() const { return sortColumn_; }
+  bool sortDescending() const { return sortDescending_; }
+  bool canUndo() const { return history_.canUndo(); }
+  bool canRedo() const { return history_.canRedo(); }
+  const ListHistory& history() const { return history_; }
 
   // Derived values.
   const IssuesMap& issues() const;
@@ -64,6 +74,8 @@ class PlateListState {
   std::optional<std::size_t> numberOf(const PlateId& id) const;  // 1-based position
   std::size_t activeCount() const;
   std::size_t rowCount() const { return rows_.size(); }
+  std::size_t issueRowCount() const { return issues().size(); }
+  bool hasIssues(const PlateId& id) const { return issues().count(id) != 0; }
 
   // Bumped whenever rows() changes (content or order), and whenever
   // visibleRows() may have changed, so views can tell what to redraw.
@@ -73,7 +85,10 @@ class PlateListState {
   // Operations.
   void loadRows(std::vector<PlateRow> rows, std::string fileName);
   void addRow();
-  void updateRow(const PlateId& id, const RowChanges& changes);
+  // Typing in one field while it keeps the focus is one history step: calls
+  // with the same non-zero typing session and the same row and field join
+  // the step of the previous call.
+  void updateRow(const PlateId& id, const RowChanges& changes, std::uint64_t typingSession = 0);
   void duplicateRow(const PlateId& id);
   void deleteRows(const std::vector<PlateId>& ids);
   void toggleRow(const PlateId& id);
@@ -86,12 +101,52 @@ class PlateListState {
   void dismissMessage();
   void setDragging(bool dragging);
 
+  // Appends rows after the last one and selects them (adding a second file,
+  // pasting); returns how many were appended. With none nothing changes.
+  std::size_t appendRows(std::vector<PlateRow> rows);
+  // Sets fields of every listed row to the same texts, as one step. Fields
+  // that hold the text already are left alone; with nothing to change
+  // nothing happens.
+  struct FieldText {
+    PlateField field;
+    std::string text;
+  };
+  void setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts);
+  void setField(const std::vector<PlateId>& ids, PlateField field, const std::string& text) {
+    setFields(ids, {{field, text}});
+  }
+  // Sorts the whole list by a column, stably, as one step; the display
+  // numbers and the export follow the new order.
+  void sortBy(PlateField column, bool descending);
+  // Shows only the rows with a validation message (within the search).
+  void setOnlyWithIssues(bool only);
+  // Undoes or redoes one step; the dirty flag is then clear exactly when
+  // the list is back at the revision last loaded or the one last exported.
+  void undo();
+  void redo();
+
  private:
   // Rows were replaced, inserted or removed: every derived value is stale.
   void rowsChanged();
   // The searched fields of the row at `position` changed: keeps the visible
   // rows up to date without filtering the whole list again.
   void rowContentChanged(std::size_t position);
+  // One field of the row at `position` changed: the caches that read it.
+  void fieldChanged(std::size_t position, PlateField field);
+  void issuesChanged();
+  // A new step of history was recorded: the sort shown no longer holds.
+  void recorded(ListChange change, std::uint64_t typingSession = 0);
+  void applyChange(ListChange& change);
+  void applyFieldEdits(FieldEdits& change);
+  void applyRowSet(RowSet& change);
+  void applyReordering(Reordering& change);
+  void applyReplacedList(ReplacedList& change);
+  // The list is now at a revision reached by undo or redo.
+  void revisionReached();
+  // Selects the rows at these ascending positions, in list order.
+  void selectPositions(const std::vector<std::uint32_t>& positions);
+  // Makes the ids of `rows` unique against each other and the list's.
+  void giveUniqueIds(std::vector<PlateRow>& rows, bool againstList) const;
   bool matchesSearch(const PlateRow& row) const;
   void clearSelection();
   void selectOnly(const PlateId& id);
@@ -107,6 +162,18 @@ class PlateListState {
   bool dirty_ = false;
   std::optional<BannerMessage> message_;
   bool dragging_ = false;
+  bool onlyWithIssues_ = false;
+  std::optional<PlateField> sortColumn_;
+  bool sortDescending_ = false;
+
+  ListHistory history_;
+  // The history revisions last loaded (or emptied by newList) and last
+  // exported: at either, the list has no unexported changes.
+  std::uint64_t loadedRevision_ = 0;
+  std::uint64_t exportedRevision_ = 0;
+  bool atCleanRevision() const {
+    return history_.revision() == loadedRevision_ || history_.revision() == exportedRevision_;
+  }
 
   std::uint64_t rowsRevision_ = 0;
   std::uint64_t visibleRevision_ = 0;

@@ -13,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "core/clipboard_rows.hpp"
+#include "core/list_sorting.hpp"
 #include "core/plate_list_state.hpp"
 #include "core/plate_row.hpp"
 #include "core/text.hpp"
+#include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
@@ -68,7 +71,19 @@ class PageState {
   }
   std::string messageText() const { return state_.message() ? state_.message()->text : std::string(); }
 
+  bool canUndo() const { return state_.canUndo(); }
+  bool canRedo() const { return state_.canRedo(); }
+  bool onlyWithIssues() const { return state_.onlyWithIssues(); }
+  // "plate", "card", ... for the column the list is sorted by, else "".
+  std::string sortColumn() const {
+    if (!state_.sortColumn()) return std::string();
+    static constexpr const char* kNames[] = {"plate", "card", "owner", "start", "end", "status"};
+    return kNames[static_cast<int>(*state_.sortColumn())];
+  }
+  bool sortDescending() const { return state_.sortDescending(); }
+
   // Derived values.
+  unsigned issueRowCount() const { return static_cast<unsigned>(state_.issueRowCount()); }
   unsigned activeCount() const { return static_cast<unsigned>(state_.activeCount()); }
   unsigned missingCount() const { return static_cast<unsigned>(state_.missingCount()); }
   unsigned visibleCount() const { return static_cast<unsigned>(state_.visibleRows().size()); }
@@ -131,11 +146,29 @@ class PageState {
     return view;
   }
 
+  // The shown index of the next shown row with a validation message after
+  // the shown row `from` (before it when `backwards`), wrapping round; -1
+  // when no shown row has one. `from` = -1 starts before the first row.
+  int nextIssueIndex(int from, bool backwards) const {
+    const auto& visible = state_.visibleRows();
+    const auto count = static_cast<long>(visible.size());
+    if (count == 0) return -1;
+    long index = from;
+    if (index < 0 || index >= count) index = backwards ? count : -1;
+    for (long step = 0; step < count; ++step) {
+      index = backwards ? (index - 1 + count) % count : (index + 1) % count;
+      if (state_.hasIssues(state_.rows()[visible[static_cast<std::size_t>(index)]].id)) return static_cast<int>(index);
+    }
+    return -1;
+  }
+
   // Operations.
   // Reads a file's bytes (placed in the module's memory by the page) and, when
   // they hold plate rows, loads them. Returns the number of rows found; with
   // none the list stays as it was.
-  unsigned loadFile(const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount) {
+  // With `append` the rows are added after the last one instead of
+  // replacing the list, and selected.
+  unsigned loadFile(const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount, bool append) {
     std::vector<lpr::PlateRow> rows;
     try {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
@@ -144,14 +177,21 @@ class PageState {
       throwReaderFailure(std::current_exception());
     }
     const auto count = static_cast<unsigned>(rows.size());
-    if (count != 0) state_.loadRows(std::move(rows), name);
+    if (count == 0) return 0;
+    if (append) {
+      state_.appendRows(std::move(rows));
+      state_.showMessage(lpr::MessageType::Ok, lpr::appendedText(count, name));
+    } else {
+      state_.loadRows(std::move(rows), name);
+    }
     return count;
   }
 
   void addRow() { state_.addRow(); }
 
-  // `changes` is an object of field names and new texts.
-  void updateRow(const std::string& idText, const val& changes) {
+  // `changes` is an object of field names and new texts. Calls with the same
+  // non-zero typing session (one focus of one field) make one history step.
+  void updateRow(const std::string& idText, const val& changes, double typingSession) {
     lpr::RowChanges rowChanges;
     const auto take = [&changes](const char* field, std::optional<std::string>& into) {
       const val value = changes[field];
@@ -163,7 +203,7 @@ class PageState {
     take("start", rowChanges.start);
     take("end", rowChanges.end);
     take("status", rowChanges.status);
-    state_.updateRow(idFromText(idText), rowChanges);
+    state_.updateRow(idFromText(idText), rowChanges, static_cast<std::uint64_t>(typingSession));
   }
 
   void duplicateRow(const std::string& idText) { state_.duplicateRow(idFromText(idText)); }
@@ -180,6 +220,61 @@ class PageState {
   void deleteSelected() {
     const std::vector<lpr::PlateId> ids = state_.selected();
     state_.deleteRows(ids);
+  }
+
+  void undo() { state_.undo(); }
+  void redo() { state_.redo(); }
+
+  // "Activar" / "Desactivar": the status of every selected row.
+  void setSelectedStatus(const std::string& status) {
+    state_.setField(state_.selected(), lpr::PlateField::Status, status);
+  }
+
+  // "Fechas…": the start and/or the end of every selected row (null leaves
+  // that side alone; the empty text means no limit).
+  void setSelectedDates(const val& start, const val& end) {
+    std::vector<lpr::PlateListState::FieldText> texts;
+    if (start.isString()) texts.push_back({lpr::PlateField::Start, start.as<std::string>()});
+    if (end.isString()) texts.push_back({lpr::PlateField::End, end.as<std::string>()});
+    if (!texts.empty()) state_.setFields(state_.selected(), texts);
+  }
+
+  void sortBy(const std::string& column, bool descending) {
+    if (const auto field = lpr::plateFieldNamed(column)) state_.sortBy(*field, descending);
+  }
+
+  void setOnlyWithIssues(bool only) { state_.setOnlyWithIssues(only); }
+
+  // The selected rows, in list order, as tab-separated text with a header;
+  // the empty text without a selection.
+  std::string copySelected() const {
+    if (state_.selected().empty()) return std::string();
+    std::vector<const lpr::PlateRow*> rows;
+    rows.reserve(state_.selected().size());
+    for (const lpr::PlateRow& row : state_.rows()) {
+      if (state_.isSelected(row.id)) rows.push_back(&row);
+    }
+    return lpr::writeClipboardRows(rows);
+  }
+
+  // Copies the selected rows, then deletes them (one history step).
+  std::string cutSelected() {
+    std::string copied = copySelected();
+    deleteSelected();
+    return copied;
+  }
+
+  // Appends the plate rows found in pasted text, selects them and says so.
+  unsigned paste(const std::string& pasted) {
+    std::vector<lpr::PlateRow> rows = lpr::readClipboardRows(pasted);
+    const auto count = static_cast<unsigned>(rows.size());
+    if (count == 0) {
+      state_.showMessage(lpr::MessageType::Error, std::string(lpr::kNoPlatesInPastedText));
+      return 0;
+    }
+    state_.appendRows(std::move(rows));
+    state_.showMessage(lpr::MessageType::Ok, lpr::pastedText(count));
+    return count;
   }
 
   void toggleRow(const std::string& idText) { state_.toggleRow(idFromText(idText)); }
@@ -210,10 +305,31 @@ class PageState {
 
 std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
 
+// The sentences the page shares with lpr-convert, made by the core.
+std::string noPlatesInFileText() { return std::string(lpr::kNoPlatesInFile); }
+std::string missingPlatesText(unsigned count) { return lpr::missingPlatesText(count); }
+std::string savedText(unsigned count) { return lpr::savedText(count); }
+
+// The status drop-down's options in their order: [{value, label}, ...].
+val statusOptions() {
+  val options = val::array();
+  for (const lpr::StatusOption& option : lpr::statusOptions) {
+    val entry = val::object();
+    entry.set("value", text(option.value));
+    entry.set("label", text(option.label));
+    options.call<void>("push", entry);
+  }
+  return options;
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(lpr_page) {
   emscripten::function("upperCase", &upperCase);
+  emscripten::function("noPlatesInFileText", &noPlatesInFileText);
+  emscripten::function("missingPlatesText", &missingPlatesText);
+  emscripten::function("savedText", &savedText);
+  emscripten::function("statusOptions", &statusOptions);
   emscripten::class_<PageState>("PageState")
       .constructor<>()
       .function("rowCount", &PageState::rowCount)
@@ -224,6 +340,22 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("dragging", &PageState::dragging)
       .function("messageType", &PageState::messageType)
       .function("messageText", &PageState::messageText)
+      .function("canUndo", &PageState::canUndo)
+      .function("canRedo", &PageState::canRedo)
+      .function("onlyWithIssues", &PageState::onlyWithIssues)
+      .function("sortColumn", &PageState::sortColumn)
+      .function("sortDescending", &PageState::sortDescending)
+      .function("issueRowCount", &PageState::issueRowCount)
+      .function("nextIssueIndex", &PageState::nextIssueIndex)
+      .function("undo", &PageState::undo)
+      .function("redo", &PageState::redo)
+      .function("setSelectedStatus", &PageState::setSelectedStatus)
+      .function("setSelectedDates", &PageState::setSelectedDates)
+      .function("sortBy", &PageState::sortBy)
+      .function("setOnlyWithIssues", &PageState::setOnlyWithIssues)
+      .function("copySelected", &PageState::copySelected)
+      .function("cutSelected", &PageState::cutSelected)
+      .function("paste", &PageState::paste)
       .function("activeCount", &PageState::activeCount)
       .function("missingCount", &PageState::missingCount)
       .function("visibleCount", &PageState::visibleCount)

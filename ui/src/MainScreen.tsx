@@ -1,73 +1,103 @@
-// The one screen: header with the file buttons, toolbar with the search and
-// the row buttons and counters, the message banner, the content area (an
+// The one screen: header, toolbar, the message banner, the content area (an
 // empty state or the plate table) and the footer. Everything it shows is read
 // from the plate list, and its buttons call the list's operations and the
 // file actions. It is drawn at once, over the empty list, while the core
 // loads; the screen is marked busy until then.
-import { useEffect, useMemo, useState } from 'preact/hooks';
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Banner } from './Banner';
+import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
+import type { FileAccess } from './fileAccess';
 import {
   exportCsv,
+  handleBeforeClipboard,
   handleBeforeUnload,
+  handleCopy,
   handleDragLeave,
   handleDragOver,
   handleDrop,
+  handlePaste,
   handleShortcut,
   openTemplate,
+  type ShortcutTargets,
 } from './flows';
+import { Footer } from './Footer';
 import { NoMatchState } from './NoMatchState';
 import type { PlateList } from './plateList';
-import { PlateTable } from './PlateTable';
+import { PlateTable, type TableNavigator } from './PlateTable';
 import type { RowActions } from './PlateTableRow';
-import { activeCountText, rowCountText } from './texts';
+import { Toolbar } from './Toolbar';
+import { TopBar } from './TopBar';
+import { usePlateList } from './usePlateList';
 
 export interface MainScreenProps {
   list: PlateList;
+  /** How files are picked and saved: the host's dialogs or the browser's. */
+  files: FileAccess;
   /** The modal yes/no question that "Nueva lista" asks while there are unexported changes. */
   confirm: (question: string) => boolean;
 }
 
-export function MainScreen({ list, confirm }: MainScreenProps) {
-  const [, setVersion] = useState(list.version);
-  useEffect(() => {
-    const unsubscribe = list.subscribe(() => setVersion(list.version));
-    // The core may have arrived between the drawing and this subscription.
-    setVersion(list.version);
-    return unsubscribe;
-  }, [list]);
+export function MainScreen({ list, files, confirm }: MainScreenProps) {
+  usePlateList(list);
+  const navigator = useRef<TableNavigator>(null);
+  // One focus of one field: its edits make one history step.
+  const typingSession = useRef(0);
+  const [datesOpen, setDatesOpen] = useState(false);
 
   useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, event);
+    const targets: ShortcutTargets = {
+      goToIssue(backwards) {
+        const table = navigator.current;
+        if (!table || list.loading) return;
+        const rows = list.shownRows();
+        const index = rows.nextIssue(table.focusedIndex(), backwards);
+        if (index < 0) return;
+        const row = rows.at(index);
+        table.focusRow(index, row.plateIssue ? 'plate' : row.cardIssue ? 'card' : 'end');
+      },
+    };
+    const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event, targets);
     const onBeforeUnload = (event: BeforeUnloadEvent) => handleBeforeUnload(list, event);
+    const onCopy = (event: ClipboardEvent) => handleCopy(list, event, false);
+    const onCut = (event: ClipboardEvent) => handleCopy(list, event, true);
+    const onPaste = (event: ClipboardEvent) => handlePaste(list, event);
+    const onBeforeClipboard = (event: Event) => handleBeforeClipboard(list, event);
+    const beforeEvents = ['beforecopy', 'beforecut', 'beforepaste'];
+    for (const type of beforeEvents) document.addEventListener(type, onBeforeClipboard);
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('beforeunload', onBeforeUnload);
+    document.addEventListener('copy', onCopy);
+    document.addEventListener('cut', onCut);
+    document.addEventListener('paste', onPaste);
     return () => {
       window.removeEventListener('keydown', onKeyDown);
       window.removeEventListener('beforeunload', onBeforeUnload);
+      document.removeEventListener('copy', onCopy);
+      document.removeEventListener('cut', onCut);
+      document.removeEventListener('paste', onPaste);
+      for (const type of beforeEvents) document.removeEventListener(type, onBeforeClipboard);
     };
-  }, [list]);
+  }, [list, files]);
 
   const actions = useMemo<RowActions>(
     () => ({
-      onChange: (id, changes) => list.updateRow(id, changes),
+      onChange: (id, changes) => list.updateRow(id, changes, typingSession.current),
       onToggle: (id) => list.toggleRow(id),
       onDuplicate: (id) => list.duplicateRow(id),
       onDelete: (id) => list.deleteRow(id),
       upperCase: (text) => list.upperCase(text),
+      statusOptions: () => list.statusOptions(),
     }),
     [list],
   );
 
   const state = list.state;
-  const rowCount = state.rowCount();
-  const fileName = state.fileName();
   const messageType = state.messageType();
-  const hasSelection = state.selectedCount() > 0;
-  const open = () => void openTemplate(list);
+  const open = () => void openTemplate(list, files);
 
   let content;
-  if (rowCount === 0) {
+  if (state.rowCount() === 0) {
     content = <EmptyState onChooseFile={open} />;
   } else if (state.visibleCount() === 0) {
     content = <NoMatchState search={state.search()} />;
@@ -78,6 +108,11 @@ export function MainScreen({ list, confirm }: MainScreenProps) {
         allSelected={state.allVisibleSelected()}
         onToggleAll={(tick) => list.toggleAll(tick)}
         actions={actions}
+        sortColumn={state.sortColumn()}
+        sortDescending={state.sortDescending()}
+        onSort={(column, descending) => list.sortBy(column, descending)}
+        onFocusMoved={() => (typingSession.current += 1)}
+        navigator={navigator}
       />
     );
   }
@@ -90,64 +125,25 @@ export function MainScreen({ list, confirm }: MainScreenProps) {
       onDragLeave={() => handleDragLeave(list)}
       onDrop={(event) => void handleDrop(list, event)}
     >
-      <header class="topbar">
-        <div class="brand">
-          <img class="brand-logo" src="/logo.png" alt="Quorel" />
-          <div class="brand-copy">
-            <h1>LPR</h1>
-            <p>Control de matrículas</p>
-          </div>
-        </div>
-        <div class="topbar-actions">
-          <button type="button" class="ghost" onClick={() => list.newList(confirm)}>
-            Nueva lista
-          </button>
-          <button type="button" class="ghost" onClick={open}>
-            Importar
-          </button>
-          <button type="button" class="primary" onClick={() => exportCsv(list)}>
-            Exportar CSV
-          </button>
-        </div>
-      </header>
-
-      <div class="toolbar">
-        <input
-          type="text"
-          class="search"
-          value={state.search()}
-          placeholder="Buscar matrícula, tarjeta o propietario…"
-          onInput={(event) => list.setSearch(event.currentTarget.value)}
-        />
-        <button type="button" onClick={() => list.addRow()}>
-          Añadir fila
-        </button>
-        <button type="button" disabled={!hasSelection} onClick={() => list.duplicateFirstSelected()}>
-          Duplicar
-        </button>
-        <button type="button" class="danger" disabled={!hasSelection} onClick={() => list.deleteSelected()}>
-          Borrar seleccionadas
-        </button>
-        <div class="stats">
-          <span>{rowCountText(rowCount)}</span>
-          <span>{activeCountText(state.activeCount())}</span>
-          {fileName !== null && <span class="file-name">{fileName}</span>}
-          {state.dirty() && <span class="pill warn">Sin exportar</span>}
-        </div>
-      </div>
-
+      <TopBar
+        onNewList={() => list.newList(confirm)}
+        onImport={open}
+        onAppend={() => void openTemplate(list, files, 'append')}
+        onExport={() => exportCsv(list, files)}
+      />
+      <Toolbar list={list} onDates={() => setDatesOpen(true)} />
       {messageType !== '' && (
         <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
       )}
-
       {content}
-
-      <footer class="footer">
-        <span>
-          Quorel · LPR · fechas vacías = <code>-</code>
-        </span>
-        <span>Ctrl/⌘+O importar · Ctrl/⌘+N añadir · Ctrl/⌘+S exportar</span>
-      </footer>
+      <Footer />
+      {datesOpen && (
+        <DatesDialog
+          selectedCount={state.selectedCount()}
+          onApply={(start, end) => list.setSelectedDates(start, end)}
+          onClose={() => setDatesOpen(false)}
+        />
+      )}
     </div>
   );
 }

@@ -1,9 +1,23 @@
 // The editable plate table. Only the rows near the visible part of the
-// scrolling area are drawn (plus the row holding the focus, wherever it is);
-// spacer rows stand in for the others so the scroll bar covers the whole list.
-import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+// scrolling area are drawn (plus the row holding the focus, and a row the
+// keyboard is moving to, wherever they are); spacer rows stand in for the
+// others so the scroll bar covers the whole list. Tab and Shift+Tab across
+// a row's edge are led here, so that they reach the next row even when it
+// is not drawn yet. Column titles sort the list.
+import type { Ref } from 'preact';
+import { useImperativeHandle, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ShownRows } from './plateList';
 import { PlateTableRow, type RowActions } from './PlateTableRow';
+
+/** Where the focus goes in a row: its first or last control, or a field by name. */
+export type RowFocusTarget = 'first' | 'last' | 'plate' | 'card' | 'end';
+
+/** What the screen asks of the table: moving the focus to a shown row. */
+export interface TableNavigator {
+  /** Shown index of the row holding the focus, or -1. */
+  focusedIndex(): number;
+  focusRow(index: number, target: RowFocusTarget): void;
+}
 
 export interface PlateTableProps {
   /** The rows to show, in list order (the search's visible rows). */
@@ -12,6 +26,13 @@ export interface PlateTableProps {
   allSelected: boolean;
   onToggleAll: (tick: boolean) => void;
   actions: RowActions;
+  /** The column the list is sorted by ("" when none) and its direction. */
+  sortColumn: string;
+  sortDescending: boolean;
+  onSort: (column: string, descending: boolean) => void;
+  /** A new focus inside the table: typing after it is a new history step. */
+  onFocusMoved: () => void;
+  navigator?: Ref<TableNavigator>;
 }
 
 /** First guess of a row's height in pixels, replaced by the measured one. */
@@ -24,17 +45,49 @@ interface Viewport {
   height: number;
 }
 
+interface FocusRequest {
+  index: number;
+  target: RowFocusTarget;
+}
+
+const sortableColumns: { key: string; title: string; className?: string }[] = [
+  { key: 'plate', title: 'Matrícula' },
+  { key: 'card', title: 'Tarjeta', className: 'col-card' },
+  { key: 'owner', title: 'Propietario' },
+  { key: 'start', title: 'Inicio', className: 'col-date' },
+  { key: 'end', title: 'Fin', className: 'col-date' },
+  { key: 'status', title: 'Estado', className: 'col-status' },
+];
+
 function focusedRowId(wrap: HTMLElement | null): string | null {
   const active = document.activeElement;
   if (!wrap || !active || !wrap.contains(active)) return null;
   return (active.closest('tr[data-id]') as HTMLElement | null)?.dataset.id ?? null;
 }
 
-export function PlateTable({ rows, allSelected, onToggleAll, actions }: PlateTableProps) {
+/** The row's controls that Tab visits, in order. */
+function rowControls(tr: Element): HTMLElement[] {
+  return [...tr.querySelectorAll<HTMLElement>('input, select, button')].filter(
+    (control) => !(control as HTMLButtonElement).disabled && control.tabIndex >= 0,
+  );
+}
+
+function controlFor(tr: Element, target: RowFocusTarget): HTMLElement | undefined {
+  const controls = rowControls(tr);
+  if (target === 'first') return controls[0];
+  if (target === 'last') return controls.at(-1);
+  return tr.querySelector<HTMLElement>(`[data-field="${target}"]`) ?? controls[0];
+}
+
+export function PlateTable(props: PlateTableProps) {
+  const { rows, allSelected, onToggleAll, actions, sortColumn, sortDescending, onSort, onFocusMoved } = props;
   const wrapRef = useRef<HTMLDivElement>(null);
   const headRef = useRef<HTMLTableSectionElement>(null);
   const rowHeight = useRef(estimatedRowHeight);
   const [viewport, setViewport] = useState<Viewport>({ top: 0, height: 1200 });
+  // A row the keyboard is moving to: drawn whatever the viewport, focused once drawn.
+  const [request, setRequest] = useState<FocusRequest | null>(null);
+  const pending = useRef<FocusRequest | null>(null);
 
   const headHeight = headRef.current?.offsetHeight ?? 36;
   const perRow = rowHeight.current;
@@ -42,13 +95,16 @@ export function PlateTable({ rows, allSelected, onToggleAll, actions }: PlateTab
   const lastShown = Math.min(rows.count - 1, Math.ceil((viewport.top + viewport.height) / perRow) + overscan);
 
   // The indices to draw: the window, plus the focused row so it keeps its
-  // focus and caret while it is scrolled away.
-  const indices: number[] = [];
+  // focus and caret while it is scrolled away, plus the requested row.
+  const extra = new Set<number>();
   const focusedId = focusedRowId(wrapRef.current);
   const focusedIndex = focusedId ? rows.indexOf(focusedId) : -1;
-  if (focusedIndex >= 0 && focusedIndex < firstShown) indices.push(focusedIndex);
+  if (focusedIndex >= 0) extra.add(focusedIndex);
+  if (request && request.index < rows.count) extra.add(request.index);
+  const indices: number[] = [];
+  for (const index of [...extra].filter((index) => index < firstShown).sort((a, b) => a - b)) indices.push(index);
   for (let index = firstShown; index <= lastShown; index++) indices.push(index);
-  if (focusedIndex > lastShown) indices.push(focusedIndex);
+  for (const index of [...extra].filter((index) => index > lastShown).sort((a, b) => a - b)) indices.push(index);
 
   const body = [];
   let next = 0;
@@ -59,6 +115,74 @@ export function PlateTable({ rows, allSelected, onToggleAll, actions }: PlateTab
     next = index + 1;
   }
   if (rows.count > next) body.push(spacer('gap-end', (rows.count - next) * perRow));
+
+  /** Focuses the request's control if its row is drawn; true when done. */
+  const fulfil = (wanted: FocusRequest): boolean => {
+    const wrap = wrapRef.current;
+    if (!wrap || wanted.index < 0 || wanted.index >= rows.count) return true;
+    const id = rows.at(wanted.index).id;
+    const tr = wrap.querySelector(`tr[data-id="${id}"]`);
+    if (!tr) return false;
+    const control = controlFor(tr, wanted.target);
+    control?.focus({ preventScroll: true });
+    tr.scrollIntoView({ block: 'nearest' });
+    return true;
+  };
+
+  const focusRow = (index: number, target: RowFocusTarget) => {
+    const wanted = { index, target };
+    pending.current = wanted;
+    if (fulfil(wanted)) {
+      pending.current = null;
+      setRequest(null);
+    } else {
+      setRequest(wanted);
+    }
+  };
+
+  useImperativeHandle(props.navigator, () => ({
+    focusedIndex: () => {
+      const id = focusedRowId(wrapRef.current);
+      return id ? rows.indexOf(id) : -1;
+    },
+    focusRow,
+  }));
+
+  // A requested row is drawn now: focus it.
+  useLayoutEffect(() => {
+    if (request && pending.current === request && fulfil(request)) {
+      pending.current = null;
+      setRequest(null);
+    }
+  });
+
+  // Tab off a row's last control goes to the next row's first, Shift+Tab off
+  // its first control to the previous row's last: led here, since that row
+  // may not be drawn. A second press before the first is done moves on from it.
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
+    const from = pending.current;
+    let index: number;
+    if (from) {
+      index = from.index;
+    } else {
+      const tr = (event.target as Element).closest('tr[data-id]') as HTMLElement | null;
+      if (!tr) return;
+      const controls = rowControls(tr);
+      const edge = event.shiftKey ? controls[0] : controls.at(-1);
+      if (event.target !== edge) return;
+      index = rows.indexOf(tr.dataset.id ?? '');
+      if (index < 0) return;
+    }
+    const target = event.shiftKey ? index - 1 : index + 1;
+    if (target < 0 || target >= rows.count) {
+      if (!from) return;
+      event.preventDefault();
+      return;
+    }
+    event.preventDefault();
+    focusRow(target, event.shiftKey ? 'last' : 'first');
+  };
 
   // Learn the height of a plain row (one without hint lines) once drawn.
   useLayoutEffect(() => {
@@ -97,7 +221,7 @@ export function PlateTable({ rows, allSelected, onToggleAll, actions }: PlateTab
   }, []);
 
   return (
-    <div class="table-wrap" ref={wrapRef}>
+    <div class="table-wrap" ref={wrapRef} onKeyDown={onKeyDown} onFocusIn={onFocusMoved}>
       <table class="lpr-table">
         <thead ref={headRef}>
           <tr>
@@ -110,12 +234,31 @@ export function PlateTable({ rows, allSelected, onToggleAll, actions }: PlateTab
               />
             </th>
             <th class="col-no">No.</th>
-            <th>Matrícula</th>
-            <th class="col-card">Tarjeta</th>
-            <th>Propietario</th>
-            <th class="col-date">Inicio</th>
-            <th class="col-date">Fin</th>
-            <th class="col-status">Estado</th>
+            {sortableColumns.map(({ key, title, className }) => {
+              const sorted = sortColumn === key;
+              const descending = sorted && sortDescending;
+              return (
+                <th
+                  key={key}
+                  class={className}
+                  aria-sort={sorted ? (descending ? 'descending' : 'ascending') : undefined}
+                >
+                  <button
+                    type="button"
+                    class="sort"
+                    title={sorted && !descending ? 'Ordenar de mayor a menor' : 'Ordenar de menor a mayor'}
+                    onClick={() => onSort(key, sorted && !descending)}
+                  >
+                    {title}
+                    {sorted && (
+                      <span class="sort-mark" aria-hidden="true">
+                        {descending ? ' ▼' : ' ▲'}
+                      </span>
+                    )}
+                  </button>
+                </th>
+              );
+            })}
             <th class="col-actions">Acciones</th>
           </tr>
         </thead>

@@ -1,7 +1,7 @@
 // One row of the plate table, bound to its record by id: every field is
 // edited in place and passed on at each change, with the row's validation
 // messages under the fields they concern.
-import type { RowChanges, RowView } from './plateList';
+import type { RowChanges, RowView, StatusOption } from './plateList';
 import { fromEditorValue, toEditorValue } from './dateEditor';
 
 export interface RowActions {
@@ -11,6 +11,8 @@ export interface RowActions {
   onDelete: (id: string) => void;
   /** Upper-cases a text with the full, locale-independent case mapping. */
   upperCase: (text: string) => string;
+  /** The status drop-down's options, in their order. */
+  statusOptions: () => StatusOption[];
 }
 
 export interface PlateTableRowProps {
@@ -51,6 +53,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <input
         type="datetime-local"
         step={1}
+        data-field={name}
         class={fieldClass(issue)}
         title={issue}
         value={toEditorValue(row[name])}
@@ -77,6 +80,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <td>
         <input
           type="text"
+          data-field="plate"
           class={fieldClass(row.plateIssue)}
           title={row.plateIssue}
           value={row.plate}
@@ -90,6 +94,7 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
         <input
           type="text"
           inputMode="numeric"
+          data-field="card"
           class={fieldClass(row.cardIssue)}
           title={row.cardIssue}
           value={row.card}
@@ -112,8 +117,11 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
           value={row.status}
           onChange={(event) => actions.onChange(id, { status: event.currentTarget.value })}
         >
-          <option value="Active">Activa</option>
-          <option value="Inactive">Inactiva</option>
+          {actions.statusOptions().map((option) => (
+            <option key={option.value} value={option.value}>
+              {option.label}
+            </option>
+          ))}
         </select>
       </td>
       <td class="col-actions">

@@ -1,69 +1,24 @@
-// The actions that touch files — open, drop, export — with their shortcuts,
-// the leave guard and every message they put in the banner.
-import { invokeHost, isHosted } from './host';
-import { baseName } from './paths';
+// The actions that touch files — open, add from a file, drop, export — with
+// the keyboard shortcuts, the clipboard, the leave guard and every message
+// they put in the banner. Files are reached only through the FileAccess
+// chosen at start.
+import type { FileAccess } from './fileAccess';
 import type { PageState, PlateList } from './plateList';
-import { missingPlatesText, savedText } from './texts';
-
-export interface PickedFile {
-  name: string;
-  buffer: Uint8Array;
-}
-
-const openDialogFilters = [
-  { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'csv'] },
-  { name: 'Excel', extensions: ['xlsx', 'xls'] },
-  { name: 'CSV', extensions: ['csv'] },
-];
 
 /** The failure's own message when it is an Error, else the action's fallback. */
 function failureText(failure: unknown, fallback: string): string {
   return failure instanceof Error && failure.message !== '' ? failure.message : fallback;
 }
 
-/** The browser's file chooser for one file; nothing when cancelled. */
-export function pickFileInBrowser(): Promise<PickedFile | null> {
-  return new Promise((resolve, reject) => {
-    const input = document.createElement('input');
-    input.type = 'file';
-    input.accept = '.xlsx,.xls,.csv';
-    input.addEventListener('change', () => {
-      const file = input.files?.[0];
-      if (!file) {
-        resolve(null);
-        return;
-      }
-      file.arrayBuffer().then(
-        (content) => resolve({ name: file.name, buffer: new Uint8Array(content) }),
-        reject,
-      );
-    });
-    input.addEventListener('cancel', () => resolve(null));
-    input.click();
-  });
-}
-
-/** A file from the host's open dialog, or from the browser's chooser. */
-export async function pickTemplate(): Promise<PickedFile | null> {
-  if (!isHosted()) return pickFileInBrowser();
-  const chosen = await invokeHost<string | string[] | null>('dialog_open', {
-    title: 'Abrir plantilla LPR',
-    multiple: false,
-    filters: openDialogFilters,
-  });
-  if (chosen === null || chosen === undefined) return null;
-  const path = Array.isArray(chosen) ? chosen[0] : chosen;
-  if (typeof path !== 'string') return null;
-  const bytes = await invokeHost<ArrayLike<number>>('read_file_bytes', { path });
-  return { name: baseName(path), buffer: Uint8Array.from(bytes) };
-}
+/** Whether a file's rows replace the list (an import) or follow its last row. */
+export type ImportMode = 'replace' | 'append';
 
 /** Reads a file into the list; runs in one piece, once the core has loaded. */
-export function importFile(list: PlateList, name: string, buffer: Uint8Array): void {
+export function importFile(list: PlateList, name: string, buffer: Uint8Array, mode: ImportMode = 'replace'): void {
   list.whenReady(() => {
     try {
-      if (list.loadFile(name, buffer) === 0) {
-        list.showMessage('error', 'No se han encontrado matrículas en el archivo.');
+      if (list.loadFile(name, buffer, mode === 'append') === 0) {
+        list.showMessage('error', list.texts().noPlatesInFileText());
       }
     } catch (failure) {
       list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
@@ -71,45 +26,26 @@ export function importFile(list: PlateList, name: string, buffer: Uint8Array): v
   });
 }
 
-export async function openTemplate(list: PlateList): Promise<void> {
-  let picked: PickedFile | null;
+/** Open: pick a file, then import it (or append its rows); a cancelled pick changes nothing. */
+export async function openTemplate(list: PlateList, files: FileAccess, mode: ImportMode = 'replace'): Promise<void> {
+  let picked;
   try {
-    picked = await pickTemplate();
+    picked = await files.pickFile();
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo abrir el archivo.'));
     return;
   }
-  if (picked) importFile(list, picked.name, picked.buffer);
-}
-
-/** Hands the CSV over: a download in a browser, the save dialog in the host. */
-export async function saveCsv(text: string, defaultName: string): Promise<boolean> {
-  if (!isHosted()) {
-    const blob = new Blob([text], { type: 'text/csv;charset=utf-8' });
-    const address = URL.createObjectURL(blob);
-    const link = document.createElement('a');
-    link.href = address;
-    link.download = defaultName;
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(address), 0);
-    return true;
-  }
-  const path = await invokeHost<string | null>('dialog_save', {
-    title: 'Guardar CSV LPR',
-    defaultPath: defaultName,
-    filters: [{ name: 'CSV', extensions: ['csv'] }],
-  });
-  if (path === null || path === undefined || path === '') return false;
-  await invokeHost('write_file_text', { path, contents: text });
-  return true;
+  if (picked) importFile(list, picked.name, picked.buffer, mode);
 }
 
 /** Exports the list once the core has loaded (an export asked before waits for it). */
-export function exportCsv(list: PlateList): void {
-  list.whenReady((state) => void saveList(list, state));
+export function exportCsv(list: PlateList, files: FileAccess): void {
+  list.whenReady((state) => void saveList(list, state, files));
 }
 
-async function saveList(list: PlateList, state: PageState): Promise<void> {
+/** Export: refuse an empty list or rows without a plate, build the CSV, save it, mark the list exported. */
+async function saveList(list: PlateList, state: PageState, files: FileAccess): Promise<void> {
+  const texts = list.texts();
   const rowCount = state.rowCount();
   if (rowCount === 0) {
     list.showMessage('error', 'No hay filas para exportar.');
@@ -117,31 +53,64 @@ async function saveList(list: PlateList, state: PageState): Promise<void> {
   }
   const missing = state.missingCount();
   if (missing > 0) {
-    list.showMessage('error', missingPlatesText(missing));
+    list.showMessage('error', texts.missingPlatesText(missing));
     return;
   }
   try {
     const text = state.systemCsv();
-    const saved = await saveCsv(text, state.exportFileName());
+    const saved = await files.saveText(text, state.exportFileName());
     if (!saved) return;
     list.markExported();
-    list.showMessage('ok', savedText(rowCount));
+    list.showMessage('ok', texts.savedText(rowCount));
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo guardar el CSV.'));
   }
 }
 
-/** Ctrl or ⌘ with S, O or N, anywhere in the window. */
-export function handleShortcut(list: PlateList, event: KeyboardEvent): void {
-  if (!event.ctrlKey && !event.metaKey) return;
+/** True where the browser's own editing (and its own undo) belongs: text and date fields. */
+export function isTextField(element: Element | null): boolean {
+  if (!element) return false;
+  if (element instanceof HTMLTextAreaElement || (element as HTMLElement).isContentEditable) return true;
+  if (!(element instanceof HTMLInputElement)) return false;
+  return !['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'image', 'range', 'color'].includes(element.type);
+}
+
+/** What the shortcuts need beyond the list and the files: the table's row navigation. */
+export interface ShortcutTargets {
+  /** F8: the next row with a message (Shift: the one before), its faulty field focused. */
+  goToIssue(backwards: boolean): void;
+}
+
+/**
+ * Ctrl or ⌘ with S, O or N anywhere in the window; with Z, Y (or Shift+Z)
+ * outside text fields, whose own undo runs inside them; F8 anywhere.
+ */
+export function handleShortcut(
+  list: PlateList,
+  files: FileAccess,
+  event: KeyboardEvent,
+  targets?: ShortcutTargets,
+): void {
   // Some synthetic key events (form autofill) carry no key at all.
   const key = typeof event.key === 'string' ? event.key.toLowerCase() : '';
+  if (key === 'f8' && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    event.preventDefault();
+    targets?.goToIssue(event.shiftKey);
+    return;
+  }
+  if (!event.ctrlKey && !event.metaKey) return;
+  if ((key === 'z' || key === 'y') && !isTextField(event.target as Element | null)) {
+    event.preventDefault();
+    if (key === 'y' || event.shiftKey) list.redo();
+    else list.undo();
+    return;
+  }
   if (key === 's') {
     event.preventDefault();
-    exportCsv(list);
+    exportCsv(list, files);
   } else if (key === 'o') {
     event.preventDefault();
-    void openTemplate(list);
+    void openTemplate(list, files);
   } else if (key === 'n' && !event.shiftKey) {
     event.preventDefault();
     list.addRow();
@@ -157,8 +126,9 @@ export function handleDragLeave(list: PlateList): void {
   list.setDragging(false);
 }
 
-/** Imports the first dropped file, whatever its extension. */
+/** Imports the first dropped file, whatever its extension; with Shift held its rows are appended. */
 export async function handleDrop(list: PlateList, event: DragEvent): Promise<void> {
+  const mode: ImportMode = event.shiftKey ? 'append' : 'replace';
   event.preventDefault();
   list.setDragging(false);
   const file = event.dataTransfer?.files?.[0];
@@ -170,7 +140,42 @@ export async function handleDrop(list: PlateList, event: DragEvent): Promise<voi
     list.showMessage('error', 'No se pudo abrir el archivo.');
     return;
   }
-  importFile(list, file.name, new Uint8Array(content));
+  importFile(list, file.name, new Uint8Array(content), mode);
+}
+
+/** Rows go to the clipboard only when the focus is not in a text field and no page text is selected. */
+function rowsOwnClipboard(): boolean {
+  if (isTextField(document.activeElement)) return false;
+  const selection = document.getSelection();
+  return !selection || selection.isCollapsed;
+}
+
+/**
+ * Before copy, cut or paste outside text fields: cancelling these events is
+ * how a page tells WebKit that it handles the command itself, which makes
+ * the keys fire the copy, cut and paste events where nothing is editable.
+ */
+export function handleBeforeClipboard(list: PlateList, event: Event): void {
+  if (!rowsOwnClipboard()) return;
+  if (event.type !== 'beforepaste' && list.state.selectedCount() === 0) return;
+  event.preventDefault();
+}
+
+/** Copy (and cut): the selected rows as tab-separated text with a header row. */
+export function handleCopy(list: PlateList, event: ClipboardEvent, cut: boolean): void {
+  if (!event.clipboardData || !rowsOwnClipboard()) return;
+  const text = list.copySelected(cut);
+  if (text === '') return;
+  event.preventDefault();
+  event.clipboardData.setData('text/plain', text);
+}
+
+/** Paste: plate rows in tab-separated or CSV text, appended after the last row. */
+export function handlePaste(list: PlateList, event: ClipboardEvent): void {
+  if (!event.clipboardData || isTextField(document.activeElement)) return;
+  const text = event.clipboardData.getData('text/plain');
+  event.preventDefault();
+  list.paste(text);
 }
 
 /** Asks the web view to confirm leaving while there are unexported changes. */

@@ -1,8 +1,9 @@
 // The bridge to the desktop host, present as window.lprHost when the page
-// runs inside it. Asked afresh at every call, since the host places it in the
-// page before the page's own code runs.
+// runs inside it: the host places it in the page before the page's own code
+// runs, so the page looks for it once, at start.
 
-interface HostBridge {
+export interface HostBridge {
+  /** Calls a host command or service; a failure rejects with the host's value (a text). */
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
 }
 
@@ -12,13 +13,7 @@ declare global {
   }
 }
 
-export function isHosted(): boolean {
-  return typeof window.lprHost !== 'undefined' && window.lprHost !== null;
-}
-
-/** Calls a host command or service; a failure rejects with the host's value (a text). */
-export function invokeHost<T>(command: string, args: Record<string, unknown>): Promise<T> {
-  const host = window.lprHost;
-  if (!host) return Promise.reject('no host');
-  return host.invoke(command, args) as Promise<T>;
+/** The host bridge, or null in an ordinary browser. */
+export function hostBridge(): HostBridge | null {
+  return window.lprHost ?? null;
 }

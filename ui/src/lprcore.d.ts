@@ -31,6 +31,23 @@ declare module '@lprcore/lpr_page.mjs' {
     /** "ok", "error", "info", or "" without a message. */
     messageType(): string;
     messageText(): string;
+    canUndo(): boolean;
+    canRedo(): boolean;
+    onlyWithIssues(): boolean;
+    /** The column the list is sorted by ("plate", "card", ...), or "". */
+    sortColumn(): string;
+    sortDescending(): boolean;
+    issueRowCount(): number;
+    nextIssueIndex(from: number, backwards: boolean): number;
+    undo(): void;
+    redo(): void;
+    setSelectedStatus(status: string): void;
+    setSelectedDates(start: string | null, end: string | null): void;
+    sortBy(column: string, descending: boolean): void;
+    setOnlyWithIssues(only: boolean): void;
+    copySelected(): string;
+    cutSelected(): string;
+    paste(text: string): number;
     activeCount(): number;
     missingCount(): number;
     visibleCount(): number;
@@ -40,9 +57,9 @@ declare module '@lprcore/lpr_page.mjs' {
     visibleIndexOf(id: string): number;
     allVisibleSelected(): boolean;
     rowView(position: number): RowView | null;
-    loadFile(name: string, bytesAddress: number, byteCount: number): number;
+    loadFile(name: string, bytesAddress: number, byteCount: number, append: boolean): number;
     addRow(): void;
-    updateRow(id: string, changes: RowChanges): void;
+    updateRow(id: string, changes: RowChanges, typingSession: number): void;
     duplicateRow(id: string): void;
     duplicateFirstSelected(): void;
     deleteRow(id: string): void;
@@ -60,7 +77,21 @@ declare module '@lprcore/lpr_page.mjs' {
     delete(): void;
   }
 
-  export interface LprCore {
+  /** A status as stored and exported (`value`) and as shown (`label`). */
+  export interface StatusOption {
+    value: string;
+    label: string;
+  }
+
+  /** The sentences the page shares with lpr-convert. */
+  export interface CoreTexts {
+    noPlatesInFileText(): string;
+    missingPlatesText(count: number): string;
+    savedText(count: number): string;
+    statusOptions(): StatusOption[];
+  }
+
+  export interface LprCore extends CoreTexts {
     PageState: new () => PageState;
     upperCase(text: string): string;
     HEAPU8: Uint8Array;

@@ -4,6 +4,7 @@
 import { render } from 'preact';
 import createLprCore, { type LprCore } from '@lprcore/lpr_page.mjs';
 import wasmAddress from '@lprcore/lpr_page.wasm?url';
+import { chooseFileAccess } from './fileAccess';
 import { MainScreen } from './MainScreen';
 import { PlateList } from './plateList';
 import './theme.css';
@@ -21,4 +22,7 @@ const list = new PlateList();
 loadCore()
   .then((core) => list.bind(core))
   .catch(() => list.failToLoad());
-render(<MainScreen list={list} confirm={(question) => window.confirm(question)} />, document.getElementById('root')!);
+render(
+  <MainScreen list={list} files={chooseFileAccess()} confirm={(question) => window.confirm(question)} />,
+  document.getElementById('root')!,
+);

@@ -2,9 +2,9 @@
 // learns of every change and reads rows one by one, never the whole list.
 // The list exists before the core has loaded: until then it reads as an empty
 // list, and the operations asked of it wait, in order, for the core.
-import type { LprCore, PageState, RowChanges, RowView } from '@lprcore/lpr_page.mjs';
+import type { CoreTexts, LprCore, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
 
-export type { PageState, RowChanges, RowView } from '@lprcore/lpr_page.mjs';
+export type { CoreTexts, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
 export type MessageType = 'ok' | 'error' | 'info';
 
 /** What the screen reads of the list. */
@@ -21,6 +21,12 @@ export type ListState = Pick<
   | 'activeCount'
   | 'visibleCount'
   | 'allVisibleSelected'
+  | 'canUndo'
+  | 'canRedo'
+  | 'onlyWithIssues'
+  | 'sortColumn'
+  | 'sortDescending'
+  | 'issueRowCount'
 >;
 
 /** The rows the table shows, read lazily by index among the shown rows. */
@@ -30,6 +36,8 @@ export interface ShownRows {
   at(index: number): RowView;
   /** Index among the shown rows of the row with this id, or -1. */
   indexOf(id: string): number;
+  /** The next shown row with a message after `from` (before it when backwards), wrapping; -1 if none. */
+  nextIssue(from: number, backwards: boolean): number;
   /** Changes whenever any shown row may read differently. */
   version: number;
 }
@@ -57,6 +65,12 @@ class EmptyListState implements ListState {
   activeCount() { return 0; }
   visibleCount() { return 0; }
   allVisibleSelected() { return false; }
+  canUndo() { return false; }
+  canRedo() { return false; }
+  onlyWithIssues() { return false; }
+  sortColumn() { return ''; }
+  sortDescending() { return false; }
+  issueRowCount() { return 0; }
 }
 
 export class PlateList {
@@ -68,6 +82,7 @@ export class PlateList {
   private loadFailed = false;
   private listeners = new Set<() => void>();
   private rowCache = new Map<number, RowView>();
+  private statusOptionList: StatusOption[] | null = null;
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
 
@@ -164,6 +179,7 @@ export class PlateList {
       count: state.visibleCount(),
       at: (index) => this.rowAt(state, state.visiblePosition(index)),
       indexOf: (id) => state.visibleIndexOf(id),
+      nextIssue: (from, backwards) => state.nextIssueIndex(from, backwards),
       version: this.version,
     };
   }
@@ -181,20 +197,31 @@ export class PlateList {
     return this.loaded().core.upperCase(text);
   }
 
+  /** The status options as the core names them, read once. */
+  statusOptions(): StatusOption[] {
+    this.statusOptionList ??= this.loaded().core.statusOptions();
+    return this.statusOptionList;
+  }
+
+  /** The sentences the page shares with lpr-convert, made by the core; only once it has loaded. */
+  texts(): CoreTexts {
+    return this.loaded().core;
+  }
+
   /**
    * Reads a file's bytes and, when they hold plate rows, loads them; only
    * once the core has loaded (see whenReady). Returns the number of rows
    * found (0 leaves the list as it was). A reader failure is thrown as an
    * Error carrying the reader's message.
    */
-  loadFile(name: string, bytes: Uint8Array): number {
+  loadFile(name: string, bytes: Uint8Array, append = false): number {
     const { core, state } = this.loaded();
     const address = core._malloc(Math.max(bytes.length, 1));
     // A file too large for the module's memory: a failure without a message of its own.
     if (address === 0) throw 'out of memory';
     try {
       core.HEAPU8.set(bytes, address);
-      return state.loadFile(name, address, bytes.length);
+      return state.loadFile(name, address, bytes.length, append);
     } finally {
       core._free(address);
       this.changed();
@@ -202,7 +229,27 @@ export class PlateList {
   }
 
   addRow(): void { this.run((s) => s.addRow()); }
-  updateRow(id: string, changes: RowChanges): void { this.run((s) => s.updateRow(id, changes)); }
+  /** `typingSession` names one focus of one field: its edits make one history step. */
+  updateRow(id: string, changes: RowChanges, typingSession = 0): void {
+    this.run((s) => s.updateRow(id, changes, typingSession));
+  }
+  undo(): void { this.run((s) => s.undo()); }
+  redo(): void { this.run((s) => s.redo()); }
+  setSelectedStatus(status: string): void { this.run((s) => s.setSelectedStatus(status)); }
+  setSelectedDates(start: string | null, end: string | null): void {
+    this.run((s) => s.setSelectedDates(start, end));
+  }
+  sortBy(column: string, descending: boolean): void { this.run((s) => s.sortBy(column, descending)); }
+  setOnlyWithIssues(only: boolean): void { this.run((s) => s.setOnlyWithIssues(only)); }
+  /** The selected rows as tab-separated text ("" without a selection); with `cut` they are deleted too. */
+  copySelected(cut: boolean): string {
+    if (!this.pageState || this.pageState.selectedCount() === 0) return '';
+    let text = '';
+    this.run((s) => (text = cut ? s.cutSelected() : s.copySelected()));
+    return text;
+  }
+  /** Appends the plate rows found in pasted text; the banner says how many. */
+  paste(text: string): void { this.run((s) => void s.paste(text)); }
   duplicateRow(id: string): void { this.run((s) => s.duplicateRow(id)); }
   duplicateFirstSelected(): void { this.run((s) => s.duplicateFirstSelected()); }
   deleteRow(id: string): void { this.run((s) => s.deleteRow(id)); }

@@ -1,9 +1,8 @@
-// Texts built from counts: a word takes its plural "s" unless the count is 1.
+// The counter texts, drawn before the core has loaded: a word takes its
+// plural "s" unless the count is 1. The sentences shared with lpr-convert
+// come from the core (PlateList.texts).
 
 const plural = (count: number) => (count === 1 ? '' : 's');
 
 export const rowCountText = (count: number) => `${count} matrícula${plural(count)}`;
 export const activeCountText = (count: number) => `${count} activa${plural(count)}`;
-export const missingPlatesText = (count: number) =>
-  `Hay ${count} matrícula${plural(count)} vacía${plural(count)}. Completa o borra esas filas.`;
-export const savedText = (count: number) => `CSV guardado (${count} filas).`;

@@ -1,0 +1,26 @@
+// The order of the list by one column, as a click on a column title sorts
+// it: plates, owners and status labels by text (trimmed, lower-cased, then
+// UTF-16 code units), cards by number where they are digits, dates by date;
+// empty values last in either direction; rows that compare equal keep
+// their order.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/plate_field.hpp"
+#include "core/plate_row.hpp"
+
+namespace lpr {
+
+// The column's name as the page gives it: "plate", "card", "owner", "start",
+// "end" or "status".
+std::optional<PlateField> plateFieldNamed(std::string_view name);
+
+// The permutation that sorts `rows`: the sorted list holds at i the row at
+// order[i] of `rows`.
+std::vector<std::uint32_t> sortOrder(const std::vector<PlateRow>& rows, PlateField column, bool descending);
+
+}  // namespace lpr

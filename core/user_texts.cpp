@@ -1,0 +1,68 @@
+// The shared user-facing sentences, built from their counts.
+#include "core/user_texts.hpp"
+
+#include "core/plate_row.hpp"
+
+namespace lpr {
+namespace {
+
+// "N noun[s] participle[s] tail": the count agrees with both words.
+std::string countedPhrase(std::size_t count, std::string_view participle, std::string_view tail) {
+  const std::string_view plural = pluralS(count);
+  std::string text = std::to_string(count);
+  text += " matrícula";
+  text += plural;
+  text += ' ';
+  text += participle;
+  text += plural;
+  text += tail;
+  return text;
+}
+
+}  // namespace
+
+std::string_view pluralS(std::size_t count) { return count == 1 ? "" : "s"; }
+
+std::string plateCountText(std::size_t count) {
+  std::string text = std::to_string(count);
+  text += " matrícula";
+  text += pluralS(count);
+  return text;
+}
+
+std::string missingPlatesText(std::size_t count) {
+  const std::string_view plural = pluralS(count);
+  std::string text = "Hay ";
+  text += std::to_string(count);
+  text += " matrícula";
+  text += plural;
+  text += " vacía";
+  text += plural;
+  text += ". Completa o borra esas filas.";
+  return text;
+}
+
+std::string savedText(std::size_t count) { return "CSV guardado (" + std::to_string(count) + " filas)."; }
+
+std::string loadedText(std::size_t count, std::string_view fileName) {
+  std::string tail = " desde ";
+  tail += fileName;
+  return countedPhrase(count, "cargada", tail);
+}
+
+std::string appendedText(std::size_t count, std::string_view fileName) {
+  std::string tail = " desde ";
+  tail += fileName;
+  return countedPhrase(count, "añadida", tail);
+}
+
+std::string pastedText(std::size_t count) { return countedPhrase(count, "pegada", ""); }
+
+std::string_view statusLabel(std::string_view status) {
+  for (const StatusOption& option : statusOptions) {
+    if (option.value == status) return option.label;
+  }
+  return status;
+}
+
+}  // namespace lpr

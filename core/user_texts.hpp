@@ -1,0 +1,41 @@
+// The sentences that more than one part of the system shows the user (the
+// page, lpr-convert and the list state): made here once, so that the
+// converter and the page never drift apart. Counts are decimal, and a word
+// takes its plural "s" unless the count is exactly 1.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lpr {
+
+inline constexpr std::string_view kNoPlatesInFile = "No se han encontrado matrículas en el archivo.";
+inline constexpr std::string_view kNoPlatesInPastedText = "No se han encontrado matrículas en el texto pegado.";
+
+// "s" unless the count is exactly 1.
+std::string_view pluralS(std::size_t count);
+
+// "1 matrícula", "2 matrículas".
+std::string plateCountText(std::size_t count);
+
+// "Hay 1 matrícula vacía. Completa o borra esas filas."
+std::string missingPlatesText(std::size_t count);
+
+// "CSV guardado (N filas)." — "filas" for every count, 1 included.
+std::string savedText(std::size_t count);
+
+// "1 matrícula cargada desde NAME", "2 matrículas cargadas desde NAME".
+std::string loadedText(std::size_t count, std::string_view fileName);
+
+// "1 matrícula añadida desde NAME", "2 matrículas añadidas desde NAME".
+std::string appendedText(std::size_t count, std::string_view fileName);
+
+// "1 matrícula pegada", "2 matrículas pegadas".
+std::string pastedText(std::size_t count);
+
+// The shown label of a stored status ("Active" → "Activa"); a value that is
+// no status option is shown as it is stored.
+std::string_view statusLabel(std::string_view status);
+
+}  // namespace lpr

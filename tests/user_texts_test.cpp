@@ -1,0 +1,41 @@
+// The shared sentences with their plural rule; "filas" stays plural in the
+// saved text for every count.
+#include "core/user_texts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace lpr {
+namespace {
+
+TEST(UserTexts, CountsTakeThePluralUnlessOne) {
+  struct Case {
+    std::size_t count;
+    const char *plates, *missing, *saved, *loaded, *pasted;
+  };
+  const Case cases[] = {
+      {0, "0 matrículas", "Hay 0 matrículas vacías. Completa o borra esas filas.", "CSV guardado (0 filas).",
+       "0 matrículas cargadas desde a.csv", "0 matrículas pegadas"},
+      {1, "1 matrícula", "Hay 1 matrícula vacía. Completa o borra esas filas.", "CSV guardado (1 filas).",
+       "1 matrícula cargada desde a.csv", "1 matrícula pegada"},
+      {25, "25 matrículas", "Hay 25 matrículas vacías. Completa o borra esas filas.", "CSV guardado (25 filas).",
+       "25 matrículas cargadas desde a.csv", "25 matrículas pegadas"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plateCountText(c.count), c.plates);
+    EXPECT_EQ(missingPlatesText(c.count), c.missing);
+    EXPECT_EQ(savedText(c.count), c.saved);
+    EXPECT_EQ(loadedText(c.count, "a.csv"), c.loaded);
+    EXPECT_EQ(pastedText(c.count), c.pasted);
+  }
+  EXPECT_EQ(appendedText(1, "b.xlsx"), "1 matrícula añadida desde b.xlsx");
+  EXPECT_EQ(appendedText(2, "b.xlsx"), "2 matrículas añadidas desde b.xlsx");
+}
+
+TEST(UserTexts, StatusLabels) {
+  EXPECT_EQ(statusLabel("Active"), "Activa");
+  EXPECT_EQ(statusLabel("Inactive"), "Inactiva");
+  EXPECT_EQ(statusLabel("otro"), "otro");
+}
+
+}  // namespace
+}  // namespace lpr

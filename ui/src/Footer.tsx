@@ -1,0 +1,16 @@
+// The footer: what an empty date means, the file shortcuts, and under them
+// the editing shortcuts.
+export function Footer() {
+  return (
+    <footer class="footer">
+      <span>
+        Quorel · LPR · fechas vacías = <code>-</code>
+      </span>
+      <span>Ctrl/⌘+O importar · Ctrl/⌘+N añadir · Ctrl/⌘+S exportar</span>
+      <div class="footer-keys">
+        Ctrl/⌘+Z deshacer · Ctrl/⌘+Y rehacer · Ctrl/⌘+C copiar · Ctrl/⌘+X cortar · Ctrl/⌘+V pegar filas ·
+        F8 siguiente aviso · Mayús al soltar un archivo: añadir sus filas
+      </div>
+    </footer>
+  );
+}

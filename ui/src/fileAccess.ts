@@ -1,0 +1,103 @@
+// How the page reaches files, chosen once at start: inside the desktop host
+// through its open and save dialogs and its file commands, in a browser
+// through the file chooser and a download. The flows see only FileAccess.
+import { type HostBridge, hostBridge } from './host';
+import { baseName } from './paths';
+
+export interface PickedFile {
+  name: string;
+  buffer: Uint8Array;
+}
+
+export interface FileAccess {
+  /** One file chosen by the user, read whole; nothing when cancelled. */
+  pickFile(): Promise<PickedFile | null>;
+  /** Hands a text over under a proposed name; false when the user cancelled. */
+  saveText(text: string, defaultName: string): Promise<boolean>;
+}
+
+const openDialogFilters = [
+  { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'csv'] },
+  { name: 'Excel', extensions: ['xlsx', 'xls'] },
+  { name: 'CSV', extensions: ['csv'] },
+];
+
+/** The browser's file chooser for one file; nothing when cancelled. */
+export function pickFileInBrowser(): Promise<PickedFile | null> {
+  return new Promise((resolve, reject) => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.xlsx,.xls,.csv';
+    input.addEventListener('change', () => {
+      const file = input.files?.[0];
+      if (!file) {
+        resolve(null);
+        return;
+      }
+      file.arrayBuffer().then(
+        (content) => resolve({ name: file.name, buffer: new Uint8Array(content) }),
+        reject,
+      );
+    });
+    input.addEventListener('cancel', () => resolve(null));
+    input.click();
+  });
+}
+
+/** A download of the text as UTF-8 without a byte-order mark; the browser decides where it goes. */
+function downloadText(text: string, defaultName: string): void {
+  const blob = new Blob([text], { type: 'text/csv;charset=utf-8' });
+  const address = URL.createObjectURL(blob);
+  const link = document.createElement('a');
+  link.href = address;
+  link.download = defaultName;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(address), 0);
+}
+
+export const browserFileAccess: FileAccess = {
+  pickFile: pickFileInBrowser,
+  async saveText(text, defaultName) {
+    downloadText(text, defaultName);
+    return true;
+  },
+};
+
+/** The host's byte sequence as a byte buffer, copied only when it is not one already. */
+function asBytes(value: ArrayLike<number>): Uint8Array {
+  return value instanceof Uint8Array ? value : Uint8Array.from(value);
+}
+
+export function hostFileAccess(host: HostBridge): FileAccess {
+  const invoke = <T>(command: string, args: Record<string, unknown>) => host.invoke(command, args) as Promise<T>;
+  return {
+    async pickFile() {
+      const chosen = await invoke<string | string[] | null>('dialog_open', {
+        title: 'Abrir plantilla LPR',
+        multiple: false,
+        filters: openDialogFilters,
+      });
+      if (chosen === null || chosen === undefined) return null;
+      const path = Array.isArray(chosen) ? chosen[0] : chosen;
+      if (typeof path !== 'string') return null;
+      const bytes = await invoke<ArrayLike<number>>('read_file_bytes', { path });
+      return { name: baseName(path), buffer: asBytes(bytes) };
+    },
+    async saveText(text, defaultName) {
+      const path = await invoke<string | null>('dialog_save', {
+        title: 'Guardar CSV LPR',
+        defaultPath: defaultName,
+        filters: [{ name: 'CSV', extensions: ['csv'] }],
+      });
+      if (path === null || path === undefined || path === '') return false;
+      await invoke('write_file_text', { path, contents: text });
+      return true;
+    },
+  };
+}
+
+/** The host's file access when the page runs inside the desktop host, else the browser's. */
+export function chooseFileAccess(): FileAccess {
+  const host = hostBridge();
+  return host ? hostFileAccess(host) : browserFileAccess;
+}
