@@ -26,3 +26,7 @@ echo "== host window tests"
 # one-time allocations are no leak of ours.
 ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program LPR_DRAG_SOURCE=$tests/host/lpr-drag-source \
   python3 -W ignore::ResourceWarning host/tests/window_test.py -v
+
+echo "== host editing tests"
+ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
+  python3 -W ignore::ResourceWarning host/tests/editing_window_test.py -v
