@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "import/inflate.hpp"
+#include "import/zip/inflate.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);

@@ -5,11 +5,15 @@
 #include <span>
 
 #include "import/reader_error.hpp"
-#include "import/xls_reader.hpp"
+#include "import/workbook_reader.hpp"
+#include "import/xls/xls_workbook.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
-    lpr::readXlsRows(std::span<const std::uint8_t>(data, size));
+    const lpr::biff8::XlsWorkbook workbook(std::span<const std::uint8_t>(data, size));
+    if (!workbook.sheetNames().empty()) {
+      workbook.readSheet(lpr::chooseSheet(workbook.sheetNames()), lpr::SheetSettings{.date1904 = workbook.date1904()});
+    }
   } catch (const lpr::ReaderError&) {
   }
   return 0;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "import/crc32.hpp"
+#include "import/zip/crc32.hpp"
 #include "import/reader_error.hpp"
 #include "import/workbook_reader.hpp"
 

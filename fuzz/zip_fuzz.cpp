@@ -4,7 +4,7 @@
 #include <span>
 
 #include "import/reader_error.hpp"
-#include "import/zip.hpp"
+#include "import/zip/zip.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

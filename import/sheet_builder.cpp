@@ -30,8 +30,6 @@ namespace {
 // last value, which reads the same (a cell past a row's end is empty).
 constexpr std::size_t kMaxCells = std::size_t{1} << 24;
 
-constexpr const char* kSheetTooLarge = "La hoja del libro es demasiado grande para leerla.";
-
 struct PositionedCell {
   std::uint32_t row;
   std::uint32_t column;
@@ -138,7 +136,7 @@ struct SheetBuilder::Impl {
       nextColumn = baseColumn;
     }
     const std::size_t needed = static_cast<std::size_t>(column - nextColumn) + 1;
-    if (totalCells + needed > kMaxCells) throw ReaderError(kSheetTooLarge);
+    if (totalCells + needed > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
     for (std::uint32_t empty = nextColumn; empty < column; ++empty) rows.addCell({});
     if (plainNumber) {
       rows.addNumberCell(text);
@@ -163,7 +161,7 @@ struct SheetBuilder::Impl {
   }
 
   void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber) {
-    if (positioned.size() >= kMaxCells) throw ReaderError(kSheetTooLarge);
+    if (positioned.size() >= kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
     positioned.push_back({row, column, positionedText.size(), static_cast<std::uint32_t>(text.size()), plainNumber});
     positionedText.append(text);
   }
@@ -244,7 +242,7 @@ struct SheetBuilder::Impl {
       for (; next < cells.size() && cells[next].row == row; ++next) {
         const PositionedCell& cell = cells[next];
         total += cell.column - column + 1;
-        if (total > kMaxCells) throw ReaderError(kSheetTooLarge);
+        if (total > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
         for (; column < cell.column; ++column) out.addCell({});
         const std::string_view text(positionedText.data() + cell.offset, cell.length);
         if (cell.plainNumber) {
@@ -263,9 +261,10 @@ struct SheetBuilder::Impl {
   }
 };
 
-SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, bool date1904) : impl_(std::make_unique<Impl>()) {
+SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, const SheetSettings& settings)
+    : impl_(std::make_unique<Impl>()) {
   impl_->declared = declaredRange;
-  impl_->date1904 = date1904;
+  impl_->date1904 = settings.date1904;
 }
 
 SheetBuilder::~SheetBuilder() = default;

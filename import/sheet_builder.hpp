@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "import/cell_rows.hpp"
+#include "import/sheet_settings.hpp"
 
 namespace lpr {
 
@@ -24,7 +25,7 @@ struct CellRange {
 
 class SheetBuilder {
  public:
-  SheetBuilder(std::optional<CellRange> declaredRange, bool date1904);
+  SheetBuilder(std::optional<CellRange> declaredRange, const SheetSettings& settings);
   ~SheetBuilder();
   SheetBuilder(SheetBuilder&&) noexcept;
   SheetBuilder& operator=(SheetBuilder&&) noexcept;

@@ -11,9 +11,6 @@
 
 namespace lpr::biff8 {
 
-// Workbooks saved in BIFF5 or an older generation.
-inline constexpr const char* kXlsTooOld = "Este formato de .xls es demasiado antiguo; guárdalo como .xlsx.";
-
 struct SheetEntry {
   std::string name;
   std::uint32_t streamOffset = 0;  // of the sheet's BOF record in the workbook stream

@@ -99,6 +99,23 @@ inline std::size_t findByte(const char* data, std::size_t from, std::size_t n, c
 // valid character becomes U+FFFD.
 void appendXmlText(std::string& out, std::string_view raw);
 
+// Appends character data as the scanner reports it: CDATA as it stands,
+// other text decoded by appendXmlText.
+inline void appendCharacterData(std::string& out, std::string_view raw, bool isCdata) {
+  if (isCdata) {
+    out.append(raw);
+  } else {
+    appendXmlText(out, raw);
+  }
+}
+
+// The decoded value of an attribute, or the empty text when it is absent.
+inline std::string decodedAttribute(const XmlAttributes& attributes, std::string_view localName) {
+  std::string out;
+  if (const auto raw = attributes.get(localName)) appendXmlText(out, *raw);
+  return out;
+}
+
 // Decodes the _xHHHH_ escapes of Office Open XML strings (ECMA-376 Part 1,
 // 22.9.2.19 ST_Xstring) in place: "_x000D_" is a carriage return.
 void decodeXstringEscapes(std::string& text);
