@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "import/reader_error.hpp"
 #include "test_support.hpp"
 
@@ -130,6 +133,73 @@ TEST(SheetBuilder, WideOutlierRowDoesNotPadEveryRowPastTheBudget) {
   EXPECT_EQ(rows.cell(0, kLastColumn), "far");
   EXPECT_EQ(rows.cell(2999, 0), "2999");
   EXPECT_EQ(rows.cell(2999, 5), "");
+}
+
+// What the .xls reader does with an SST string repeated in many cells: each
+// cell refers to the one string, in order or out of it, trimmed or not.
+TEST(SheetBuilder, SharedStringsAreReferredToInEveryPath) {
+  const auto shared = std::make_shared<const std::string>("  Ana  Bob");
+  const std::string_view ana = std::string_view(*shared).substr(0, 7);
+  const std::string_view bob = std::string_view(*shared).substr(7);
+  for (const bool outOfOrder : {false, true}) {
+    SCOPED_TRACE(outOfOrder);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    sheet.referToSharedText(shared);
+    sheet.setSharedString(0, 0, ana);
+    sheet.setNumber(0, 1, 7);
+    sheet.setSharedString(1, 1, bob);
+    if (outOfOrder) sheet.setSharedString(1, 0, ana);  // left of the last cell: the positioned path
+    const CellRows rows = sheet.finish();
+    EXPECT_TRUE(tableEquals(rows, Table{{"Ana", "7"}, {outOfOrder ? "Ana" : "", "Bob"}}));
+    EXPECT_EQ(rows.cell(0, 0).data(), shared->data() + 2);  // trimmed, in place
+    EXPECT_TRUE(rows.refersToSharedText(1, 1));
+    EXPECT_TRUE(rows.isPlainNumber(0, 1));
+  }
+}
+
+// 20,000 cells of one 65,535-character string expand to 1.3 GB: refused
+// as soon as the budget is passed, whichever path the cells take.
+TEST(SheetBuilder, RepeatedSharedStringsPastTheTextBudgetAreRefused) {
+  const auto shared = std::make_shared<const std::string>(65535, 'B');
+  for (const bool outOfOrder : {false, true}) {
+    SCOPED_TRACE(outOfOrder);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    sheet.referToSharedText(shared);
+    if (outOfOrder) {
+      sheet.setText(5, 5, "x");
+      sheet.setText(0, 0, "y");
+    }
+    std::uint32_t cells = 0;
+    try {
+      for (; cells < 20000; ++cells) sheet.setSharedString(10 + cells / 10, cells % 10, *shared);
+      sheet.finish();
+      ADD_FAILURE() << "read past the budget";
+    } catch (const ReaderError& error) {
+      EXPECT_EQ(error.kind(), ReaderErrorKind::SheetTooLarge);
+    }
+    EXPECT_EQ(cells, kSheetTextBudget / shared->size());
+  }
+}
+
+// Blank rows and the width every row is padded to are not stored: a value
+// at XFD1 and one at A1048576 cost two rows' worth of cells, not 17 billion
+// (nor the 16 Mi the cell budget once allowed).
+TEST(SheetBuilder, PaddingToTheRangeCostsNoCells) {
+  for (const bool outOfOrder : {false, true}) {
+    SCOPED_TRACE(outOfOrder);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    if (outOfOrder) sheet.setText(kLastRow, 0, "last");
+    sheet.setText(0, 0, "a");
+    sheet.setText(0, kLastColumn, "far");
+    if (!outOfOrder) sheet.setText(kLastRow, 0, "last");
+    const CellRows rows = sheet.finish();
+    ASSERT_EQ(rows.rowCount(), std::size_t{kLastRow} + 1);
+    EXPECT_EQ(rows.cellCount(5), std::size_t{kLastColumn} + 1);
+    EXPECT_EQ(rows.storedCellCount(5), 0u);
+    EXPECT_EQ(rows.storedCellCount(kLastRow), 1u);
+    EXPECT_EQ(rows.cell(kLastRow, 0), "last");
+    EXPECT_EQ(rows.cell(kLastRow, kLastColumn), "");
+  }
 }
 
 }  // namespace

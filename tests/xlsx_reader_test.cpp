@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -336,6 +337,56 @@ TEST(XlsxReader, SheetWithMoreCellsThanTheBudgetIsRefused) {
     cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n + "\"><v>1</v></c></row>";
   }
   EXPECT_EQ(readFailure(minimalPackage(sheetOf(cells)).build()), Kind::TooManyCells);
+}
+
+// A package whose every cell is the one shared string `text`, `cells` times
+// (ten to a row).
+Bytes sharedStringPackage(const std::string& text, int cells) {
+  std::string rows;
+  for (int i = 0; i < cells; i += 10) {
+    rows += "<row>";
+    for (int k = i; k < std::min(cells, i + 10); ++k) rows += "<c t=\"s\"><v>0</v></c>";
+    rows += "</row>";
+  }
+  PackageWriter w = minimalPackage(sheetOf(rows));
+  w.add("xl/sharedStrings.xml", "<sst><si><t>" + text + "</t></si></sst>");
+  return w.build();
+}
+
+TEST(XlsxReader, CellsRepeatingASharedStringReferToIt) {
+  // 100 cells of one 1 MiB string: 100 MiB as copies, 1 MiB as references.
+  const std::string text(std::size_t{1} << 20, 'A');
+  const CellRows rows = readWorkbookRows(sharedStringPackage(text, 100));
+  ASSERT_EQ(rows.rowCount(), 10u);
+  EXPECT_TRUE(rows.cell(9, 9) == text);
+  EXPECT_EQ(rows.cell(0, 0).data(), rows.cell(9, 9).data());  // the same bytes, not a copy
+  EXPECT_TRUE(rows.refersToSharedText(0, 0));
+  EXPECT_EQ(rows.expandedTextBytes(), 100 * text.size());
+}
+
+TEST(XlsxReader, SheetExpandingPastTheTextBudgetIsRefused) {
+  // 1,000 cells of one 1 MiB string expand to 1,000 MiB: a 3 KB file.
+  const Bytes small = sharedStringPackage(std::string(std::size_t{1} << 20, 'A'), 1000);
+  EXPECT_LT(small.size(), 8000u);
+  EXPECT_EQ(readFailure(small), Kind::SheetTooLarge);
+}
+
+TEST(XlsxReader, LongTextIsKeptWholeNeverCut) {
+  // 9 MiB of two-byte characters: past the 8 MiB a cell once held, and an
+  // odd number of bytes from any cut at a power of two.
+  std::string text = "x";
+  while (text.size() < (std::size_t{9} << 20)) text += "\xC3\xA9";  // é
+  const Bytes inlineText = minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build();
+  EXPECT_TRUE(readWorkbookRows(inlineText).cell(0, 0) == text);
+  EXPECT_TRUE(readWorkbookRows(sharedStringPackage(text, 2)).cell(0, 1) == text);
+}
+
+// One text longer than the 64 MiB a single text may take.
+TEST(XlsxReader, OneTextLargerThanAnySheetMayHoldIsTooLargeNotDamaged) {
+  const std::string text(std::size_t{65} << 20, 'A');
+  EXPECT_EQ(readFailure(minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build()),
+            Kind::SheetTooLarge);
+  EXPECT_EQ(readFailure(sharedStringPackage(text, 1)), Kind::SheetTooLarge);
 }
 
 }  // namespace

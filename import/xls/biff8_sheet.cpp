@@ -59,6 +59,7 @@ class SheetReader {
       range = CellRange{firstRow, firstColumn, endRow - 1, static_cast<std::uint32_t>(endColumn - 1)};
     }
     builder_.emplace(range, settings_);
+    builder_->referToSharedText(globals_.sharedText);
     builder_->expectAtMostCells(cellBound_);
   }
 
@@ -83,7 +84,7 @@ class SheetReader {
         if (data.size() < 10) throwShortCell();
         const std::uint32_t index = readLittle32(data, 6);
         if (index >= globals_.sharedStrings.size()) throw ReaderError(XlsDamage::MissingSharedString);
-        builder().setText(row, column, globals_.sharedString(index));
+        builder().setSharedString(row, column, globals_.sharedString(index));
         break;
       }
       case kLabel:
@@ -132,7 +133,10 @@ class SheetReader {
   };
 
   SheetBuilder& builder() {
-    if (!builder_) builder_.emplace(std::nullopt, settings_);
+    if (!builder_) {
+      builder_.emplace(std::nullopt, settings_);
+      builder_->referToSharedText(globals_.sharedText);
+    }
     return *builder_;
   }
 

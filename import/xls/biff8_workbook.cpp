@@ -27,12 +27,14 @@ void readSharedStrings(RecordReader& reader, WorkbookGlobals& globals) {
   const std::uint32_t uniqueCount = in.u32();
   // The count is only a claim; the strings that follow are what exists.
   globals.sharedStrings.reserve(std::min<std::size_t>(uniqueCount, bytes / kSmallestSharedString));
-  globals.sharedText.reserve(bytes);
+  std::string text;
+  text.reserve(bytes);
   for (std::uint32_t i = 0; i < uniqueCount && !in.atEnd(); ++i) {
-    const std::size_t offset = globals.sharedText.size();
-    in.appendUnicodeString(false, globals.sharedText);
-    globals.sharedStrings.emplace_back(offset, globals.sharedText.size() - offset);
+    const std::size_t offset = text.size();
+    in.appendUnicodeString(false, text);
+    globals.sharedStrings.emplace_back(offset, text.size() - offset);
   }
+  globals.sharedText = std::make_shared<const std::string>(std::move(text));
 }
 
 void readSheetEntry(std::span<const std::uint8_t> data, WorkbookGlobals& globals) {

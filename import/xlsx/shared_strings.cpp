@@ -1,6 +1,8 @@
 // Shared strings: each <si> item's text, rich or plain, appended to the arena.
 #include "import/xlsx/shared_strings.hpp"
 
+#include <utility>
+
 #include "import/reader_error.hpp"
 #include "import/xlsx/package.hpp"
 #include "import/xlsx/rich_text.hpp"
@@ -13,9 +15,12 @@ namespace {
 constexpr std::size_t kMaxSharedStrings = std::size_t{1} << 24;
 
 struct SharedStringsHandler {
-  explicit SharedStringsHandler(SharedStrings& table) : strings(table) {}
+  SharedStringsHandler(std::vector<std::size_t>& tableOffsets, std::uint64_t budget)
+      : offsets(tableOffsets), textBudget(budget) {}
 
-  SharedStrings& strings;
+  std::string arena;
+  std::vector<std::size_t>& offsets;
+  std::uint64_t textBudget;
   RichTextCollector item;
 
   void startElement(std::string_view name, const XmlAttributes&, bool selfClosing) {
@@ -30,9 +35,11 @@ struct SharedStringsHandler {
     if (name == "si") {
       if (!item.isOpen()) return;
       item.close();
-      if (strings.size() >= kMaxSharedStrings) throw ReaderError(ReaderErrorKind::ExpandsTooFar);
-      strings.text += item.finish();
-      strings.offsets.push_back(strings.text.size());
+      if (offsets.size() > kMaxSharedStrings) throw ReaderError(ReaderErrorKind::ExpandsTooFar);
+      const std::string& itemText = item.finish();
+      if (itemText.size() > textBudget - arena.size()) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+      arena += itemText;
+      offsets.push_back(arena.size());
     } else {
       item.endElement(name);
     }
@@ -42,10 +49,11 @@ struct SharedStringsHandler {
 
 }  // namespace
 
-SharedStrings readSharedStrings(const ZipArchive& zip, const ZipEntry& part) {
+SharedStrings readSharedStrings(const ZipArchive& zip, const ZipEntry& part, std::uint64_t textBudget) {
   SharedStrings strings;
-  SharedStringsHandler handler(strings);
+  SharedStringsHandler handler(strings.offsets, textBudget);
   scanPart(zip, part, handler);
+  strings.text = std::make_shared<const std::string>(std::move(handler.arena));
   return strings;
 }
 

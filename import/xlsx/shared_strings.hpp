@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,19 +13,21 @@
 
 namespace lpr::xlsx {
 
-// String i is text[offsets[i], offsets[i+1]).
+// String i is (*text)[offsets[i], offsets[i+1]). The text is shared with the
+// tables whose cells refer to it.
 struct SharedStrings {
-  std::string text;
+  std::shared_ptr<const std::string> text = std::make_shared<const std::string>();
   std::vector<std::size_t> offsets{0};
 
   std::size_t size() const { return offsets.size() - 1; }
   std::string_view at(std::size_t i) const {
-    return std::string_view(text).substr(offsets[i], offsets[i + 1] - offsets[i]);
+    return std::string_view(*text).substr(offsets[i], offsets[i + 1] - offsets[i]);
   }
 };
 
-// Reads the table. Throws ReaderError (ExpandsTooFar) for more strings than
-// any sheet the reader accepts could refer to.
-SharedStrings readSharedStrings(const ZipArchive& zip, const ZipEntry& part);
+// Reads the table. Throws ReaderError: ExpandsTooFar for more strings than
+// any sheet the reader accepts could refer to, SheetTooLarge for more text
+// than the budget.
+SharedStrings readSharedStrings(const ZipArchive& zip, const ZipEntry& part, std::uint64_t textBudget);
 
 }  // namespace lpr::xlsx

@@ -143,6 +143,7 @@ struct SheetHandler {
       } else if (name == "sheetData") {
         inSheetData = true;
         builder.emplace(declared, settings);
+        builder->referToSharedText(strings.text);
         builder->expectAtMostCells(cellBound);
       }
       return;
@@ -245,7 +246,7 @@ struct SheetHandler {
       case CellType::SharedString: {
         std::uint64_t index = 0;
         if (parseUnsigned(trimAscii(value), index) && index < strings.size()) {
-          sheet.setText(cellRow, cellColumn, strings.at(static_cast<std::size_t>(index)));
+          sheet.setSharedString(cellRow, cellColumn, strings.at(static_cast<std::size_t>(index)));
         }
         return;
       }

@@ -80,7 +80,7 @@ CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& setting
   SharedStrings strings;
   if (const ZipEntry* stringsEntry =
           findRelatedPart(zip_, relationships_, workbookFolder_, "sharedStrings", "xl/sharedStrings.xml")) {
-    strings = readSharedStrings(zip_, *stringsEntry);
+    strings = readSharedStrings(zip_, *stringsEntry, settings.textBudget);
   }
   return readWorksheet(zip_, *sheetEntry, strings, dateStyles, settings);
 }

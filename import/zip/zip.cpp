@@ -45,8 +45,12 @@ constexpr std::uint64_t kRatioFreeSize = std::uint64_t{256} << 20;
 
 // Decoded chunks of a streamed entry, behind the 32 KiB of history.
 constexpr std::size_t kStreamChunk = std::size_t{256} << 10;
-// The unconsumed bytes a reader may hold back (one unfinished XML token).
+// The unconsumed bytes a reader may hold back (one unfinished XML token: a
+// tag, or a text run, which the scanner hands over whole).
 constexpr std::size_t kMaxHeldBack = std::size_t{64} << 20;
+// The buffer grows no further than the history, that, and a chunk: a longer
+// token fills it and is refused, wherever the part ends.
+constexpr std::size_t kMaxStreamBuffer = kInflateWindowSize + kMaxHeldBack + kStreamChunk;
 
 [[noreturn]] void damaged() { throw ReaderError(ReaderErrorKind::DamagedPackage); }
 
@@ -224,8 +228,9 @@ bool ZipEntryStream::fill() {
     begin_ -= keepFrom;
     end_ -= keepFrom;
     if (end_ + kStreamChunk / 2 > buffer_.size()) {
-      if (end_ - begin_ > kMaxHeldBack) damaged();
-      buffer_.resize(buffer_.size() * 2);
+      // One text or tag longer than this is more than any sheet may hold.
+      if (end_ - begin_ > kMaxHeldBack) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+      buffer_.resize(std::min(buffer_.size() * 2, kMaxStreamBuffer));
       data_ = buffer_.data();
     }
   }

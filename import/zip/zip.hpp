@@ -54,6 +54,8 @@ class ZipArchive {
 // An entry decoded chunk by chunk: available() holds the decoded bytes not
 // yet consumed; fill() appends more of them, keeping the unconsumed ones in
 // front. At the end the size and CRC-32 have been checked (DamagedPackage).
+// A reader that holds back more than 64 MiB unconsumed (one text longer than
+// that) is refused with SheetTooLarge.
 class ZipEntryStream {
  public:
   ZipEntryStream(const ZipArchive& archive, const ZipEntry& entry);
