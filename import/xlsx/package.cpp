@@ -78,14 +78,4 @@ const ZipEntry* findRelatedPart(const ZipArchive& zip, const std::vector<Relatio
   return zip.find(fallback);
 }
 
-bool parseUnsigned(std::string_view text, std::uint64_t& value) {
-  if (text.empty() || text.size() > 18) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  return true;
-}
-
 }  // namespace lpr::xlsx

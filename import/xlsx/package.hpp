@@ -54,7 +54,16 @@ const Relationship* findRelationshipById(const std::vector<Relationship>& relati
 const ZipEntry* findRelatedPart(const ZipArchive& zip, const std::vector<Relationship>& relationships,
                                 std::string_view folder, std::string_view type, std::string_view fallback);
 
-// A decimal number of up to 18 digits and nothing else.
-bool parseUnsigned(std::string_view text, std::uint64_t& value);
+// A decimal number of up to 18 digits and nothing else. Inline: the sheet
+// scan calls it for every cell.
+inline bool parseUnsigned(std::string_view text, std::uint64_t& value) {
+  if (text.empty() || text.size() > 18) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  }
+  return true;
+}
 
 }  // namespace lpr::xlsx

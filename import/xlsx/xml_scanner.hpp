@@ -68,8 +68,10 @@ class XmlAttributes {
       while (i < n && isSpace(raw_[i])) ++i;
       if (i >= n || (raw_[i] != '"' && raw_[i] != '\'')) return;
       const char quote = raw_[i];
-      const std::size_t close = raw_.find(quote, i + 1);
-      if (close == std::string_view::npos) return;
+      // Values are short: a loop beats a call to memchr.
+      std::size_t close = i + 1;
+      while (close < n && raw_[close] != quote) ++close;
+      if (close == n) return;
       if (visit(xmlLocalName(name), raw_.substr(i + 1, close - i - 1))) return;
       i = close + 1;
     }
