@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "import/inflate.hpp"
+#include "import/zip/inflate.hpp"
 #include "tests/zlib_reference.hpp"
 
 namespace {

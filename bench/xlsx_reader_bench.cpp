@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "import/workbook_reader.hpp"
-#include "import/zip.hpp"
+#include "import/zip/zip.hpp"
 
 namespace {
 

@@ -1,14 +1,25 @@
 // Fuzz target for the CSV import path: any bytes decode, split and go through
-// row recognition and the system CSV writer without failing.
+// row recognition and the system CSV writer without failing, unless the text
+// passes the reader's budget. Reading may hold no more than a fixed multiple
+// of the input: the decoded text, the table and its cells.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "allocation_meter.hpp"
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"
+#include "import/reader_error.hpp"
+#include "import/row_recognition.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto rows = lpr::readPlateFile("fuzz.csv", std::span<const std::uint8_t>(data, size));
+  const std::span<const std::uint8_t> bytes(data, size);
+  lpr::CellRows cells;
+  // Every byte may become three (U+FFFD) and a cell of eight bytes, twice
+  // while the cell list grows.
+  const std::size_t peak = lpr::fuzz::peakAllocationOf([&] { cells = lpr::readPlateCells("fuzz.csv", bytes); });
+  lpr::fuzz::checkAmplification(peak, size, 48, std::size_t{1} << 20);
+  const auto rows = lpr::recognizePlateRows(cells);
   lpr::writeSystemCsv(rows);
   return 0;
 }

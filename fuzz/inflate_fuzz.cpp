@@ -1,23 +1,34 @@
 // Fuzzes the inflate: any bytes as a raw DEFLATE stream, decoded whole and
 // again through a small sliding buffer; both must agree, and neither may
-// crash, hang or overrun.
+// crash, hang or overrun; decoding whole may hold no more than a few times its
+// output and its tables.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <vector>
 
-#include "import/inflate.hpp"
+#include "allocation_meter.hpp"
+#include "import/zip/inflate.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
   constexpr std::size_t kMaxOutput = 4 << 20;
   std::vector<std::uint8_t> whole;
   bool wholeFailed = false;
-  try {
-    whole = lpr::inflateAll(input, kMaxOutput);
-  } catch (const lpr::InflateError&) {
-    wholeFailed = true;
-  }
+  const std::size_t peak = lpr::fuzz::peakAllocationOf([&] {
+    try {
+      whole = lpr::inflateAll(input, kMaxOutput);
+    } catch (const lpr::InflateError&) {
+      wholeFailed = true;
+    }
+  });
+  // The output buffer starts at four times the input (at least 4 KiB) and
+  // doubles: while it grows, the old one and the new one are both held.
+  // A stream refused for running past the cap has filled it first.
+  const std::size_t firstBuffer = std::max<std::size_t>(4 * size, 4096);
+  const std::size_t output = wholeFailed ? kMaxOutput : whole.size();
+  lpr::fuzz::checkAmplification(peak, std::max(output, firstBuffer), 4, std::size_t{64} << 10);
 
   std::vector<std::uint8_t> chunked;
   bool chunkedFailed = false;

@@ -1,15 +1,20 @@
 // Fuzzes the whole .xlsx path. Input starting with "PK" is a package as it
 // stands; anything else is one part's XML (the first byte picks the sheet,
 // shared strings, styles or workbook) put into an otherwise valid package,
-// so the XML handling is reached without first guessing a ZIP.
+// so the XML handling is reached without first guessing a ZIP. Reading may
+// hold no more than a fixed multiple of what the package's parts decode to,
+// plus the most a sheet's cell table may take.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "import/crc32.hpp"
+#include "allocation_meter.hpp"
 #include "import/reader_error.hpp"
 #include "import/workbook_reader.hpp"
+#include "import/zip/crc32.hpp"
+#include "import/zip/zip.hpp"
 
 namespace {
 
@@ -65,6 +70,11 @@ std::vector<std::uint8_t> storedZip(const std::vector<std::pair<std::string, std
 
 }  // namespace
 
+// The most a sheet's cell table may take whatever the input: 16 Mi cells
+// (values and the empty cells between them) of 8 bytes, held twice while the
+// cell list grows, and the row starts.
+constexpr std::size_t kCellTableAllowance = std::size_t{320} << 20;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> package;
   std::span<const std::uint8_t> bytes(data, size);
@@ -92,12 +102,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     bytes = package;
   }
+  // What the parts decode to, as the directory declares it (a part that
+  // decodes to more or less is refused).
+  std::uint64_t decoded = bytes.size();
   try {
-    const lpr::CellRows rows = lpr::readWorkbookRows(bytes);
-    for (std::size_t r = 0; r < rows.rowCount(); ++r) {
-      for (std::size_t c = 0; c < rows.cellCount(r); ++c) (void)rows.cell(r, c);
-    }
+    const lpr::ZipArchive zip(bytes);
+    for (const lpr::ZipEntry& entry : zip.entries()) decoded += std::min<std::uint64_t>(entry.uncompressedSize, 1u << 30);
   } catch (const lpr::ReaderError&) {
   }
+  const std::size_t peak = lpr::fuzz::peakAllocationOf([&] {
+    try {
+      const lpr::CellRows rows = lpr::readWorkbookRows(bytes);
+      for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+        for (std::size_t c = 0; c < rows.storedCellCount(r); ++c) (void)rows.cell(r, c);
+      }
+    } catch (const lpr::ReaderError&) {
+    }
+  });
+  lpr::fuzz::checkAmplification(peak, decoded, 32, kCellTableAllowance);
   return 0;
 }

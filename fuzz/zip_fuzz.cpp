@@ -1,10 +1,14 @@
 // Fuzzes the ZIP container: any bytes as an archive; every entry read whole
-// and streamed. Only ReaderError may come out.
+// and streamed. Only ReaderError may come out, and reading may hold no more
+// than twice what an entry decodes to plus the streaming buffers.
 #include <cstdint>
 #include <span>
+#include <vector>
+
+#include "allocation_meter.hpp"
 
 #include "import/reader_error.hpp"
-#include "import/zip.hpp"
+#include "import/zip/zip.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
@@ -13,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const lpr::ZipEntry& entry : zip.entries()) {
       if (++visited > 16) break;
       try {
-        const auto whole = zip.read(entry, 8 << 20);
+        std::vector<std::uint8_t> whole;
+        const std::size_t peak = lpr::fuzz::peakAllocationOf([&] { whole = zip.read(entry, 8 << 20); });
+        lpr::fuzz::checkAmplification(peak, whole.size(), 2, std::size_t{1} << 20);
         lpr::ZipEntryStream stream(zip, entry);
         std::size_t streamed = 0;
         while (stream.fill()) {

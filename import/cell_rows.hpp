@@ -1,50 +1,118 @@
 // CellRows: a table of text cells in source order, as the CSV and workbook
 // readers give it to row recognition. Rows may differ in length; a cell past
 // a row's end reads as the empty text. Texts live in one arena so that a
-// million-row sheet costs a few bytes per cell beyond its text.
+// million-row sheet costs a few bytes per cell beyond its text; a cell that
+// repeats a workbook's shared string refers to the shared text instead of
+// copying it, so a table costs what the file holds, not what it repeats.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "import/reader_error.hpp"
+
 namespace lpr {
+
+class CellRows;
+
+// Says whether a finished row is to be kept (see keepRowsWhere).
+using RowFilter = bool (*)(const CellRows& rows, std::size_t row);
 
 class CellRows {
  public:
   std::size_t rowCount() const { return rowStarts_.size(); }
 
+  // The row's length: its stored cells, or the width every row is padded to.
   std::size_t cellCount(std::size_t row) const {
-    return rowEnd(row) - rowStarts_[row];
+    const std::size_t stored = storedCellCount(row);
+    return stored > rowWidth_ ? stored : rowWidth_;
   }
+  // The cells stored for the row, up to the last one set; the padding after
+  // them costs nothing and reads as empty. No non-empty cell lies beyond.
+  std::size_t storedCellCount(std::size_t row) const { return rowEnd(row) - rowStarts_[row]; }
 
   std::string_view cell(std::size_t row, std::size_t column) const {
-    if (column >= cellCount(row)) return {};
-    const Cell& c = cells_[rowStarts_[row] + column];
-    return std::string_view(text_).substr(static_cast<std::size_t>(c.offset), static_cast<std::size_t>(c.length));
+    if (column >= storedCellCount(row)) return {};
+    return textOf(cells_[rowStarts_[row] + column]);
   }
 
   // True for a workbook number cell without a date format: its text is the
   // number's text, and recognition may read it as a day serial in a date field.
   bool isPlainNumber(std::size_t row, std::size_t column) const {
-    return column < cellCount(row) && cells_[rowStarts_[row] + column].plainNumber;
+    return column < storedCellCount(row) && cells_[rowStarts_[row] + column].plainNumber;
   }
+
+  // True for a cell that refers to sharedText() rather than holding a copy.
+  bool refersToSharedText(std::size_t row, std::size_t column) const {
+    return column < storedCellCount(row) && cells_[rowStarts_[row] + column].shared;
+  }
+
+  // Every row reads as at least this many cells long (a sheet's used range
+  // is as wide in every row), without storing the empty ones.
+  void padRowsTo(std::size_t width) { rowWidth_ = width; }
 
   // The workbook counts its day serials from 1904 rather than 1900.
   bool date1904() const { return date1904_; }
   void setDate1904(bool value) { date1904_ = value; }
 
+  // The text every cell would take if each held its own copy: what a reader
+  // of the table may come to build from it.
+  std::uint64_t expandedTextBytes() const { return expandedBytes_; }
+
+  // Limits, set before building. A table whose expanded text would pass the
+  // budget is refused (ReaderError SheetTooLarge) as soon as it would.
+  void setTextBudget(std::uint64_t bytes) { textBudget_ = bytes; }
+  // Each row, once the next one starts, is dropped unless the filter keeps
+  // it; the last row is kept as it stands.
+  void keepRowsWhere(RowFilter filter) { filter_ = filter; }
+
+  // The shared strings that cells added with addSharedCell refer to.
+  void setSharedText(std::shared_ptr<const std::string> text) { shared_ = std::move(text); }
+  const std::shared_ptr<const std::string>& sharedText() const { return shared_; }
+
   // Building, row by row and cell by cell.
-  void addRow() { rowStarts_.push_back(cells_.size()); }
+  void addRow() {
+    if (filter_ != nullptr && !rowStarts_.empty() && !filter_(*this, rowStarts_.size() - 1)) {
+      truncate(rowStarts_.size() - 1);
+    }
+    rowStarts_.push_back(cells_.size());
+  }
   void addCell(std::string_view text) { push(text, false); }
   void addNumberCell(std::string_view text) { push(text, true); }
+  // A cell whose text is a piece of sharedText(): referred to, not copied.
+  void addSharedCell(std::string_view textInSharedText) {
+    const auto offset = static_cast<std::uint64_t>(textInSharedText.data() - shared_->data());
+    place(offset, textInSharedText.size(), /*shared=*/true, /*plainNumber=*/false);
+  }
+  // The cell at (row, column) of another table with the same shared text.
+  void addCellFrom(const CellRows& other, std::size_t row, std::size_t column) {
+    if (column >= other.storedCellCount(row)) return addCell({});
+    const Cell& c = other.cells_[other.rowStarts_[row] + column];
+    if (c.shared) return addSharedCell(other.cell(row, column));
+    push(other.cell(row, column), c.plainNumber != 0);
+  }
+
   // Drops every row from rowCount on, with its cells and their text.
   void truncate(std::size_t rowCount) {
     if (rowCount >= rowStarts_.size()) return;
     const std::size_t firstCell = rowStarts_[rowCount];
-    text_.resize(firstCell < cells_.size() ? static_cast<std::size_t>(cells_[firstCell].offset) : text_.size());
+    std::uint64_t keptOwnText = text_.size();
+    for (std::size_t i = firstCell; i < cells_.size(); ++i) {
+      const Span span = spanOf(cells_[i]);
+      expandedBytes_ -= span.length;
+      if (!cells_[i].shared && span.offset < keptOwnText) keptOwnText = span.offset;
+    }
+    if (!longCells_.empty()) {
+      for (std::size_t i = cells_.size(); i-- > firstCell;) {
+        if (cells_[i].length == kLongLength) longCells_.pop_back();
+      }
+    }
+    text_.resize(static_cast<std::size_t>(keptOwnText));
     cells_.resize(firstCell);
     rowStarts_.resize(rowCount);
   }
@@ -55,32 +123,69 @@ class CellRows {
   }
 
  private:
+  // A cell: where its text lies (the arena or the shared text) and how long
+  // it is. A length of kLongLength or more is kept in longCells_, which the
+  // offset then indexes: no text is ever cut.
   struct Cell {
-    std::uint64_t offset : 40;
-    std::uint64_t length : 23;
+    std::uint64_t offset : 40;  // 40 bits reach 1 TiB of text
+    std::uint64_t length : 22;
+    std::uint64_t shared : 1;
     std::uint64_t plainNumber : 1;
   };
+  struct Span {
+    std::uint64_t offset;
+    std::uint64_t length;
+  };
+  static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << 22) - 1;
+  static constexpr std::uint64_t kMaxOffset = (std::uint64_t{1} << 40) - 1;
 
   std::size_t rowEnd(std::size_t row) const {
     return row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : cells_.size();
   }
 
+  Span spanOf(const Cell& c) const {
+    if (c.length == kLongLength) return longCells_[static_cast<std::size_t>(c.offset)];
+    return {c.offset, c.length};
+  }
+
+  std::string_view textOf(const Cell& c) const {
+    const Span span = spanOf(c);
+    const std::string& store = c.shared ? *shared_ : text_;
+    return std::string_view(store).substr(static_cast<std::size_t>(span.offset), static_cast<std::size_t>(span.length));
+  }
+
   void push(std::string_view text, bool plainNumber) {
-    // A single cell holds at most 8 MiB of text; more is cut off.
-    constexpr std::size_t kMaxCellBytes = (std::size_t{1} << 23) - 1;
-    constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 40) - 1;
-    if (text.size() > kMaxCellBytes) text = text.substr(0, kMaxCellBytes);
-    Cell cell;
-    cell.offset = static_cast<std::uint64_t>(text_.size()) & kOffsetMask;  // 40 bits reach 1 TiB of text
-    cell.length = text.size() & kMaxCellBytes;
-    cell.plainNumber = plainNumber ? 1 : 0;
-    cells_.push_back(cell);
+    const std::uint64_t offset = text_.size();
+    place(offset, text.size(), false, plainNumber);
     text_.append(text);
+  }
+
+  void place(std::uint64_t offset, std::uint64_t length, bool shared, bool plainNumber) {
+    if (length > textBudget_ - expandedBytes_) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    expandedBytes_ += length;
+    Cell cell;
+    cell.shared = shared ? 1 : 0;
+    cell.plainNumber = plainNumber ? 1 : 0;
+    if (length < kLongLength && offset <= kMaxOffset) {
+      cell.offset = offset & kMaxOffset;
+      cell.length = length & kLongLength;
+    } else {
+      cell.offset = longCells_.size() & kMaxOffset;
+      cell.length = kLongLength;
+      longCells_.push_back({offset, length});
+    }
+    cells_.push_back(cell);
   }
 
   std::vector<std::size_t> rowStarts_;
   std::vector<Cell> cells_;
+  std::vector<Span> longCells_;
   std::string text_;
+  std::shared_ptr<const std::string> shared_;
+  std::uint64_t expandedBytes_ = 0;
+  std::uint64_t textBudget_ = std::numeric_limits<std::uint64_t>::max();
+  RowFilter filter_ = nullptr;
+  std::size_t rowWidth_ = 0;
   bool date1904_ = false;
 };
 

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "core/utf8.hpp"
 
@@ -150,7 +151,13 @@ std::string decodeCsvBytes(std::span<const std::uint8_t> bytes) {
 }
 
 CellRows parseCsvText(std::string_view text) {
+  return parseCsvText(text, nullptr, std::numeric_limits<std::uint64_t>::max());
+}
+
+CellRows parseCsvText(std::string_view text, RowFilter keepRow, std::uint64_t textBudget) {
   CellRows rows;
+  rows.keepRowsWhere(keepRow);
+  rows.setTextBudget(textBudget);
   // Cell texts never outgrow the text. Rows and cells are guessed from the
   // size (a plate line is some 60 bytes of about 8 cells); beyond the guess
   // the table grows as usual.

@@ -23,6 +23,11 @@ std::string decodeCsvBytes(std::span<const std::uint8_t> bytes);
 // split by splitCsvLine. Always gives at least one row.
 CellRows parseCsvText(std::string_view text);
 
+// The same with limits: rows the filter refuses are dropped as soon as the
+// next row starts (the last row is kept), and more text than the budget is
+// refused (ReaderError SheetTooLarge).
+CellRows parseCsvText(std::string_view text, RowFilter keepRow, std::uint64_t textBudget);
+
 // Splits one line (no CR or LF) at the commas outside double quotes.
 std::vector<std::string> splitCsvLine(std::string_view line);
 

@@ -4,6 +4,7 @@
 
 #include "import/csv_reader.hpp"
 #include "import/row_recognition.hpp"
+#include "import/sheet_settings.hpp"
 #include "import/workbook_reader.hpp"
 
 namespace lpr {
@@ -26,7 +27,7 @@ bool hasCsvEnding(std::string_view name) {
 }  // namespace
 
 CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes) {
-  if (hasCsvEnding(fileName)) return parseCsvText(decodeCsvBytes(bytes));
+  if (hasCsvEnding(fileName)) return parseCsvText(decodeCsvBytes(bytes), &mayHoldPlateRecord, kSheetTextBudget);
   return readWorkbookRows(bytes);
 }
 

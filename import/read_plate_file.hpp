@@ -13,11 +13,14 @@ namespace lpr {
 
 // Names ending in ".csv" (any case) go to the CSV reader, all others to the
 // workbook reader; recognition follows. Throws ReaderError where the
-// workbook reader fails.
+// workbook reader fails or the text passes kSheetTextBudget.
 std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes);
 
 // The reader's table alone, before recognition; the same choice of reader.
-// The table holds copies of its texts: the bytes may go once it is built.
+// The table holds its texts (copies, or the workbook's shared strings it
+// keeps alive): the bytes may go once it is built. CSV lines that no layout
+// could read as a record are not kept. Throws ReaderError where the
+// workbook reader fails or the text passes kSheetTextBudget.
 CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes);
 
 }  // namespace lpr

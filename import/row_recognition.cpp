@@ -52,7 +52,7 @@ bool equalsAsciiLowerCased(std::string_view text, std::string_view lowerWord) {
 
 // True when some cell at `from` or beyond is non-blank.
 bool hasUsedCellFrom(const CellRows& rows, std::size_t row, std::size_t from) {
-  for (std::size_t column = rows.cellCount(row); column > from; --column) {
+  for (std::size_t column = rows.storedCellCount(row); column > from; --column) {
     if (!isBlank(rows.cell(row, column - 1))) return true;
   }
   return false;
@@ -77,7 +77,7 @@ std::string_view readDateCell(const CellRows& rows, std::size_t row, std::size_t
 }  // namespace
 
 std::size_t usedCellCount(const CellRows& rows, std::size_t row) {
-  std::size_t count = rows.cellCount(row);
+  std::size_t count = rows.storedCellCount(row);  // the padding after is blank
   while (count > 0 && isBlank(rows.cell(row, count - 1))) --count;
   return count;
 }
@@ -91,6 +91,10 @@ bool isTemplateRow(const CellRows& rows, std::size_t row) {
   if (plate.empty() || containsWhiteSpace(plate)) return false;
   const std::string_view card = trimField(rows.cell(row, 1));
   return card.empty() || isAsciiDigits(card);
+}
+
+bool mayHoldPlateRecord(const CellRows& rows, std::size_t row) {
+  return isTemplateRow(rows, row) || isSystemRow(rows, row);
 }
 
 std::string_view normalizeStatus(std::string_view text) {

@@ -24,6 +24,10 @@ bool isSystemRow(const CellRows& rows, std::size_t row);
 // A first cell without white space and a second cell empty or all digits.
 bool isTemplateRow(const CellRows& rows, std::size_t row);
 
+// A row that passes either layout's test: any other row gives no record,
+// whichever layout the table turns out to have.
+bool mayHoldPlateRecord(const CellRows& rows, std::size_t row);
+
 // "Inactive" for inactive, inactiva, inactivo or 0 (any case), else "Active".
 std::string_view normalizeStatus(std::string_view text);
 

@@ -23,21 +23,22 @@
 namespace lpr {
 namespace {
 
-// At most this many cells (values and the empty cells between them) in one
-// sheet: 16 Mi cells are 128 MiB of cell records, room for a million rows of
-// sixteen columns. Rows are padded with empty cells to the full width of the
-// range only while the whole table stays within it; beyond, a row ends at its
-// last value, which reads the same (a cell past a row's end is empty).
+// At most this many cells (values and the empty cells between them in a
+// row) in one sheet: 16 Mi cells are 128 MiB of cell records, room for a
+// million rows of sixteen columns. Blank rows and the empty cells after a
+// row's last value are not stored: every row reads as padded to the range's
+// width (CellRows::padRowsTo).
 constexpr std::size_t kMaxCells = std::size_t{1} << 24;
 
-constexpr const char* kSheetTooLarge = "La hoja del libro es demasiado grande para leerla.";
-
+// A value kept aside until the end, its text in the positioned text or,
+// for a shared string, in the shared text.
 struct PositionedCell {
   std::uint32_t row;
   std::uint32_t column;
   std::size_t offset;
-  std::uint32_t length;
+  std::size_t length;
   bool plainNumber;
+  bool shared;
 };
 
 // The number text of a whole number below 2^53 in magnitude, which is its
@@ -87,7 +88,8 @@ bool writeDateTime(const DateTimeFields& f, char (&out)[20]) {
 
 struct SheetBuilder::Impl {
   std::optional<CellRange> declared;
-  bool date1904 = false;
+  SheetSettings settings;
+  std::shared_ptr<const std::string> sharedText;
 
   // Row-major path.
   CellRows rows;
@@ -103,12 +105,21 @@ struct SheetBuilder::Impl {
   // Positioned path, in arrival order.
   std::vector<PositionedCell> positioned;
   std::string positionedText;
+  std::uint64_t positionedExpanded = 0;  // text of every positioned value, shared ones counted whole
 
   std::string scratch;
 
-  void set(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber) {
+  // A table set up with the settings' budget and the shared text.
+  CellRows newTable() const {
+    CellRows table;
+    table.setTextBudget(settings.textBudget);
+    if (sharedText) table.setSharedText(sharedText);
+    return table;
+  }
+
+  void set(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber, bool shared = false) {
     if (sparse) {
-      addPositioned(row, column, text, plainNumber);
+      addPositioned(row, column, text, plainNumber, shared);
       return;
     }
     if (!started) {
@@ -121,26 +132,24 @@ struct SheetBuilder::Impl {
                           (static_cast<std::int64_t>(row) == currentRow && column >= nextColumn));
     if (!inOrder) {
       switchToPositioned();
-      addPositioned(row, column, text, plainNumber);
+      addPositioned(row, column, text, plainNumber, shared);
       return;
     }
     if (text.empty()) return;  // nothing was set there, and nothing is now
 
     if (static_cast<std::int64_t>(row) > currentRow) {
-      if (currentRow >= 0) padRow();
       const std::int64_t firstNew = currentRow < 0 ? baseRow : currentRow + 1;
-      for (std::int64_t blank = firstNew; blank < row; ++blank) {
-        rows.addRow();
-        padRow();
-      }
+      for (std::int64_t blank = firstNew; blank < row; ++blank) rows.addRow();
       rows.addRow();
       currentRow = row;
       nextColumn = baseColumn;
     }
     const std::size_t needed = static_cast<std::size_t>(column - nextColumn) + 1;
-    if (totalCells + needed > kMaxCells) throw ReaderError(kSheetTooLarge);
+    if (totalCells + needed > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
     for (std::uint32_t empty = nextColumn; empty < column; ++empty) rows.addCell({});
-    if (plainNumber) {
+    if (shared) {
+      rows.addSharedCell(text);
+    } else if (plainNumber) {
       rows.addNumberCell(text);
     } else {
       rows.addCell(text);
@@ -150,21 +159,15 @@ struct SheetBuilder::Impl {
     widthSoFar = std::max(widthSoFar, column - baseColumn + 1);
   }
 
-  // Pads the last row with empty cells to the width seen so far, while the
-  // table stays within its cell budget.
-  void padRow() {
-    const std::size_t row = rows.rowCount() - 1;
-    const std::size_t have = rows.cellCount(row);
-    if (have >= widthSoFar) return;
-    const std::size_t missing = widthSoFar - have;
-    if (totalCells + missing > kMaxCells) return;
-    for (std::size_t i = 0; i < missing; ++i) rows.addCell({});
-    totalCells += missing;
-  }
-
-  void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber) {
-    if (positioned.size() >= kMaxCells) throw ReaderError(kSheetTooLarge);
-    positioned.push_back({row, column, positionedText.size(), static_cast<std::uint32_t>(text.size()), plainNumber});
+  void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber, bool shared) {
+    if (positioned.size() >= kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
+    if (text.size() > settings.textBudget - positionedExpanded) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    positionedExpanded += text.size();
+    if (shared) {
+      positioned.push_back({row, column, static_cast<std::size_t>(text.data() - sharedText->data()), text.size(), false, true});
+      return;
+    }
+    positioned.push_back({row, column, positionedText.size(), text.size(), plainNumber, false});
     positionedText.append(text);
   }
 
@@ -172,37 +175,19 @@ struct SheetBuilder::Impl {
   void switchToPositioned() {
     sparse = true;
     for (std::size_t r = 0; r < rows.rowCount(); ++r) {
-      for (std::size_t c = 0; c < rows.cellCount(r); ++c) {
+      for (std::size_t c = 0; c < rows.storedCellCount(r); ++c) {
         const std::string_view text = rows.cell(r, c);
         if (text.empty()) continue;
         addPositioned(static_cast<std::uint32_t>(baseRow + r), static_cast<std::uint32_t>(baseColumn + c), text,
-                      rows.isPlainNumber(r, c));
+                      rows.isPlainNumber(r, c), rows.refersToSharedText(r, c));
       }
     }
-    rows = CellRows();
+    rows = newTable();
   }
 
   CellRows finishRowMajor() {
-    if (rows.rowCount() == 0) return std::move(rows);
-    const std::size_t rowCount = rows.rowCount();
-    // 64-bit products: a 32-bit size_t (WebAssembly) would overflow.
-    const std::uint64_t fullCells = std::uint64_t{rowCount} * widthSoFar;
-    if (totalCells == fullCells) return std::move(rows);
-    if (fullCells > kMaxCells) return std::move(rows);
-    CellRows padded;
-    padded.reserve(rowCount, static_cast<std::size_t>(fullCells), 0);
-    for (std::size_t r = 0; r < rowCount; ++r) {
-      padded.addRow();
-      const std::size_t have = rows.cellCount(r);
-      for (std::size_t c = 0; c < widthSoFar; ++c) {
-        if (c < have && rows.isPlainNumber(r, c)) {
-          padded.addNumberCell(rows.cell(r, c));
-        } else {
-          padded.addCell(c < have ? rows.cell(r, c) : std::string_view{});
-        }
-      }
-    }
-    return padded;
+    rows.padRowsTo(widthSoFar);
+    return std::move(rows);
   }
 
   CellRows finishPositioned() {
@@ -217,7 +202,7 @@ struct SheetBuilder::Impl {
                                        positioned[i + 1].column == positioned[i].column;
       if (!laterAtSamePosition && positioned[i].length > 0) cells.push_back(positioned[i]);
     }
-    CellRows out;
+    CellRows out = newTable();
     if (cells.empty()) return out;
 
     std::uint32_t firstRow = cells.front().row;
@@ -233,8 +218,6 @@ struct SheetBuilder::Impl {
       firstColumn = std::min(firstColumn, declared->firstColumn);
     }
     const std::size_t width = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
-    const std::size_t rowCount = static_cast<std::size_t>(lastRow - firstRow) + 1;
-    const bool pad = std::uint64_t{rowCount} * width <= kMaxCells;
 
     std::size_t next = 0;
     std::size_t total = 0;
@@ -244,28 +227,40 @@ struct SheetBuilder::Impl {
       for (; next < cells.size() && cells[next].row == row; ++next) {
         const PositionedCell& cell = cells[next];
         total += cell.column - column + 1;
-        if (total > kMaxCells) throw ReaderError(kSheetTooLarge);
+        if (total > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
         for (; column < cell.column; ++column) out.addCell({});
-        const std::string_view text(positionedText.data() + cell.offset, cell.length);
-        if (cell.plainNumber) {
+        const std::string& store = cell.shared ? *sharedText : positionedText;
+        const std::string_view text(store.data() + cell.offset, cell.length);
+        if (cell.shared) {
+          out.addSharedCell(text);
+        } else if (cell.plainNumber) {
           out.addNumberCell(text);
         } else {
           out.addCell(text);
         }
         column = cell.column + 1;
       }
-      if (pad) {
-        for (; column <= lastColumn; ++column) out.addCell({});
-      }
       if (row == lastRow) break;
     }
+    out.padRowsTo(width);
     return out;
   }
 };
 
-SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, bool date1904) : impl_(std::make_unique<Impl>()) {
+SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, const SheetSettings& settings)
+    : impl_(std::make_unique<Impl>()) {
   impl_->declared = declaredRange;
-  impl_->date1904 = date1904;
+  impl_->settings = settings;
+  impl_->rows = impl_->newTable();
+}
+
+void SheetBuilder::referToSharedText(std::shared_ptr<const std::string> sharedText) {
+  impl_->sharedText = std::move(sharedText);
+  impl_->rows.setSharedText(impl_->sharedText);
+}
+
+void SheetBuilder::setSharedString(std::uint32_t row, std::uint32_t column, std::string_view pieceOfSharedText) {
+  impl_->set(row, column, trim(pieceOfSharedText), false, /*shared=*/true);
 }
 
 SheetBuilder::~SheetBuilder() = default;
@@ -301,7 +296,7 @@ void SheetBuilder::setNumber(std::uint32_t row, std::uint32_t column, double val
 }
 
 void SheetBuilder::setDate(std::uint32_t row, std::uint32_t column, double serial) {
-  const DateTimeFields fields = serialToDateTime(serial, impl_->date1904);
+  const DateTimeFields fields = serialToDateTime(serial, impl_->settings.date1904);
   char text[20];
   if (writeDateTime(fields, text)) {
     impl_->set(row, column, std::string_view(text, 19), false);
@@ -317,7 +312,7 @@ void SheetBuilder::setBoolean(std::uint32_t row, std::uint32_t column, bool valu
 
 CellRows SheetBuilder::finish() {
   CellRows rows = impl_->sparse ? impl_->finishPositioned() : impl_->finishRowMajor();
-  rows.setDate1904(impl_->date1904);
+  rows.setDate1904(impl_->settings.date1904);
   return rows;
 }
 

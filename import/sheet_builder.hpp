@@ -1,16 +1,19 @@
 // Collects one sheet's cells by position, as a workbook reader finds them,
 // and gives the sheet's used range as CellRows: the declared dimension when
 // the file records one, else the smallest range holding every value. Every
-// row of the range is given, one cell per column.
+// row of the range is given, one cell per column. The text the table expands
+// to stays within the settings' budget (ReaderError SheetTooLarge).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "import/cell_rows.hpp"
+#include "import/sheet_settings.hpp"
 
 namespace lpr {
 
@@ -24,7 +27,7 @@ struct CellRange {
 
 class SheetBuilder {
  public:
-  SheetBuilder(std::optional<CellRange> declaredRange, bool date1904);
+  SheetBuilder(std::optional<CellRange> declaredRange, const SheetSettings& settings);
   ~SheetBuilder();
   SheetBuilder(SheetBuilder&&) noexcept;
   SheetBuilder& operator=(SheetBuilder&&) noexcept;
@@ -35,6 +38,14 @@ class SheetBuilder {
   void setNumber(std::uint32_t row, std::uint32_t column, double value);         // number text
   void setDate(std::uint32_t row, std::uint32_t column, double serial);          // date-time text
   void setBoolean(std::uint32_t row, std::uint32_t column, bool value);          // "true"/"false"
+
+  // A shared string of the workbook, given as a piece of the text passed to
+  // referToSharedText: the cell refers to it (trimmed) instead of copying it.
+  void setSharedString(std::uint32_t row, std::uint32_t column, std::string_view pieceOfSharedText);
+
+  // Before the first value: the workbook's shared strings, end to end, which
+  // the table then keeps alive and refers to.
+  void referToSharedText(std::shared_ptr<const std::string> sharedText);
 
   // Optional, before the first value: the most cells the source can hold
   // (a reader knows it from the size of its data). Storage for the declared

@@ -1,13 +1,15 @@
 // Chooses the workbook format by content, not by name: a ZIP package is read
 // as .xlsx, an OLE compound file as .xls; anything else is not a workbook.
+// The choice of sheet and of date system is made here for both formats.
 #include "import/workbook_reader.hpp"
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "import/reader_error.hpp"
-#include "import/xls_reader.hpp"
-#include "import/xlsx_reader.hpp"
+#include "import/xls/xls_workbook.hpp"
+#include "import/xlsx/xlsx_workbook.hpp"
 
 namespace lpr {
 namespace {
@@ -17,6 +19,9 @@ constexpr std::array<std::uint8_t, 4> kZipSignature{0x50, 0x4B, 0x03, 0x04};
 // Compound file header signature (MS-CFB 2.2).
 constexpr std::array<std::uint8_t, 8> kCompoundFileSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
+// The sheet the installation's template keeps its plates in: plain ASCII.
+constexpr std::string_view kPreferredSheet = "Matriculas";
+
 template <std::size_t N>
 bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N>& signature) {
   return bytes.size() >= N && std::equal(signature.begin(), signature.end(), bytes.begin());
@@ -24,10 +29,25 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
 
 }  // namespace
 
+std::unique_ptr<Workbook> openWorkbook(std::span<const std::uint8_t> bytes) {
+  if (startsWith(bytes, kZipSignature)) return std::make_unique<xlsx::XlsxWorkbook>(bytes);
+  if (startsWith(bytes, kCompoundFileSignature)) return std::make_unique<biff8::XlsWorkbook>(bytes);
+  throw ReaderError(ReaderErrorKind::NotAWorkbook);
+}
+
+std::size_t chooseSheet(const std::vector<std::string>& sheetNames) {
+  const auto preferred = std::find(sheetNames.begin(), sheetNames.end(), kPreferredSheet);
+  return preferred == sheetNames.end() ? 0 : static_cast<std::size_t>(preferred - sheetNames.begin());
+}
+
 CellRows readWorkbookRows(std::span<const std::uint8_t> bytes) {
-  if (startsWith(bytes, kZipSignature)) return readXlsxRows(bytes);
-  if (startsWith(bytes, kCompoundFileSignature)) return readXlsRows(bytes);
-  throw ReaderError(kNotAWorkbook);
+  const std::unique_ptr<Workbook> workbook = openWorkbook(bytes);
+  SheetSettings settings;
+  settings.date1904 = workbook->date1904();
+  CellRows rows;
+  if (!workbook->sheetNames().empty()) rows = workbook->readSheet(chooseSheet(workbook->sheetNames()), settings);
+  rows.setDate1904(settings.date1904);
+  return rows;
 }
 
 }  // namespace lpr

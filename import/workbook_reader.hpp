@@ -4,11 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "import/cell_rows.hpp"
+#include "import/workbook.hpp"
 
 namespace lpr {
+
+// The format reader for the bytes: .xlsx for a ZIP package, .xls for a
+// compound file. The bytes must outlive it. Throws ReaderError.
+std::unique_ptr<Workbook> openWorkbook(std::span<const std::uint8_t> bytes);
+
+// The index of "Matriculas" (compared exactly), else 0.
+std::size_t chooseSheet(const std::vector<std::string>& sheetNames);
 
 CellRows readWorkbookRows(std::span<const std::uint8_t> bytes);
 

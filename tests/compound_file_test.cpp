@@ -1,19 +1,21 @@
 // The compound file container on files built here field by field: mini
 // stream and regular sectors, both sector sizes, the DIFAT chain of large
 // files, names without regard to case, and damaged headers, chains and
-// directories, each with the message it gives.
-#include "import/compound_file.hpp"
+// directories, each with the damage it names.
+#include "import/xls/compound_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "import/reader_error.hpp"
+#include "test_support.hpp"
 
 namespace lpr {
 namespace {
@@ -24,14 +26,8 @@ constexpr std::uint32_t kFatSector = 0xFFFFFFFD;
 constexpr std::uint32_t kDifatSector = 0xFFFFFFFC;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
 
-void put16(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value) {
-  out[offset] = static_cast<std::uint8_t>(value);
-  out[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void put32(std::vector<std::uint8_t>& out, std::size_t offset, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using testing::put16;
+using testing::put32;
 
 struct Stream {
   std::string name;
@@ -199,14 +195,23 @@ std::optional<std::vector<std::uint8_t>> streamBytes(const CompoundFile& file, c
   return std::vector<std::uint8_t>(stream->bytes().begin(), stream->bytes().end());
 }
 
-std::string messageOf(const std::vector<std::uint8_t>& bytes, const std::string& stream) {
+// The failure of opening the file and reading the stream, if any.
+std::optional<ReaderError> failureOf(const std::vector<std::uint8_t>& bytes, const std::string& stream) {
   try {
     CompoundFile file(bytes);
     file.readStream(stream);
   } catch (const ReaderError& error) {
-    return error.what();
+    return error;
   }
-  return "(no error)";
+  return std::nullopt;
+}
+
+// The damage found, if the file failed as a damaged .xls.
+std::optional<XlsDamage> damageOf(const std::vector<std::uint8_t>& bytes, const std::string& stream) {
+  const std::optional<ReaderError> failure = failureOf(bytes, stream);
+  if (!failure) return std::nullopt;
+  EXPECT_EQ(failure->kind(), ReaderErrorKind::DamagedXls) << failure->what();
+  return failure->damage();
 }
 
 TEST(CompoundFile, ReadsMiniAndRegularStreamsInBothSectorSizes) {
@@ -256,49 +261,47 @@ TEST(CompoundFile, FatSectorsListedThroughTheDifatChain) {
   EXPECT_EQ(streamBytes(CompoundFile(built.bytes), "Workbook"), data);
 }
 
-TEST(CompoundFile, DamagedFilesGiveMessages) {
-  const std::string damaged = "El archivo .xls está dañado: ";
-  const std::string badHeader = damaged + "la cabecera del documento compuesto no es válida.";
+TEST(CompoundFile, DamagedFilesNameTheirDamage) {
   const BuiltFile base = buildCompoundFile({{"Small", pattern(200, 1)}, {"Workbook", pattern(6000, 2)}});
   const std::uint32_t workbookStart = 0;  // the first sector after the header
   using Damage = std::function<void(std::vector<std::uint8_t>&)>;
   struct Case {
     const char* what;
     Damage damage;
-    std::string message;
+    XlsDamage found;
   };
   const Case cases[] = {
-      {"major version 2", [](auto& b) { put16(b, 26, 2); }, badHeader},
-      {"big-endian byte order", [](auto& b) { put16(b, 28, 0xFEFF); }, badHeader},
-      {"sector shift 10", [](auto& b) { put16(b, 30, 10); }, badHeader},
-      {"mini sector shift 7", [](auto& b) { put16(b, 32, 7); }, badHeader},
-      {"no FAT sector", [](auto& b) { put32(b, 44, 0); }, damaged + "la tabla de asignación de sectores no es válida."},
+      {"major version 2", [](auto& b) { put16(b, 26, 2); }, XlsDamage::BadHeader},
+      {"big-endian byte order", [](auto& b) { put16(b, 28, 0xFEFF); }, XlsDamage::BadHeader},
+      {"sector shift 10", [](auto& b) { put16(b, 30, 10); }, XlsDamage::BadHeader},
+      {"mini sector shift 7", [](auto& b) { put16(b, 32, 7); }, XlsDamage::BadHeader},
+      {"no FAT sector", [](auto& b) { put32(b, 44, 0); }, XlsDamage::BadAllocationTable},
       {"more FAT sectors than the file holds", [](auto& b) { put32(b, 44, 100000); },
-       damaged + "la tabla de asignación de sectores no es válida."},
+       XlsDamage::BadAllocationTable},
       {"FAT sectors missing from the DIFAT", [](auto& b) { put32(b, 44, 3); },
-       damaged + "la tabla de asignación de sectores está incompleta."},
-      {"FAT sector past the end", [](auto& b) { put32(b, 76, 5000); }, damaged + "un sector apunta fuera del archivo."},
-      {"directory sector past the end", [](auto& b) { put32(b, 48, 5000); }, damaged + "un sector apunta fuera del archivo."},
-      {"root entry not a root", [&](auto& b) { b[base.entryOffset(0) + 66] = 1; }, damaged + "el directorio no es válido."},
+       XlsDamage::IncompleteAllocationTable},
+      {"FAT sector past the end", [](auto& b) { put32(b, 76, 5000); }, XlsDamage::SectorOutsideFile},
+      {"directory sector past the end", [](auto& b) { put32(b, 48, 5000); }, XlsDamage::SectorOutsideFile},
+      {"root entry not a root", [&](auto& b) { b[base.entryOffset(0) + 66] = 1; }, XlsDamage::BadDirectory},
       {"child index past the directory", [&](auto& b) { put32(b, base.entryOffset(0) + 76, 77); },
-       damaged + "el directorio no es válido."},
-      {"sibling that is itself", [&](auto& b) { put32(b, base.entryOffset(1) + 68, 1); }, damaged + "el directorio es circular."},
+       XlsDamage::BadDirectory},
+      {"sibling that is itself", [&](auto& b) { put32(b, base.entryOffset(1) + 68, 1); }, XlsDamage::CircularDirectory},
       {"stream larger than the file", [&](auto& b) { put32(b, base.entryOffset(2) + 120, 0x7FFFFFFF); },
-       damaged + "un flujo declara más datos de los que contiene el archivo."},
+       XlsDamage::StreamLargerThanFile},
       {"stream longer than its chain", [&](auto& b) { put32(b, base.fatEntryOffset(workbookStart + 1), kEndOfChain); },
-       damaged + "un flujo es más corto de lo declarado."},
+       XlsDamage::StreamShorterThanDeclared},
       {"chain back to its start", [&](auto& b) { put32(b, base.fatEntryOffset(workbookStart + 5), workbookStart); },
-       damaged + "una cadena de sectores es circular."},
+       XlsDamage::CircularChain},
       {"link past the end", [&](auto& b) { put32(b, base.fatEntryOffset(workbookStart + 2), 0x00FFFFF0); },
-       damaged + "un sector apunta fuera del archivo."},
+       XlsDamage::SectorOutsideFile},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::uint8_t> bytes = base.bytes;
     c.damage(bytes);
-    EXPECT_EQ(messageOf(bytes, "Workbook"), c.message);
+    EXPECT_EQ(damageOf(bytes, "Workbook"), c.found);
   }
-  EXPECT_EQ(messageOf(base.bytes, "Workbook"), "(no error)");
+  EXPECT_EQ(damageOf(base.bytes, "Workbook"), std::nullopt);
 }
 
 TEST(CompoundFile, DamagedMiniStreamChains) {
@@ -306,10 +309,10 @@ TEST(CompoundFile, DamagedMiniStreamChains) {
   const std::size_t miniFat = base.sectorOffset(base.miniFatSector);
   std::vector<std::uint8_t> cycle = base.bytes;
   put32(cycle, miniFat + 4 * 2, 0);  // mini sector 2 leads back to mini sector 0
-  EXPECT_EQ(messageOf(cycle, "Small"), "El archivo .xls está dañado: una cadena de sectores es circular.");
+  EXPECT_EQ(damageOf(cycle, "Small"), XlsDamage::CircularChain);
   std::vector<std::uint8_t> pastEnd = base.bytes;
   put32(pastEnd, miniFat + 4 * 1, 4000);  // mini sector 1 leads past the mini stream
-  EXPECT_EQ(messageOf(pastEnd, "Small"), "El archivo .xls está dañado: un sector apunta fuera del archivo.");
+  EXPECT_EQ(damageOf(pastEnd, "Small"), XlsDamage::SectorOutsideFile);
 }
 
 // DIFAT sectors that lead back to themselves, with the header claiming more.
@@ -320,14 +323,16 @@ TEST(CompoundFile, DifatChainCycle) {
   put32(built.bytes, difat + 4 * 127, built.difatSectors[0]);  // next DIFAT sector: itself
   put32(built.bytes, 44, 140);                                 // FAT sectors: more than listed
   put32(built.bytes, 72, 5);                                   // DIFAT sectors
-  EXPECT_EQ(messageOf(built.bytes, "Workbook"), "El archivo .xls está dañado: una cadena de sectores es circular.");
+  EXPECT_EQ(damageOf(built.bytes, "Workbook"), XlsDamage::CircularChain);
 }
 
 TEST(CompoundFile, ShortOrForeignInput) {
-  EXPECT_EQ(messageOf({1, 2, 3}, "Workbook"), kNotAWorkbook);
+  const std::optional<ReaderError> foreign = failureOf({1, 2, 3}, "Workbook");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->kind(), ReaderErrorKind::NotAWorkbook);
   std::vector<std::uint8_t> headerOnly = buildCompoundFile({{"Workbook", pattern(10, 0)}}).bytes;
   headerOnly.resize(512);
-  EXPECT_EQ(messageOf(headerOnly, "Workbook"), "El archivo .xls está dañado: el archivo está truncado.");
+  EXPECT_EQ(damageOf(headerOnly, "Workbook"), XlsDamage::Truncated);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "export/system_csv.hpp"
+#include "import/read_plate_file.hpp"
+#include "import/reader_error.hpp"
 #include "import/row_recognition.hpp"
 
 namespace lpr {
@@ -160,6 +162,48 @@ TEST(ParseCsvText, SystemCsvReadsBackAsTheSameRecords) {
     EXPECT_EQ(read[i].status, written[i].status);
   }
   EXPECT_EQ(writeSystemCsv(read), csv);
+}
+
+// What the import keeps of a CSV file: no line that no layout could read as
+// a record, so that a file of blank lines costs nothing; the records are the
+// same as from the whole table.
+TEST(ReadPlateCells, LinesThatHoldNoRecordAreNotKept) {
+  std::string text = "Matrícula,Tarjeta,Propietario\n";
+  for (int i = 0; i < 100000; ++i) text += "\n";
+  text += "1234ABC,7,Ana\r\n\r\n,,\nNOTA: dos palabras,x\n5678DEF,,Bob\n";
+  for (int i = 0; i < 1000; ++i) text += ",\n";
+  const CellRows kept = readPlateCells("plates.csv", bytesOf(text));
+  EXPECT_EQ(kept.rowCount(), 3u);  // the two records and the last line, kept as it stands
+  const std::vector<PlateRow> records = recognizePlateRows(kept);
+  const std::vector<PlateRow> fromWholeTable = recognizePlateRows(parseCsvText(text));
+  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(fromWholeTable.size(), 2u);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    EXPECT_EQ(records[i].plate, fromWholeTable[i].plate);
+    EXPECT_EQ(records[i].owner, fromWholeTable[i].owner);
+  }
+
+  // A system CSV's header is no record either, but one system row switches
+  // the layout: the kept rows must still decide it.
+  const CellRows system = readPlateCells("lpr.csv", bytesOf("No.,Plate No.,x,x,x,x,Status,\r\n\r\n1,AAA,7,Ana,-,-,Active,\r\n"));
+  EXPECT_EQ(recognizePlateRows(system).size(), 1u);
+}
+
+TEST(ParseCsvText, LongFieldIsKeptWholeNeverCut) {
+  std::string field = "x";
+  while (field.size() < (std::size_t{9} << 20)) field += "\xC3\xA9";  // é: a cut at 8 MiB would split one
+  const CellRows rows = readPlateCells("long.csv", bytesOf("P1,7," + field + "\n"));
+  EXPECT_TRUE(rows.cell(0, 2) == field) << rows.cell(0, 2).size() << " bytes of " << field.size();
+}
+
+TEST(ParseCsvText, TextPastTheBudgetIsRefused) {
+  EXPECT_EQ(parseCsvText("abc,def\nghi", nullptr, 9).cell(1, 0), "ghi");
+  try {
+    parseCsvText("abc,def\nghij", nullptr, 9);
+    ADD_FAILURE() << "read past the budget";
+  } catch (const ReaderError& error) {
+    EXPECT_EQ(error.kind(), ReaderErrorKind::SheetTooLarge);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Our inflate against zlib: every level and strategy on random and real-like
 // data must give back the input, and malformed streams, built field by field,
 // must fail where zlib fails.
-#include "import/inflate.hpp"
+#include "import/zip/inflate.hpp"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "import/reader_error.hpp"
-#include "table_expect.hpp"
+#include "test_support.hpp"
 
 namespace lpr {
 namespace {
@@ -17,7 +20,7 @@ constexpr std::uint32_t kLastColumn = 16383;
 
 TEST(SheetBuilder, RowMajorCellsFromTheDeclaredStartWithBlankRowsAndColumns) {
   // Declared B3:E6; values at B3, D3, C5 and E6; row 4 blank.
-  SheetBuilder sheet(CellRange{2, 1, 5, 4}, false);
+  SheetBuilder sheet(CellRange{2, 1, 5, 4}, SheetSettings{});
   sheet.setText(2, 1, "  AB123  ");
   sheet.setNumber(2, 3, 7);
   sheet.setBoolean(4, 2, true);
@@ -31,7 +34,7 @@ TEST(SheetBuilder, RowMajorCellsFromTheDeclaredStartWithBlankRowsAndColumns) {
 }
 
 TEST(SheetBuilder, NumbersAreFlaggedPlainAndDatesAreNot) {
-  SheetBuilder sheet(std::nullopt, false);
+  SheetBuilder sheet(std::nullopt, SheetSettings{});
   sheet.setNumber(0, 0, 25000);
   sheet.setDate(0, 1, 25000);
   sheet.setText(0, 2, "25000");
@@ -46,7 +49,7 @@ TEST(SheetBuilder, NumbersAreFlaggedPlainAndDatesAreNot) {
 }
 
 TEST(SheetBuilder, Date1904CountsFromThe1904Origin) {
-  SheetBuilder sheet(std::nullopt, true);
+  SheetBuilder sheet(std::nullopt, SheetSettings{.date1904 = true});
   sheet.setDate(0, 0, 0);
   sheet.setDate(0, 1, 43538.5);  // 45000.5 in the 1900 system
   const CellRows rows = sheet.finish();
@@ -55,14 +58,14 @@ TEST(SheetBuilder, Date1904CountsFromThe1904Origin) {
 }
 
 TEST(SheetBuilder, HugeDeclaredRangeEndsAtTheLastValue) {
-  SheetBuilder sheet(CellRange{0, 0, kLastRow, kLastColumn}, false);
+  SheetBuilder sheet(CellRange{0, 0, kLastRow, kLastColumn}, SheetSettings{});
   sheet.setText(1, 1, "x");
   sheet.setText(2, 0, "y");
   EXPECT_TRUE(tableEquals(sheet.finish(), Table{{"", ""}, {"", "x"}, {"y", ""}}));
 }
 
 TEST(SheetBuilder, WithoutDeclaredRangeTheSmallestRangeHoldingEveryValue) {
-  SheetBuilder sheet(std::nullopt, false);
+  SheetBuilder sheet(std::nullopt, SheetSettings{});
   sheet.setText(3, 2, "a");
   sheet.setText(5, 1, "b");  // left of the first value: found at the end
   sheet.setText(4, 3, "   ");  // blank after trimming: no value
@@ -70,7 +73,7 @@ TEST(SheetBuilder, WithoutDeclaredRangeTheSmallestRangeHoldingEveryValue) {
 }
 
 TEST(SheetBuilder, OutOfOrderCellsAndReplacedValues) {
-  SheetBuilder sheet(CellRange{0, 0, 2, 2}, false);
+  SheetBuilder sheet(CellRange{0, 0, 2, 2}, SheetSettings{});
   sheet.setText(2, 2, "late");
   sheet.setText(0, 0, "first");
   sheet.setText(1, 1, "old");
@@ -83,14 +86,14 @@ TEST(SheetBuilder, OutOfOrderCellsAndReplacedValues) {
 }
 
 TEST(SheetBuilder, ValueBeforeTheDeclaredStartIsKept) {
-  SheetBuilder sheet(CellRange{2, 1, 3, 2}, false);
+  SheetBuilder sheet(CellRange{2, 1, 3, 2}, SheetSettings{});
   sheet.setText(2, 1, "in");
   sheet.setText(0, 0, "before");
   EXPECT_TRUE(tableEquals(sheet.finish(), Table{{"before", ""}, {"", ""}, {"", "in"}}));
 }
 
 TEST(SheetBuilder, LaterRowWiderThanEarlierRowsPadsThemAll) {
-  SheetBuilder sheet(std::nullopt, false);
+  SheetBuilder sheet(std::nullopt, SheetSettings{});
   sheet.setText(0, 0, "a");
   sheet.setText(1, 0, "b");
   sheet.setText(2, 3, "c");
@@ -98,16 +101,16 @@ TEST(SheetBuilder, LaterRowWiderThanEarlierRowsPadsThemAll) {
 }
 
 TEST(SheetBuilder, SheetWithoutValuesGivesNoRows) {
-  SheetBuilder sheet(CellRange{0, 0, 9, 9}, false);
+  SheetBuilder sheet(CellRange{0, 0, 9, 9}, SheetSettings{});
   EXPECT_EQ(sheet.finish().rowCount(), 0u);
-  SheetBuilder empty(std::nullopt, false);
+  SheetBuilder empty(std::nullopt, SheetSettings{});
   empty.setText(0, 0, " ");
   EXPECT_EQ(empty.finish().rowCount(), 0u);
 }
 
 TEST(SheetBuilder, FarApartValuesInEveryRowAreRefusedBeforeMemoryRunsOut) {
   // Each row holds a value in A and in XFD: 16,384 cells per row.
-  SheetBuilder sheet(std::nullopt, false);
+  SheetBuilder sheet(std::nullopt, SheetSettings{});
   EXPECT_THROW(
       {
         for (std::uint32_t row = 0; row < 2000; ++row) {
@@ -121,7 +124,7 @@ TEST(SheetBuilder, FarApartValuesInEveryRowAreRefusedBeforeMemoryRunsOut) {
 TEST(SheetBuilder, WideOutlierRowDoesNotPadEveryRowPastTheBudget) {
   // One value at XFD in the first row, then many narrow rows: the table
   // would be 16,384 columns wide; rows end at their last value instead.
-  SheetBuilder sheet(std::nullopt, false);
+  SheetBuilder sheet(std::nullopt, SheetSettings{});
   sheet.setText(0, kLastColumn, "far");
   sheet.setText(0, 0, "near");  // out of order: positioned path
   for (std::uint32_t row = 1; row < 3000; ++row) sheet.setNumber(row, 0, row);
@@ -130,6 +133,73 @@ TEST(SheetBuilder, WideOutlierRowDoesNotPadEveryRowPastTheBudget) {
   EXPECT_EQ(rows.cell(0, kLastColumn), "far");
   EXPECT_EQ(rows.cell(2999, 0), "2999");
   EXPECT_EQ(rows.cell(2999, 5), "");
+}
+
+// What the .xls reader does with an SST string repeated in many cells: each
+// cell refers to the one string, in order or out of it, trimmed or not.
+TEST(SheetBuilder, SharedStringsAreReferredToInEveryPath) {
+  const auto shared = std::make_shared<const std::string>("  Ana  Bob");
+  const std::string_view ana = std::string_view(*shared).substr(0, 7);
+  const std::string_view bob = std::string_view(*shared).substr(7);
+  for (const bool outOfOrder : {false, true}) {
+    SCOPED_TRACE(outOfOrder);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    sheet.referToSharedText(shared);
+    sheet.setSharedString(0, 0, ana);
+    sheet.setNumber(0, 1, 7);
+    sheet.setSharedString(1, 1, bob);
+    if (outOfOrder) sheet.setSharedString(1, 0, ana);  // left of the last cell: the positioned path
+    const CellRows rows = sheet.finish();
+    EXPECT_TRUE(tableEquals(rows, Table{{"Ana", "7"}, {outOfOrder ? "Ana" : "", "Bob"}}));
+    EXPECT_EQ(rows.cell(0, 0).data(), shared->data() + 2);  // trimmed, in place
+    EXPECT_TRUE(rows.refersToSharedText(1, 1));
+    EXPECT_TRUE(rows.isPlainNumber(0, 1));
+  }
+}
+
+// 20,000 cells of one 65,535-character string expand to 1.3 GB: refused
+// as soon as the budget is passed, whichever path the cells take.
+TEST(SheetBuilder, RepeatedSharedStringsPastTheTextBudgetAreRefused) {
+  const auto shared = std::make_shared<const std::string>(65535, 'B');
+  for (const bool outOfOrder : {false, true}) {
+    SCOPED_TRACE(outOfOrder);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    sheet.referToSharedText(shared);
+    if (outOfOrder) {
+      sheet.setText(5, 5, "x");
+      sheet.setText(0, 0, "y");
+    }
+    std::uint32_t cells = 0;
+    try {
+      for (; cells < 20000; ++cells) sheet.setSharedString(10 + cells / 10, cells % 10, *shared);
+      sheet.finish();
+      ADD_FAILURE() << "read past the budget";
+    } catch (const ReaderError& error) {
+      EXPECT_EQ(error.kind(), ReaderErrorKind::SheetTooLarge);
+    }
+    EXPECT_EQ(cells, kSheetTextBudget / shared->size());
+  }
+}
+
+// Blank rows and the width every row is padded to are not stored: a value
+// at XFD1 and one at A1048576 cost two rows' worth of cells, not 17 billion
+// (nor the 16 Mi the cell budget once allowed).
+TEST(SheetBuilder, PaddingToTheRangeCostsNoCells) {
+  for (const bool outOfOrder : {false, true}) {
+    SCOPED_TRACE(outOfOrder);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    if (outOfOrder) sheet.setText(kLastRow, 0, "last");
+    sheet.setText(0, 0, "a");
+    sheet.setText(0, kLastColumn, "far");
+    if (!outOfOrder) sheet.setText(kLastRow, 0, "last");
+    const CellRows rows = sheet.finish();
+    ASSERT_EQ(rows.rowCount(), std::size_t{kLastRow} + 1);
+    EXPECT_EQ(rows.cellCount(5), std::size_t{kLastColumn} + 1);
+    EXPECT_EQ(rows.storedCellCount(5), 0u);
+    EXPECT_EQ(rows.storedCellCount(kLastRow), 1u);
+    EXPECT_EQ(rows.cell(kLastRow, 0), "last");
+    EXPECT_EQ(rows.cell(kLastRow, kLastColumn), "");
+  }
 }
 
 }  // namespace

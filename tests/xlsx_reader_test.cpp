@@ -1,21 +1,19 @@
 // The .xlsx reader on workbooks written by real programs (tests/fixtures/xlsx,
 // made by tools/make_xlsx_fixtures.py), compared sheet-whole with expected
 // tables, and on damaged, hostile and incomplete packages built here.
-#include "import/xlsx_reader.hpp"
+#include "import/workbook_reader.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "import/crc32.hpp"
 #include "import/reader_error.hpp"
-#include "import/workbook_reader.hpp"
-#include "import/zip.hpp"
-#include "table_expect.hpp"
+#include "import/zip/crc32.hpp"
+#include "test_support.hpp"
 #include "zlib_reference.hpp"
 
 namespace lpr {
@@ -23,13 +21,10 @@ namespace {
 
 using testing::Table;
 using testing::tableEquals;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
+using Kind = ReaderErrorKind;
 
-Bytes fixture(const std::string& name) {
-  std::ifstream in(std::string(LPR_FIXTURES_DIR) + "/xlsx/" + name + ".xlsx", std::ios::binary);
-  EXPECT_TRUE(in.good()) << name;
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes fixture(const std::string& name) { return testing::readFixture("xlsx/" + name + ".xlsx"); }
 
 const std::vector<std::string> kHeader = {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"};
 
@@ -74,18 +69,18 @@ TEST(XlsxReader, FixturesFromRealProgramsReadAsWholeSheets) {
         {"", "0.0015", "", "false"}}},
   };
   for (const FixtureCase& c : cases) {
-    EXPECT_TRUE(tableEquals(readXlsxRows(fixture(c.name)), c.expected)) << c.name;
+    EXPECT_TRUE(tableEquals(readWorkbookRows(fixture(c.name)), c.expected)) << c.name;
   }
 }
 
 TEST(XlsxReader, PlainNumbersAreFlaggedAndDateCellsAreNot) {
-  const CellRows dates = readXlsxRows(fixture("dates_builtin_and_custom_formats"));
+  const CellRows dates = readWorkbookRows(fixture("dates_builtin_and_custom_formats"));
   EXPECT_FALSE(dates.isPlainNumber(0, 0));
   EXPECT_TRUE(dates.isPlainNumber(1, 0));
   EXPECT_TRUE(dates.isPlainNumber(2, 0));
-  const CellRows text = readXlsxRows(fixture("inline_strings"));
+  const CellRows text = readWorkbookRows(fixture("inline_strings"));
   EXPECT_FALSE(text.isPlainNumber(1, 1));  // "7" written as text
-  EXPECT_TRUE(readXlsxRows(fixture("date1904")).date1904());
+  EXPECT_TRUE(readWorkbookRows(fixture("date1904")).date1904());
   EXPECT_FALSE(dates.date1904());
 }
 
@@ -114,14 +109,14 @@ class PackageWriter {
     const auto directory = static_cast<std::uint32_t>(out.size());
     for (std::size_t i = 0; i < entries_.size(); ++i) header(out, 0x02014B50, entries_[i], true, offsets[i]);
     const auto directorySize = static_cast<std::uint32_t>(out.size() - directory);
-    put32(out, 0x06054B50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<std::uint16_t>(entries_.size()));
-    put16(out, static_cast<std::uint16_t>(entries_.size()));
-    put32(out, directorySize);
-    put32(out, directory);
-    put16(out, 0);
+    testing::append32(out, 0x06054B50);
+    testing::append16(out, 0);
+    testing::append16(out, 0);
+    testing::append16(out, static_cast<std::uint16_t>(entries_.size()));
+    testing::append16(out, static_cast<std::uint16_t>(entries_.size()));
+    testing::append32(out, directorySize);
+    testing::append32(out, directory);
+    testing::append16(out, 0);
     return out;
   }
 
@@ -132,31 +127,23 @@ class PackageWriter {
     Bytes stored;
     bool deflate;
   };
-  static void put16(Bytes& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-  }
-  static void put32(Bytes& out, std::uint32_t v) {
-    put16(out, static_cast<std::uint16_t>(v));
-    put16(out, static_cast<std::uint16_t>(v >> 16));
-  }
   static void header(Bytes& out, std::uint32_t signature, const Entry& e, bool central, std::uint32_t offset) {
-    put32(out, signature);
-    if (central) put16(out, 20);                          // version made by
-    put16(out, 20);                                       // version needed
-    put16(out, 0);                                        // flags
-    put16(out, e.deflate ? 8 : 0);                        // method
-    put32(out, 0);                                        // time, date
-    put32(out, updateCrc32(0, e.data));                   // CRC-32
-    put32(out, static_cast<std::uint32_t>(e.stored.size()));  // compressed size
-    put32(out, static_cast<std::uint32_t>(e.data.size()));    // uncompressed size
-    put16(out, static_cast<std::uint16_t>(e.name.size()));    // name length
-    put16(out, 0);                                        // extra length
+    testing::append32(out, signature);
+    if (central) testing::append16(out, 20);                          // version made by
+    testing::append16(out, 20);                                       // version needed
+    testing::append16(out, 0);                                        // flags
+    testing::append16(out, e.deflate ? 8 : 0);                        // method
+    testing::append32(out, 0);                                        // time, date
+    testing::append32(out, updateCrc32(0, e.data));                   // CRC-32
+    testing::append32(out, static_cast<std::uint32_t>(e.stored.size()));  // compressed size
+    testing::append32(out, static_cast<std::uint32_t>(e.data.size()));    // uncompressed size
+    testing::append16(out, static_cast<std::uint16_t>(e.name.size()));    // name length
+    testing::append16(out, 0);                                        // extra length
     if (central) {
-      put16(out, 0);                                      // comment length
-      put32(out, 0);                                      // disk, internal attributes
-      put32(out, 0);                                      // external attributes
-      put32(out, offset);                                 // local header offset
+      testing::append16(out, 0);                                      // comment length
+      testing::append32(out, 0);                                      // disk, internal attributes
+      testing::append32(out, 0);                                      // external attributes
+      testing::append32(out, offset);                                 // local header offset
     }
     out.insert(out.end(), e.name.begin(), e.name.end());
   }
@@ -184,13 +171,19 @@ std::string sheetOf(const std::string& cells, const std::string& dimension = "")
 
 const std::string kA1B1 = "<dimension ref=\"A1:B1\"/>";
 
-std::string readError(const Bytes& bytes) {
+// The failure of reading the bytes, if any.
+std::optional<ReaderError> readError(const Bytes& bytes) {
   try {
     readWorkbookRows(bytes);
   } catch (const ReaderError& e) {
-    return e.what();
+    return e;
   }
-  return "(no error)";
+  return std::nullopt;
+}
+
+std::optional<Kind> readFailure(const Bytes& bytes) {
+  const std::optional<ReaderError> error = readError(bytes);
+  return error ? std::optional<Kind>(error->kind()) : std::nullopt;
 }
 
 TEST(XlsxReader, BuiltPackagesCoverCellKindsAndRanges) {
@@ -262,26 +255,29 @@ TEST(XlsxReader, WorkbookWithoutSheetsGivesNoRows) {
   EXPECT_EQ(readWorkbookRows(w.build()).rowCount(), 0u);
 }
 
-TEST(XlsxReader, FailuresCarrySpanishMessages) {
+TEST(XlsxReader, FailuresCarryTheirKind) {
   const Bytes good = minimalPackage(sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")).build();
-  EXPECT_EQ(readError(Bytes{'h', 'o', 'l', 'a'}), kNotAWorkbook);
-  EXPECT_EQ(readError(Bytes{}), kNotAWorkbook);
+  EXPECT_EQ(readFailure(Bytes{'h', 'o', 'l', 'a'}), Kind::NotAWorkbook);
+  EXPECT_EQ(readFailure(Bytes{}), Kind::NotAWorkbook);
 
   // Cut short anywhere: damaged (or, before any directory, not a workbook).
   for (std::size_t cut = 4; cut < good.size(); cut += 13) {
-    const std::string message = readError(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)));
-    EXPECT_TRUE(message == kWorkbookDamaged) << "cut at " << cut << ": " << message;
+    EXPECT_EQ(readFailure(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut))), Kind::DamagedPackage)
+        << "cut at " << cut;
   }
 
   // A ZIP that is no workbook (no workbook part).
   PackageWriter other;
   other.add("word/document.xml", "<document/>");
-  EXPECT_EQ(readError(other.build()), kNotAWorkbook);
+  EXPECT_EQ(readFailure(other.build()), Kind::NotAWorkbook);
 
   // The sheet part the relationships name is missing.
   PackageWriter missing;
   missing.add("_rels/.rels", kRootRels).add("xl/workbook.xml", kWorkbook).add("xl/_rels/workbook.xml.rels", kWorkbookRels);
-  EXPECT_EQ(readError(missing.build()), "El libro de Excel está incompleto: falta la parte xl/worksheets/sheet1.xml.");
+  const std::optional<ReaderError> incomplete = readError(missing.build());
+  ASSERT_TRUE(incomplete);
+  EXPECT_EQ(incomplete->kind(), Kind::IncompletePackage);
+  EXPECT_EQ(incomplete->part(), "xl/worksheets/sheet1.xml");
 
   // One flipped byte inside the sheet's compressed data: CRC or inflate fails.
   Bytes flipped = good;
@@ -289,7 +285,7 @@ TEST(XlsxReader, FailuresCarrySpanishMessages) {
   const auto at = std::search(flipped.begin(), flipped.end(), sheetName.begin(), sheetName.end());
   ASSERT_NE(at, flipped.end());
   *(at + static_cast<std::ptrdiff_t>(sheetName.size()) + 3) ^= 0x10;
-  EXPECT_EQ(readError(flipped), kWorkbookDamaged);
+  EXPECT_EQ(readFailure(flipped), Kind::DamagedPackage);
 }
 
 TEST(XlsxReader, EncryptedAndUnsupportedEntriesAreRefused) {
@@ -299,12 +295,12 @@ TEST(XlsxReader, EncryptedAndUnsupportedEntriesAreRefused) {
   for (std::size_t i = 0; i + 46 <= encrypted.size(); ++i) {
     if (encrypted[i] == 0x50 && encrypted[i + 1] == 0x4B && encrypted[i + 2] == 1 && encrypted[i + 3] == 2) encrypted[i + 8] |= 1;
   }
-  EXPECT_EQ(readError(encrypted), kWorkbookEncrypted);
+  EXPECT_EQ(readFailure(encrypted), Kind::Encrypted);
   Bytes bzip2 = bytes;
   for (std::size_t i = 0; i + 46 <= bzip2.size(); ++i) {
     if (bzip2[i] == 0x50 && bzip2[i + 1] == 0x4B && bzip2[i + 2] == 1 && bzip2[i + 3] == 2) bzip2[i + 10] = 12;
   }
-  EXPECT_EQ(readError(bzip2), kZipMethodUnsupported);
+  EXPECT_EQ(readFailure(bzip2), Kind::CompressionUnsupported);
 }
 
 // Sets the sheet entry's uncompressed size in its local and central headers.
@@ -325,12 +321,12 @@ TEST(XlsxReader, ZipBombIsRefusedBeforeInflating) {
   while (sheet.size() < (std::size_t{1} << 20)) sheet += "<row><c><v>1</v></c></row>";
   sheet += "</sheetData></worksheet>";
   const Bytes small = minimalPackage(sheet).build();
-  EXPECT_EQ(readError(small), "(no error)");
+  EXPECT_EQ(readFailure(small), std::nullopt);
 
   // Declared at 300 MiB: over 256 MiB and over 64 times the compressed size.
-  EXPECT_EQ(readError(withDeclaredSheetSize(small, 300u << 20)), kWorkbookTooLarge);
+  EXPECT_EQ(readFailure(withDeclaredSheetSize(small, 300u << 20)), Kind::ExpandsTooFar);
   // Declared smaller than the stream really is: refused once it runs past.
-  EXPECT_EQ(readError(withDeclaredSheetSize(small, 1000)), kWorkbookDamaged);
+  EXPECT_EQ(readFailure(withDeclaredSheetSize(small, 1000)), Kind::DamagedPackage);
 }
 
 TEST(XlsxReader, SheetWithMoreCellsThanTheBudgetIsRefused) {
@@ -340,7 +336,57 @@ TEST(XlsxReader, SheetWithMoreCellsThanTheBudgetIsRefused) {
     const std::string n = std::to_string(r);
     cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n + "\"><v>1</v></c></row>";
   }
-  EXPECT_EQ(readError(minimalPackage(sheetOf(cells)).build()), "La hoja del libro es demasiado grande para leerla.");
+  EXPECT_EQ(readFailure(minimalPackage(sheetOf(cells)).build()), Kind::TooManyCells);
+}
+
+// A package whose every cell is the one shared string `text`, `cells` times
+// (ten to a row).
+Bytes sharedStringPackage(const std::string& text, int cells) {
+  std::string rows;
+  for (int i = 0; i < cells; i += 10) {
+    rows += "<row>";
+    for (int k = i; k < std::min(cells, i + 10); ++k) rows += "<c t=\"s\"><v>0</v></c>";
+    rows += "</row>";
+  }
+  PackageWriter w = minimalPackage(sheetOf(rows));
+  w.add("xl/sharedStrings.xml", "<sst><si><t>" + text + "</t></si></sst>");
+  return w.build();
+}
+
+TEST(XlsxReader, CellsRepeatingASharedStringReferToIt) {
+  // 100 cells of one 1 MiB string: 100 MiB as copies, 1 MiB as references.
+  const std::string text(std::size_t{1} << 20, 'A');
+  const CellRows rows = readWorkbookRows(sharedStringPackage(text, 100));
+  ASSERT_EQ(rows.rowCount(), 10u);
+  EXPECT_TRUE(rows.cell(9, 9) == text);
+  EXPECT_EQ(rows.cell(0, 0).data(), rows.cell(9, 9).data());  // the same bytes, not a copy
+  EXPECT_TRUE(rows.refersToSharedText(0, 0));
+  EXPECT_EQ(rows.expandedTextBytes(), 100 * text.size());
+}
+
+TEST(XlsxReader, SheetExpandingPastTheTextBudgetIsRefused) {
+  // 1,000 cells of one 1 MiB string expand to 1,000 MiB: a 3 KB file.
+  const Bytes small = sharedStringPackage(std::string(std::size_t{1} << 20, 'A'), 1000);
+  EXPECT_LT(small.size(), 8000u);
+  EXPECT_EQ(readFailure(small), Kind::SheetTooLarge);
+}
+
+TEST(XlsxReader, LongTextIsKeptWholeNeverCut) {
+  // 9 MiB of two-byte characters: past the 8 MiB a cell once held, and an
+  // odd number of bytes from any cut at a power of two.
+  std::string text = "x";
+  while (text.size() < (std::size_t{9} << 20)) text += "\xC3\xA9";  // é
+  const Bytes inlineText = minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build();
+  EXPECT_TRUE(readWorkbookRows(inlineText).cell(0, 0) == text);
+  EXPECT_TRUE(readWorkbookRows(sharedStringPackage(text, 2)).cell(0, 1) == text);
+}
+
+// One text longer than the 64 MiB a single text may take.
+TEST(XlsxReader, OneTextLargerThanAnySheetMayHoldIsTooLargeNotDamaged) {
+  const std::string text(std::size_t{65} << 20, 'A');
+  EXPECT_EQ(readFailure(minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build()),
+            Kind::SheetTooLarge);
+  EXPECT_EQ(readFailure(sharedStringPackage(text, 1)), Kind::SheetTooLarge);
 }
 
 }  // namespace

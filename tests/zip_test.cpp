@@ -1,23 +1,23 @@
 // The ZIP container: directory search, stored and deflated entries, data
 // descriptors, ZIP64 fields, streaming, and archives damaged field by field.
-#include "import/zip.hpp"
+#include "import/zip/zip.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "import/crc32.hpp"
 #include "import/reader_error.hpp"
+#include "import/zip/crc32.hpp"
+#include "test_support.hpp"
 #include "zlib_reference.hpp"
 
 namespace lpr {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
 Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
@@ -37,18 +37,9 @@ struct ArchiveLayout {
 
 class Writer {
  public:
-  void u16(unsigned v) {
-    bytes.push_back(static_cast<std::uint8_t>(v));
-    bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-  }
-  void u32(std::uint32_t v) {
-    u16(v & 0xFFFF);
-    u16(v >> 16);
-  }
-  void u64(std::uint64_t v) {
-    u32(static_cast<std::uint32_t>(v));
-    u32(static_cast<std::uint32_t>(v >> 32));
-  }
+  void u16(std::uint32_t v) { testing::append16(bytes, v); }
+  void u32(std::uint32_t v) { testing::append32(bytes, v); }
+  void u64(std::uint64_t v) { testing::append64(bytes, v); }
   void text(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
   void raw(const Bytes& b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
   Bytes bytes;
@@ -163,17 +154,20 @@ std::string streamAll(const ZipArchive& zip, const std::string& name) {
   return out;
 }
 
-std::string failure(const Bytes& archive, const std::string& name = "a.xml") {
+// The kind of failure of reading the entry whole and streamed; nothing when
+// both succeed.
+std::optional<ReaderErrorKind> failure(const Bytes& archive, const std::string& name = "a.xml") {
   try {
     const ZipArchive zip(archive);
     const ZipEntry* entry = zip.find(name);
-    if (entry == nullptr) return "(missing)";
+    EXPECT_NE(entry, nullptr) << name;
+    if (entry == nullptr) return std::nullopt;
     zip.read(*entry, 64 << 20);
     streamAll(zip, name);
   } catch (const ReaderError& e) {
-    return e.what();
+    return e.kind();
   }
-  return "(no error)";
+  return std::nullopt;
 }
 
 std::string largeText() {
@@ -218,8 +212,7 @@ TEST(Zip, NamesMatchExactly) {
 TEST(Zip, RealProgramsPackages) {
   // Python's zipfile repacking an .xlsx with data descriptors, ZIP64 local
   // fields, stored entries and an archive comment (tools/make_xlsx_fixtures.py).
-  std::ifstream in(std::string(LPR_FIXTURES_DIR) + "/xlsx/repacked_by_python_zipfile.xlsx", std::ios::binary);
-  const Bytes bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  const Bytes bytes = testing::readFixture("xlsx/repacked_by_python_zipfile.xlsx");
   const ZipArchive zip(bytes);
   EXPECT_NE(zip.find("xl/workbook.xml"), nullptr);
   for (const ZipEntry& entry : zip.entries()) EXPECT_EQ(zip.read(entry, 1 << 20).size(), entry.uncompressedSize) << entry.name;
@@ -236,51 +229,47 @@ std::size_t find32(const Bytes& b, std::uint32_t signature, std::size_t from = 0
   return b.size();
 }
 
-void set32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-void set16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
+using testing::put16;
+using testing::put32;
 
 TEST(Zip, DamagedArchivesAreRefused) {
   const ArchiveLayout layout{{{"a.xml", largeText()}}, "", false};
   const Bytes good = buildArchive(layout);
   const std::size_t central = find32(good, 0x02014B50);
   const std::size_t end = find32(good, 0x06054B50);
-  ASSERT_EQ(failure(good), "(no error)");
+  ASSERT_EQ(failure(good), std::nullopt);
 
   struct Damage {
     std::string name;
     std::function<void(Bytes&)> apply;
-    std::string expected;
+    ReaderErrorKind expected;
   };
+  constexpr ReaderErrorKind kDamaged = ReaderErrorKind::DamagedPackage;
   const std::vector<Damage> damages = {
-      {"CRC-32 wrong", [&](Bytes& b) { set32(b, central + 16, 0x12345678); }, kWorkbookDamaged},
-      {"uncompressed size too small", [&](Bytes& b) { set32(b, central + 24, 10); }, kWorkbookDamaged},
-      {"uncompressed size too large", [&](Bytes& b) { set32(b, central + 24, 4000000); }, kWorkbookDamaged},
-      {"compressed size past the end of the file", [&](Bytes& b) { set32(b, central + 20, 0x7FFFFFFF); }, kWorkbookDamaged},
-      {"local header offset past the end", [&](Bytes& b) { set32(b, central + 42, 0x7FFFFFFF); }, kWorkbookDamaged},
-      {"local header offset not at a header", [&](Bytes& b) { set32(b, central + 42, 7); }, kWorkbookDamaged},
-      {"name length past the directory", [&](Bytes& b) { set16(b, central + 28, 0xFFFF); }, kWorkbookDamaged},
-      {"saturated size without ZIP64 field", [&](Bytes& b) { set32(b, central + 24, 0xFFFFFFFF); }, kWorkbookDamaged},
-      {"directory offset past the end", [&](Bytes& b) { set32(b, end + 16, 0x7FFFFFF0); }, kWorkbookDamaged},
-      {"directory size past the end", [&](Bytes& b) { set32(b, end + 12, 0x7FFFFFF0); }, kWorkbookDamaged},
-      {"more entries declared than present", [&](Bytes& b) { set16(b, end + 10, 5); }, kWorkbookDamaged},
-      {"comment longer than the file: no end record", [&](Bytes& b) { set16(b, end + 20, 9); }, kWorkbookDamaged},
-      {"stored sizes differ", [&](Bytes& b) { set16(b, central + 10, 0); }, kWorkbookDamaged},
-      {"deflated data damaged", [&](Bytes& b) { b[60] ^= 0xFF; }, kWorkbookDamaged},
-      {"method 14 (LZMA)", [&](Bytes& b) { set16(b, central + 10, 14); }, kZipMethodUnsupported},
-      {"encrypted", [&](Bytes& b) { set16(b, central + 8, 1); }, kWorkbookEncrypted},
+      {"CRC-32 wrong", [&](Bytes& b) { put32(b, central + 16, 0x12345678); }, kDamaged},
+      {"uncompressed size too small", [&](Bytes& b) { put32(b, central + 24, 10); }, kDamaged},
+      {"uncompressed size too large", [&](Bytes& b) { put32(b, central + 24, 4000000); }, kDamaged},
+      {"compressed size past the end of the file", [&](Bytes& b) { put32(b, central + 20, 0x7FFFFFFF); }, kDamaged},
+      {"local header offset past the end", [&](Bytes& b) { put32(b, central + 42, 0x7FFFFFFF); }, kDamaged},
+      {"local header offset not at a header", [&](Bytes& b) { put32(b, central + 42, 7); }, kDamaged},
+      {"name length past the directory", [&](Bytes& b) { put16(b, central + 28, 0xFFFF); }, kDamaged},
+      {"saturated size without ZIP64 field", [&](Bytes& b) { put32(b, central + 24, 0xFFFFFFFF); }, kDamaged},
+      {"directory offset past the end", [&](Bytes& b) { put32(b, end + 16, 0x7FFFFFF0); }, kDamaged},
+      {"directory size past the end", [&](Bytes& b) { put32(b, end + 12, 0x7FFFFFF0); }, kDamaged},
+      {"more entries declared than present", [&](Bytes& b) { put16(b, end + 10, 5); }, kDamaged},
+      {"comment longer than the file: no end record", [&](Bytes& b) { put16(b, end + 20, 9); }, kDamaged},
+      {"stored sizes differ", [&](Bytes& b) { put16(b, central + 10, 0); }, kDamaged},
+      {"deflated data damaged", [&](Bytes& b) { b[60] ^= 0xFF; }, kDamaged},
+      {"method 14 (LZMA)", [&](Bytes& b) { put16(b, central + 10, 14); }, ReaderErrorKind::CompressionUnsupported},
+      {"encrypted", [&](Bytes& b) { put16(b, central + 8, 1); }, ReaderErrorKind::Encrypted},
   };
   for (const Damage& d : damages) {
     Bytes damaged = good;
     d.apply(damaged);
     EXPECT_EQ(failure(damaged), d.expected) << d.name;
   }
-  EXPECT_EQ(failure(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end))), kWorkbookDamaged) << "no end record";
-  EXPECT_EQ(failure(bytesOf("not a zip at all, just text")), kNotAWorkbook);
+  EXPECT_EQ(failure(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end))), kDamaged) << "no end record";
+  EXPECT_EQ(failure(bytesOf("not a zip at all, just text")), ReaderErrorKind::NotAWorkbook);
 }
 
 }  // namespace

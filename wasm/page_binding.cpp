@@ -1,13 +1,16 @@
 // The page's window onto the core: the one PlateListState of the page, read
 // row by row so that an edit never copies the whole list across the boundary,
 // plus the file reader, the system CSV writer and the text rules the view
-// needs. C++ failures become JavaScript values here (see throwReaderFailure).
+// needs. C++ failures become JavaScript values here (see throwReaderFailure). A
+// file is read within the reader budget (kSheetTextBudget, lower here than
+// natively), so a refused file leaves the heap grown by little.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -37,18 +40,31 @@ lpr::PlateId idFromText(const std::string& idText) {
   return id;
 }
 
-// A reader's own failure becomes an Error with the reader's message; anything
-// else becomes a bare text, which the page answers with its fallback text.
-[[noreturn]] void throwReaderFailure(std::exception_ptr failure) {
+// A failure as the page sees it: a reader's own failure becomes an Error with
+// the reader's message; anything else a bare text, which the page answers
+// with its fallback text.
+struct ReaderFailure {
+  bool fromReader = false;
+  std::string text;
+};
+
+ReaderFailure describeFailure(std::exception_ptr failure) {
   try {
     std::rethrow_exception(std::move(failure));
   } catch (const lpr::ReaderError& error) {
-    val::global("Error").new_(std::string(error.what())).throw_();
+    return {true, error.what()};
   } catch (const std::exception& error) {
-    val(std::string(error.what())).throw_();
+    return {false, error.what()};
   } catch (...) {
-    val(std::string("unknown failure")).throw_();
+    return {false, "unknown failure"};
   }
+}
+
+// Thrown once no C++ exception is alive: a JavaScript exception leaving a
+// catch block would leave the C++ one, and what it holds, in the heap.
+[[noreturn]] void throwReaderFailure(const ReaderFailure& failure) {
+  if (failure.fromReader) val::global("Error").new_(failure.text).throw_();
+  val(failure.text).throw_();
 }
 
 lpr::MessageType messageTypeFromName(const std::string& name) {
@@ -170,12 +186,14 @@ class PageState {
   // replacing the list, and selected.
   unsigned loadFile(const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount, bool append) {
     std::vector<lpr::PlateRow> rows;
+    std::optional<ReaderFailure> failure;
     try {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
       rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount));
     } catch (...) {
-      throwReaderFailure(std::current_exception());
+      failure = describeFailure(std::current_exception());
     }
+    if (failure) throwReaderFailure(*failure);
     const auto count = static_cast<unsigned>(rows.size());
     if (count == 0) return 0;
     if (append) {

@@ -1,11 +1,13 @@
 // Reads an OLE compound file from memory, following the public description
 // of the format (MS-CFB). Offsets below are those of its section 2.2 (header)
 // and 2.6 (directory entry).
-#include "import/compound_file.hpp"
+#include "import/xls/compound_file.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string>
+
+#include "core/byte_readers.hpp"
 
 namespace lpr {
 namespace {
@@ -24,19 +26,6 @@ constexpr std::uint8_t kTypeStorage = 1;
 constexpr std::uint8_t kTypeStream = 2;
 constexpr std::uint8_t kTypeRoot = 5;
 
-std::uint16_t read16(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-std::uint32_t read32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return static_cast<std::uint32_t>(bytes[offset]) | (static_cast<std::uint32_t>(bytes[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(bytes[offset + 2]) << 16) | (static_cast<std::uint32_t>(bytes[offset + 3]) << 24);
-}
-
-std::uint64_t read64(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return read32(bytes, offset) | (static_cast<std::uint64_t>(read32(bytes, offset + 4)) << 32);
-}
-
 bool sameNameIgnoringAsciiCase(std::u16string_view entryName, std::string_view name) {
   if (entryName.size() != name.size()) return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -49,68 +38,72 @@ bool sameNameIgnoringAsciiCase(std::u16string_view entryName, std::string_view n
   return true;
 }
 
-// Follows one sector chain, checking each link before it is used: the index
-// must name a sector that exists, and no sector may be visited twice.
-class ChainWalker {
+// The sectors of one chain met so far: each index must name a sector that
+// exists, and no sector may be met twice.
+class SectorVisits {
  public:
-  ChainWalker(const std::vector<std::uint32_t>& table, std::uint32_t sectorCount)
-      : table_(table), sectorCount_(sectorCount), visited_(sectorCount, false) {}
+  explicit SectorVisits(std::uint32_t sectorCount) : visited_(sectorCount, false) {}
 
   // Checks that `index` may be read next and marks it visited.
   void enter(std::uint32_t index) {
-    if (index >= sectorCount_) throw damagedXlsError("un sector apunta fuera del archivo");
-    if (visited_[index]) throw damagedXlsError("una cadena de sectores es circular");
+    if (index >= visited_.size()) throw ReaderError(XlsDamage::SectorOutsideFile);
+    if (visited_[index]) throw ReaderError(XlsDamage::CircularChain);
     visited_[index] = true;
   }
 
+ private:
+  std::vector<bool> visited_;
+};
+
+// Follows one sector chain through its allocation table, checking each link
+// before it is used.
+class ChainWalker {
+ public:
+  ChainWalker(const std::vector<std::uint32_t>& table, std::uint32_t sectorCount)
+      : table_(table), visits_(sectorCount) {}
+
+  void enter(std::uint32_t index) { visits_.enter(index); }
+
   std::uint32_t next(std::uint32_t index) const {
-    if (index >= table_.size()) throw damagedXlsError("un sector no figura en la tabla de asignación");
+    if (index >= table_.size()) throw ReaderError(XlsDamage::SectorNotInAllocationTable);
     return table_[index];
   }
 
  private:
   const std::vector<std::uint32_t>& table_;
-  std::uint32_t sectorCount_;
-  std::vector<bool> visited_;
+  SectorVisits visits_;
 };
 
 }  // namespace
 
-ReaderError damagedXlsError(std::string_view what) {
-  std::string message = "El archivo .xls está dañado: ";
-  message.append(what);
-  message.push_back('.');
-  return ReaderError(message);
-}
-
 CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
   if (bytes.size() < kSignature.size() || !std::equal(kSignature.begin(), kSignature.end(), bytes.begin())) {
-    throw ReaderError(kNotAWorkbook);
+    throw ReaderError(ReaderErrorKind::NotAWorkbook);
   }
-  if (bytes.size() < kHeaderSize) throw damagedXlsError("el archivo está truncado");
+  if (bytes.size() < kHeaderSize) throw ReaderError(XlsDamage::Truncated);
 
-  const std::uint16_t majorVersion = read16(bytes, 26);
-  const std::uint16_t byteOrder = read16(bytes, 28);
-  const std::uint16_t sectorShift = read16(bytes, 30);
-  const std::uint16_t miniSectorShift = read16(bytes, 32);
+  const std::uint16_t majorVersion = readLittle16(bytes, 26);
+  const std::uint16_t byteOrder = readLittle16(bytes, 28);
+  const std::uint16_t sectorShift = readLittle16(bytes, 30);
+  const std::uint16_t miniSectorShift = readLittle16(bytes, 32);
   if ((majorVersion != 3 && majorVersion != 4) || byteOrder != 0xFFFE || (sectorShift != 9 && sectorShift != 12) ||
       miniSectorShift != 6) {
-    throw damagedXlsError("la cabecera del documento compuesto no es válida");
+    throw ReaderError(XlsDamage::BadHeader);
   }
   sectorSize_ = std::uint32_t{1} << sectorShift;
   // The header occupies the whole first sector; sector 0 follows it. A short
   // last sector is accepted, since some writers leave it unpadded.
-  if (bytes.size() <= sectorSize_) throw damagedXlsError("el archivo está truncado");
+  if (bytes.size() <= sectorSize_) throw ReaderError(XlsDamage::Truncated);
   const std::size_t sectorBytes = bytes.size() - sectorSize_;
   const std::size_t sectors = (sectorBytes + sectorSize_ - 1) / sectorSize_;
   sectorCount_ = static_cast<std::uint32_t>(std::min<std::size_t>(sectors, kMaxRegularSector));
 
-  const std::uint32_t fatSectorCount = read32(bytes, 44);
-  const std::uint32_t firstDirectorySector = read32(bytes, 48);
-  miniStreamCutoff_ = read32(bytes, 56);
-  const std::uint32_t firstMiniFatSector = read32(bytes, 60);
-  const std::uint32_t firstDifatSector = read32(bytes, 68);
-  const std::uint32_t difatSectorCount = read32(bytes, 72);
+  const std::uint32_t fatSectorCount = readLittle32(bytes, 44);
+  const std::uint32_t firstDirectorySector = readLittle32(bytes, 48);
+  miniStreamCutoff_ = readLittle32(bytes, 56);
+  const std::uint32_t firstMiniFatSector = readLittle32(bytes, 60);
+  const std::uint32_t firstDifatSector = readLittle32(bytes, 68);
+  const std::uint32_t difatSectorCount = readLittle32(bytes, 72);
 
   readFat(fatSectorCount, firstDifatSector, difatSectorCount);
   readDirectory(firstDirectorySector);
@@ -121,7 +114,7 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) 
     for (std::uint32_t s = firstMiniFatSector; s != kEndOfChain; s = walker.next(s)) {
       walker.enter(s);
       std::span<const std::uint8_t> data = sector(s);
-      for (std::size_t offset = 0; offset + 4 <= data.size(); offset += 4) miniFat_.push_back(read32(data, offset));
+      for (std::size_t offset = 0; offset + 4 <= data.size(); offset += 4) miniFat_.push_back(readLittle32(data, offset));
     }
   }
   collectRootChildren();
@@ -129,49 +122,48 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) 
 
 std::span<const std::uint8_t> CompoundFile::sector(std::uint32_t index) const {
   const std::size_t offset = (static_cast<std::size_t>(index) + 1) * sectorSize_;
-  if (index >= sectorCount_ || offset >= bytes_.size()) throw damagedXlsError("un sector apunta fuera del archivo");
+  if (index >= sectorCount_ || offset >= bytes_.size()) throw ReaderError(XlsDamage::SectorOutsideFile);
   return bytes_.subspan(offset, std::min<std::size_t>(sectorSize_, bytes_.size() - offset));
 }
 
 void CompoundFile::readFat(std::uint32_t fatSectorCount, std::uint32_t firstDifatSector,
                            std::uint32_t difatSectorCount) {
   if (fatSectorCount == 0 || fatSectorCount > sectorCount_) {
-    throw damagedXlsError("la tabla de asignación de sectores no es válida");
+    throw ReaderError(XlsDamage::BadAllocationTable);
   }
   std::vector<std::uint32_t> fatSectors;
   fatSectors.reserve(fatSectorCount);
   // Unused DIFAT entries hold FREESECT; they are skipped wherever they stand.
   for (std::size_t i = 0; i < kHeaderDifatEntries && fatSectors.size() < fatSectorCount; ++i) {
-    const std::uint32_t fatSector = read32(bytes_, 76 + 4 * i);
+    const std::uint32_t fatSector = readLittle32(bytes_, 76 + 4 * i);
     if (fatSector != kFreeSector) fatSectors.push_back(fatSector);
   }
   // Large files list the remaining FAT sectors in the DIFAT chain: each DIFAT
   // sector holds sectorSize/4 - 1 entries and then the next DIFAT sector.
-  std::vector<bool> visited(sectorCount_, false);
+  // Its links are in the DIFAT sectors themselves, not in an allocation table.
+  SectorVisits visits(sectorCount_);
   std::uint32_t difat = firstDifatSector;
   std::uint32_t difatRead = 0;
   while (fatSectors.size() < fatSectorCount) {
     if (difat == kEndOfChain || difat == kFreeSector || difatRead >= difatSectorCount) {
-      throw damagedXlsError("la tabla de asignación de sectores está incompleta");
+      throw ReaderError(XlsDamage::IncompleteAllocationTable);
     }
-    if (difat >= sectorCount_) throw damagedXlsError("un sector apunta fuera del archivo");
-    if (visited[difat]) throw damagedXlsError("una cadena de sectores es circular");
-    visited[difat] = true;
+    visits.enter(difat);
     ++difatRead;
     std::span<const std::uint8_t> data = sector(difat);
-    if (data.size() < sectorSize_) throw damagedXlsError("el archivo está truncado");
+    if (data.size() < sectorSize_) throw ReaderError(XlsDamage::Truncated);
     const std::size_t entries = sectorSize_ / 4 - 1;
     for (std::size_t i = 0; i < entries && fatSectors.size() < fatSectorCount; ++i) {
-      const std::uint32_t fatSector = read32(data, 4 * i);
+      const std::uint32_t fatSector = readLittle32(data, 4 * i);
       if (fatSector != kFreeSector) fatSectors.push_back(fatSector);
     }
-    difat = read32(data, 4 * entries);
+    difat = readLittle32(data, 4 * entries);
   }
 
   fat_.reserve(static_cast<std::size_t>(fatSectorCount) * (sectorSize_ / 4));
   for (std::uint32_t fatSector : fatSectors) {
     std::span<const std::uint8_t> data = sector(fatSector);
-    for (std::size_t offset = 0; offset + 4 <= data.size(); offset += 4) fat_.push_back(read32(data, offset));
+    for (std::size_t offset = 0; offset + 4 <= data.size(); offset += 4) fat_.push_back(readLittle32(data, offset));
   }
 }
 
@@ -183,22 +175,22 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectorySector) {
     for (std::size_t offset = 0; offset + kDirectoryEntrySize <= data.size(); offset += kDirectoryEntrySize) {
       std::span<const std::uint8_t> raw = data.subspan(offset, kDirectoryEntrySize);
       Entry entry;
-      const std::uint16_t nameBytes = read16(raw, 64);  // includes the terminating NUL
+      const std::uint16_t nameBytes = readLittle16(raw, 64);  // includes the terminating NUL
       if (nameBytes >= 2 && nameBytes <= 64 && nameBytes % 2 == 0) {
-        for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i) entry.name.push_back(static_cast<char16_t>(read16(raw, 2 * i)));
+        for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i) entry.name.push_back(static_cast<char16_t>(readLittle16(raw, 2 * i)));
       }
       entry.type = raw[66];
-      entry.left = read32(raw, 68);
-      entry.right = read32(raw, 72);
-      entry.child = read32(raw, 76);
-      entry.startSector = read32(raw, 116);
-      entry.size = read64(raw, 120);
+      entry.left = readLittle32(raw, 68);
+      entry.right = readLittle32(raw, 72);
+      entry.child = readLittle32(raw, 76);
+      entry.startSector = readLittle32(raw, 116);
+      entry.size = readLittle64(raw, 120);
       // Version 3 files keep only the low 32 bits; the high ones may be junk.
       if (sectorSize_ == 512) entry.size &= 0xFFFFFFFFu;
       entries_.push_back(std::move(entry));
     }
   }
-  if (entries_.empty() || entries_[0].type != kTypeRoot) throw damagedXlsError("el directorio no es válido");
+  if (entries_.empty() || entries_[0].type != kTypeRoot) throw ReaderError(XlsDamage::BadDirectory);
 }
 
 void CompoundFile::collectRootChildren() {
@@ -209,8 +201,8 @@ void CompoundFile::collectRootChildren() {
   while (!pending.empty()) {
     const std::uint32_t index = pending.back();
     pending.pop_back();
-    if (index >= entries_.size() || index == 0) throw damagedXlsError("el directorio no es válido");
-    if (visited[index]) throw damagedXlsError("el directorio es circular");
+    if (index >= entries_.size() || index == 0) throw ReaderError(XlsDamage::BadDirectory);
+    if (visited[index]) throw ReaderError(XlsDamage::CircularDirectory);
     visited[index] = true;
     const Entry& entry = entries_[index];
     if (entry.type == kTypeStorage || entry.type == kTypeStream) rootChildren_.push_back(index);
@@ -238,7 +230,7 @@ std::optional<StreamBytes> CompoundFile::readStream(std::string_view name) const
 StreamBytes CompoundFile::readRegularChain(std::uint32_t start, std::uint64_t size) const {
   // A stream cannot be larger than the sectors that exist.
   if (size > static_cast<std::uint64_t>(sectorCount_) * sectorSize_) {
-    throw damagedXlsError("un flujo declara más datos de los que contiene el archivo");
+    throw ReaderError(XlsDamage::StreamLargerThanFile);
   }
   // Walk and check the whole chain first; the bytes can be viewed in place
   // when its sectors follow one another.
@@ -248,7 +240,7 @@ StreamBytes CompoundFile::readRegularChain(std::uint32_t start, std::uint64_t si
   bool consecutive = true;
   std::uint64_t covered = 0;
   for (std::uint32_t s = start; covered < size;) {
-    if (s == kEndOfChain) throw damagedXlsError("un flujo es más corto de lo declarado");
+    if (s == kEndOfChain) throw ReaderError(XlsDamage::StreamShorterThanDeclared);
     walker.enter(s);
     if (!chain.empty() && s != chain.back() + 1) consecutive = false;
     chain.push_back(s);
@@ -259,7 +251,7 @@ StreamBytes CompoundFile::readRegularChain(std::uint32_t start, std::uint64_t si
   if (consecutive) {
     // The last sector may be short only by bytes the stream does not use.
     const std::size_t firstOffset = (static_cast<std::size_t>(chain.front()) + 1) * sectorSize_;
-    if (firstOffset + size > bytes_.size()) throw damagedXlsError("el archivo está truncado");
+    if (firstOffset + size > bytes_.size()) throw ReaderError(XlsDamage::Truncated);
     return StreamBytes(bytes_.subspan(firstOffset, static_cast<std::size_t>(size)));
   }
 
@@ -268,7 +260,7 @@ StreamBytes CompoundFile::readRegularChain(std::uint32_t start, std::uint64_t si
   for (std::uint32_t s : chain) {
     std::span<const std::uint8_t> data = sector(s);
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - out.size(), sectorSize_));
-    if (data.size() < wanted) throw damagedXlsError("el archivo está truncado");
+    if (data.size() < wanted) throw ReaderError(XlsDamage::Truncated);
     out.insert(out.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(wanted));
   }
   return StreamBytes(std::move(out));
@@ -282,18 +274,18 @@ StreamBytes CompoundFile::readMiniChain(std::uint32_t start, std::uint64_t size)
   const std::uint32_t miniSectorCount = static_cast<std::uint32_t>(
       std::min<std::size_t>((miniStream.size() + kMiniSectorSize - 1) / kMiniSectorSize, kMaxRegularSector));
   if (size > static_cast<std::uint64_t>(miniSectorCount) * kMiniSectorSize) {
-    throw damagedXlsError("un flujo declara más datos de los que contiene el archivo");
+    throw ReaderError(XlsDamage::StreamLargerThanFile);
   }
   std::vector<std::uint8_t> out;
   out.reserve(static_cast<std::size_t>(size));
   ChainWalker walker(miniFat_, miniSectorCount);
   std::uint32_t s = start;
   while (out.size() < size) {
-    if (s == kEndOfChain) throw damagedXlsError("un flujo es más corto de lo declarado");
+    if (s == kEndOfChain) throw ReaderError(XlsDamage::StreamShorterThanDeclared);
     walker.enter(s);
     const std::size_t offset = static_cast<std::size_t>(s) * kMiniSectorSize;
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size - out.size(), kMiniSectorSize));
-    if (offset + wanted > miniStream.size()) throw damagedXlsError("el archivo está truncado");
+    if (offset + wanted > miniStream.size()) throw ReaderError(XlsDamage::Truncated);
     out.insert(out.end(), miniStream.begin() + static_cast<std::ptrdiff_t>(offset),
                miniStream.begin() + static_cast<std::ptrdiff_t>(offset + wanted));
     if (out.size() < size) s = walker.next(s);

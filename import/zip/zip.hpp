@@ -13,15 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "import/inflate.hpp"
+#include "import/zip/inflate.hpp"
 
 namespace lpr {
-
-inline constexpr const char* kWorkbookDamaged = "El libro de Excel está dañado y no se puede leer.";
-inline constexpr const char* kWorkbookTooLarge =
-    "El libro de Excel se descomprime a un tamaño desmesurado; no se lee por seguridad.";
-inline constexpr const char* kZipMethodUnsupported =
-    "El libro de Excel usa un método de compresión que no se puede leer.";
 
 struct ZipEntry {
   std::string name;  // as stored, compared byte for byte
@@ -35,8 +29,8 @@ struct ZipEntry {
 
 class ZipArchive {
  public:
-  // Reads the central directory. Throws ReaderError: kNotAWorkbook when the
-  // bytes hold no end-of-central-directory record, kWorkbookDamaged when the
+  // Reads the central directory. Throws ReaderError: NotAWorkbook when the
+  // bytes hold no end-of-central-directory record, DamagedPackage when the
   // directory does not fit the file.
   explicit ZipArchive(std::span<const std::uint8_t> bytes);
 
@@ -46,10 +40,10 @@ class ZipArchive {
   const ZipEntry* find(std::string_view name) const;
 
   // The entry's compressed bytes, after checking its local header, method,
-  // encryption flag and decompressed size (see kWorkbookTooLarge).
+  // encryption flag and decompressed size (see ExpandsTooFar).
   std::span<const std::uint8_t> compressedData(const ZipEntry& entry) const;
 
-  // The whole decoded entry, at most maxSize bytes (else kWorkbookTooLarge).
+  // The whole decoded entry, at most maxSize bytes (else ExpandsTooFar).
   std::vector<std::uint8_t> read(const ZipEntry& entry, std::uint64_t maxSize) const;
 
  private:
@@ -59,7 +53,9 @@ class ZipArchive {
 
 // An entry decoded chunk by chunk: available() holds the decoded bytes not
 // yet consumed; fill() appends more of them, keeping the unconsumed ones in
-// front. At the end the size and CRC-32 have been checked (kWorkbookDamaged).
+// front. At the end the size and CRC-32 have been checked (DamagedPackage).
+// A reader that holds back more than 64 MiB unconsumed (one text longer than
+// that) is refused with SheetTooLarge.
 class ZipEntryStream {
  public:
   ZipEntryStream(const ZipArchive& archive, const ZipEntry& entry);

@@ -30,30 +30,31 @@ class XmlAttributes {
   // The raw (still entity-encoded) value of the first attribute whose local
   // name is `localName`.
   std::optional<std::string_view> get(std::string_view localName) const {
-    std::size_t i = 0;
-    const std::size_t n = raw_.size();
-    while (i < n) {
-      while (i < n && isSpace(raw_[i])) ++i;
-      const std::size_t nameStart = i;
-      while (i < n && raw_[i] != '=' && !isSpace(raw_[i])) ++i;
-      const std::string_view name = raw_.substr(nameStart, i - nameStart);
-      while (i < n && isSpace(raw_[i])) ++i;
-      if (i >= n || raw_[i] != '=') return std::nullopt;
-      ++i;
-      while (i < n && isSpace(raw_[i])) ++i;
-      if (i >= n || (raw_[i] != '"' && raw_[i] != '\'')) return std::nullopt;
-      const char quote = raw_[i];
-      const std::size_t close = raw_.find(quote, i + 1);
-      if (close == std::string_view::npos) return std::nullopt;
-      if (xmlLocalName(name) == localName) return raw_.substr(i + 1, close - i - 1);
-      i = close + 1;
-    }
-    return std::nullopt;
+    std::optional<std::string_view> found;
+    visitUntil([&](std::string_view name, std::string_view value) {
+      if (name != localName) return false;
+      found = value;
+      return true;
+    });
+    return found;
   }
 
   // Calls visit(localName, rawValue) for each attribute in order.
   template <class Visit>
   void forEach(Visit&& visit) const {
+    visitUntil([&](std::string_view name, std::string_view value) {
+      visit(name, value);
+      return false;
+    });
+  }
+
+  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+ private:
+  // Calls visit(localName, rawValue) for each attribute in order until it
+  // returns true. Stops at the first attribute that is not well formed.
+  template <class Visit>
+  void visitUntil(Visit&& visit) const {
     std::size_t i = 0;
     const std::size_t n = raw_.size();
     while (i < n) {
@@ -67,17 +68,15 @@ class XmlAttributes {
       while (i < n && isSpace(raw_[i])) ++i;
       if (i >= n || (raw_[i] != '"' && raw_[i] != '\'')) return;
       const char quote = raw_[i];
+      // Values are short: a loop beats a call to memchr.
       std::size_t close = i + 1;
       while (close < n && raw_[close] != quote) ++close;
       if (close == n) return;
-      visit(xmlLocalName(name), raw_.substr(i + 1, close - i - 1));
+      if (visit(xmlLocalName(name), raw_.substr(i + 1, close - i - 1))) return;
       i = close + 1;
     }
   }
 
-  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
- private:
   std::string_view raw_;
 };
 
@@ -98,6 +97,23 @@ inline std::size_t findByte(const char* data, std::size_t from, std::size_t n, c
 // reference that is not well formed stays as it is written; one naming no
 // valid character becomes U+FFFD.
 void appendXmlText(std::string& out, std::string_view raw);
+
+// Appends character data as the scanner reports it: CDATA as it stands,
+// other text decoded by appendXmlText.
+inline void appendCharacterData(std::string& out, std::string_view raw, bool isCdata) {
+  if (isCdata) {
+    out.append(raw);
+  } else {
+    appendXmlText(out, raw);
+  }
+}
+
+// The decoded value of an attribute, or the empty text when it is absent.
+inline std::string decodedAttribute(const XmlAttributes& attributes, std::string_view localName) {
+  std::string out;
+  if (const auto raw = attributes.get(localName)) appendXmlText(out, *raw);
+  return out;
+}
 
 // Decodes the _xHHHH_ escapes of Office Open XML strings (ECMA-376 Part 1,
 // 22.9.2.19 ST_Xstring) in place: "_x000D_" is a carriage return.

@@ -4,13 +4,14 @@
 // match copies while far from the ends of input and output; a careful
 // symbol-by-symbol path near the ends. Every read of input and every reach
 // back into history is checked before it happens.
-#include "import/inflate.hpp"
+#include "import/zip/inflate.hpp"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
+
+#include "core/byte_readers.hpp"
 
 namespace lpr {
 namespace {
@@ -29,6 +30,24 @@ constexpr unsigned kMaxDistanceSymbols = 32;
 constexpr unsigned kPrecodeSymbols = 19;
 constexpr unsigned kEndOfBlockSymbol = 256;
 constexpr unsigned kMaxMatchLength = 258;
+constexpr unsigned kMaxLengthExtraBits = 5;
+constexpr unsigned kMaxDistanceExtraBits = 13;
+
+// The fast loop refills its 64-bit buffer to at least this many bits, a byte
+// at a time short of overflowing it.
+constexpr unsigned kRefillBits = 56;
+// One refill covers a whole match: a length code with its extra bits and a
+// distance code with its extra bits (15 + 5 + 15 + 13 = 48).
+static_assert(2 * kMaxCodeLength + kMaxLengthExtraBits + kMaxDistanceExtraBits <= kRefillBits);
+// After the longest literal/length code, enough bits remain to look a second
+// literal up in the primary table without refilling.
+static_assert(kRefillBits - kMaxCodeLength >= kLitlenTableBits);
+// The careful path adds whole bytes until it holds a longest code: that must
+// fit the buffer with up to seven bits already in it.
+static_assert(kMaxCodeLength + 7 <= 64);
+// Table entries keep the bits to consume in four bits and a subtable's size
+// or a value's extra bits in eight.
+static_assert(kMaxCodeLength < 16 && kMaxDistanceExtraBits < 256);
 
 // A table entry: value (literal byte, length or distance base, subtable
 // start) in bits 16-31, extra-bit count or subtable bits in 8-15, kind in
@@ -54,6 +73,8 @@ constexpr std::array<std::uint16_t, 30> kDistanceBase{1,   2,   3,   4,   5,   7
                                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> kDistanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+static_assert(*std::max_element(kLengthExtra.begin(), kLengthExtra.end()) == kMaxLengthExtraBits);
+static_assert(*std::max_element(kDistanceExtra.begin(), kDistanceExtra.end()) == kMaxDistanceExtraBits);
 // The order in which code length code lengths are sent (RFC 1951, 3.2.7).
 constexpr std::array<std::uint8_t, kPrecodeSymbols> kPrecodeOrder{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -208,16 +229,24 @@ const FixedTables& fixedTables() {
   return tables;
 }
 
-std::uint64_t loadLittleEndian64(const std::uint8_t* p) {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::big) {
-    v = ((v & 0x00000000FFFFFFFFull) << 32) | ((v & 0xFFFFFFFF00000000ull) >> 32);
-    v = ((v & 0x0000FFFF0000FFFFull) << 16) | ((v & 0xFFFF0000FFFF0000ull) >> 16);
-    v = ((v & 0x00FF00FF00FF00FFull) << 8) | ((v & 0xFF00FF00FF00FF00ull) >> 8);
+// The fast loop's bit buffer: the low `count` bits of `bits` are the next
+// bits of the stream, first bit lowest.
+struct BitWindow {
+  std::uint64_t bits;
+  unsigned count;
+
+  // Drops the n bits just used.
+  void consume(unsigned n) {
+    bits >>= n;
+    count -= n;
   }
-  return v;
-}
+  // The next n bits as a number, consumed.
+  unsigned take(unsigned n) {
+    const auto value = static_cast<unsigned>(lowBits(bits, n));
+    consume(n);
+    return value;
+  }
+};
 
 [[noreturn]] void fail(const char* what) { throw InflateError(what); }
 
@@ -254,14 +283,14 @@ struct Inflater::State {
       bitCount += 8;
     }
   }
-  void drop(unsigned count) {
+  void consume(unsigned count) {
     bitBuffer >>= count;
     bitCount -= count;
   }
   unsigned take(unsigned count) {
     need(count);
     const auto value = static_cast<unsigned>(lowBits(bitBuffer, count));
-    drop(count);
+    consume(count);
     return value;
   }
   void checkOverrun() const {
@@ -277,10 +306,10 @@ struct Inflater::State {
     need(kMaxCodeLength);
     std::uint32_t e = table[lowBits(bitBuffer, tableBits)];
     if (entryKind(e) == kSubtable) {
-      drop(tableBits);
+      consume(tableBits);
       e = table[entryValue(e) + lowBits(bitBuffer, entryExtra(e))];
     }
-    drop(entryLength(e));
+    consume(entryLength(e));
     return e;
   }
 
@@ -312,7 +341,7 @@ struct Inflater::State {
 
   void startStoredBlock() {
     // Skip to the byte boundary and give back whole bytes still buffered.
-    drop(bitCount % 8);
+    consume(bitCount % 8);
     while (bitCount >= 8) {
       if (overrun > 0) {
         --overrun;
@@ -406,33 +435,28 @@ struct Inflater::State {
       const std::uint8_t* const inFastEnd = inEnd - 8;
       std::uint8_t* const outFastEnd = outEnd - kOutputMargin;
       const std::uint8_t* inPos = in;
-      std::uint64_t bits = bitBuffer;
-      unsigned count = bitCount;
+      BitWindow window{bitBuffer, bitCount};
       const std::uint32_t* const litlenTable = litlen;
       const std::uint32_t* const distanceTable = distance;
       bool blockEnded = false;
       while (inPos < inFastEnd && out < outFastEnd) {
-        // Refill to 56-63 bits: enough for a length with its extra bits and
-        // a distance with its extra bits (15 + 5 + 15 + 13 = 48).
-        bits |= loadLittleEndian64(inPos) << count;
-        inPos += (63 - count) >> 3;
-        count |= 56;
+        // Refill to 56-63 bits (see kRefillBits).
+        window.bits |= readLittle64(inPos) << window.count;
+        inPos += (63 - window.count) >> 3;
+        window.count |= kRefillBits;
 
-        std::uint32_t e = litlenTable[lowBits(bits, kLitlenTableBits)];
+        std::uint32_t e = litlenTable[lowBits(window.bits, kLitlenTableBits)];
         if (entryKind(e) == kSubtable) {
-          bits >>= kLitlenTableBits;
-          count -= kLitlenTableBits;
-          e = litlenTable[entryValue(e) + lowBits(bits, entryExtra(e))];
+          window.consume(kLitlenTableBits);
+          e = litlenTable[entryValue(e) + lowBits(window.bits, entryExtra(e))];
         }
-        bits >>= entryLength(e);
-        count -= entryLength(e);
+        window.consume(entryLength(e));
         if (entryKind(e) == kLiteral) {
           *out++ = static_cast<std::uint8_t>(entryValue(e));
-          // At least 41 bits remain: room for one more primary-table literal.
-          const std::uint32_t next = litlenTable[lowBits(bits, kLitlenTableBits)];
+          // Room for one more primary-table literal without a refill.
+          const std::uint32_t next = litlenTable[lowBits(window.bits, kLitlenTableBits)];
           if (entryKind(next) == kLiteral) {
-            bits >>= entryLength(next);
-            count -= entryLength(next);
+            window.consume(entryLength(next));
             *out++ = static_cast<std::uint8_t>(entryValue(next));
           }
           continue;
@@ -442,22 +466,16 @@ struct Inflater::State {
           break;
         }
         if (entryKind(e) != kValue) fail("invalid literal/length code");
-        const unsigned length = entryValue(e) + static_cast<unsigned>(lowBits(bits, entryExtra(e)));
-        bits >>= entryExtra(e);
-        count -= entryExtra(e);
+        const unsigned length = entryValue(e) + window.take(entryExtra(e));
 
-        e = distanceTable[lowBits(bits, kDistanceTableBits)];
+        e = distanceTable[lowBits(window.bits, kDistanceTableBits)];
         if (entryKind(e) == kSubtable) {
-          bits >>= kDistanceTableBits;
-          count -= kDistanceTableBits;
-          e = distanceTable[entryValue(e) + lowBits(bits, entryExtra(e))];
+          window.consume(kDistanceTableBits);
+          e = distanceTable[entryValue(e) + lowBits(window.bits, entryExtra(e))];
         }
-        bits >>= entryLength(e);
-        count -= entryLength(e);
+        window.consume(entryLength(e));
         if (entryKind(e) != kValue) fail("invalid distance code");
-        const unsigned matchDistance = entryValue(e) + static_cast<unsigned>(lowBits(bits, entryExtra(e)));
-        bits >>= entryExtra(e);
-        count -= entryExtra(e);
+        const unsigned matchDistance = entryValue(e) + window.take(entryExtra(e));
         if (matchDistance > static_cast<std::size_t>(out - lowest)) fail("invalid distance too far back");
 
         std::uint8_t* const end = out + length;
@@ -482,8 +500,8 @@ struct Inflater::State {
         out = end;
       }
       in = inPos;
-      bitBuffer = lowBits(bits, count);
-      bitCount = count;
+      bitBuffer = lowBits(window.bits, window.count);
+      bitCount = window.count;
       if (blockEnded) {
         endBlock();
         return out;

@@ -2,13 +2,14 @@
 // LABEL, RSTRING, NUMBER, RK, MULRK, BOOLERR, FORMULA with its STRING) up to
 // the sheet's EOF. Substreams nested inside the sheet (embedded charts) are
 // skipped whole.
-#include "import/biff8_sheet.hpp"
+#include "import/xls/biff8_sheet.hpp"
 
 #include <cstddef>
 #include <optional>
 
-#include "import/biff8_records.hpp"
-#include "import/compound_file.hpp"
+#include "core/byte_readers.hpp"
+#include "import/xls/biff8_records.hpp"
+#include "import/reader_error.hpp"
 #include "import/sheet_builder.hpp"
 
 namespace lpr::biff8 {
@@ -37,26 +38,28 @@ bool isCellRecord(std::uint16_t id) {
   }
 }
 
-[[noreturn]] void throwShortCell() { throw damagedXlsError("una celda está incompleta"); }
+[[noreturn]] void throwShortCell() { throw ReaderError(XlsDamage::CellCutShort); }
 
 class SheetReader {
  public:
   // cellBound: the most value cells the sheet's bytes can hold.
-  SheetReader(const WorkbookGlobals& globals, std::size_t cellBound) : globals_(globals), cellBound_(cellBound) {}
+  SheetReader(const WorkbookGlobals& globals, const SheetSettings& settings, std::size_t cellBound)
+      : globals_(globals), settings_(settings), cellBound_(cellBound) {}
 
   void dimensions(std::span<const std::uint8_t> data) {
     // DIMENSIONS: rwMic (4), rwMac (4, past the last row), colMic (2),
     // colMac (2, past the last column), reserved (2).
     if (builder_ || data.size() < 12) return;
-    const std::uint32_t firstRow = read32(data, 0);
-    const std::uint32_t endRow = read32(data, 4);
-    const std::uint16_t firstColumn = read16(data, 8);
-    const std::uint16_t endColumn = read16(data, 10);
+    const std::uint32_t firstRow = readLittle32(data, 0);
+    const std::uint32_t endRow = readLittle32(data, 4);
+    const std::uint16_t firstColumn = readLittle16(data, 8);
+    const std::uint16_t endColumn = readLittle16(data, 10);
     std::optional<CellRange> range;
     if (endRow > firstRow && endColumn > firstColumn) {
       range = CellRange{firstRow, firstColumn, endRow - 1, static_cast<std::uint32_t>(endColumn - 1)};
     }
-    builder_.emplace(range, globals_.date1904);
+    builder_.emplace(range, settings_);
+    builder_->referToSharedText(globals_.sharedText);
     builder_->expectAtMostCells(cellBound_);
   }
 
@@ -73,15 +76,15 @@ class SheetReader {
     if (!isCellRecord(id)) return;
     pendingFormula_.reset();
     if (data.size() < kCellHeaderSize) throwShortCell();
-    const std::uint32_t row = read16(data, 0);
-    const std::uint32_t column = read16(data, 2);
-    const std::uint16_t style = read16(data, 4);
+    const std::uint32_t row = readLittle16(data, 0);
+    const std::uint32_t column = readLittle16(data, 2);
+    const std::uint16_t style = readLittle16(data, 4);
     switch (id) {
       case kLabelSst: {
         if (data.size() < 10) throwShortCell();
-        const std::uint32_t index = read32(data, 6);
-        if (index >= globals_.sharedStrings.size()) throw damagedXlsError("una celda usa una cadena que no existe");
-        builder().setText(row, column, globals_.sharedString(index));
+        const std::uint32_t index = readLittle32(data, 6);
+        if (index >= globals_.sharedStrings.size()) throw ReaderError(XlsDamage::MissingSharedString);
+        builder().setSharedString(row, column, globals_.sharedString(index));
         break;
       }
       case kLabel:
@@ -92,11 +95,11 @@ class SheetReader {
       }
       case kNumber:
         if (data.size() < 14) throwShortCell();
-        setNumber(row, column, style, readDouble(data, 6));
+        setNumber(row, column, style, readLittleDouble(data, 6));
         break;
       case kRk:
         if (data.size() < 10) throwShortCell();
-        setNumber(row, column, style, decodeRk(read32(data, 6)));
+        setNumber(row, column, style, decodeRk(readLittle32(data, 6)));
         break;
       case kMulRk: {
         // rw, colFirst, then (ixfe, RK) per column, then colLast (2).
@@ -104,7 +107,7 @@ class SheetReader {
         const std::size_t count = (data.size() - 6) / kRkCellSize;
         for (std::size_t i = 0; i < count; ++i) {
           const std::size_t offset = 4 + i * kRkCellSize;
-          setNumber(row, column + static_cast<std::uint32_t>(i), read16(data, offset), decodeRk(read32(data, offset + 2)));
+          setNumber(row, column + static_cast<std::uint32_t>(i), readLittle16(data, offset), decodeRk(readLittle32(data, offset + 2)));
         }
         break;
       }
@@ -130,7 +133,10 @@ class SheetReader {
   };
 
   SheetBuilder& builder() {
-    if (!builder_) builder_.emplace(std::nullopt, globals_.date1904);
+    if (!builder_) {
+      builder_.emplace(std::nullopt, settings_);
+      builder_->referToSharedText(globals_.sharedText);
+    }
     return *builder_;
   }
 
@@ -146,7 +152,7 @@ class SheetReader {
     if (data.size() < kFormulaMinSize) throwShortCell();
     const std::span<const std::uint8_t> value = data.subspan(6, 8);
     if (value[6] != 0xFF || value[7] != 0xFF) {
-      setNumber(row, column, style, readDouble(value, 0));
+      setNumber(row, column, style, readLittleDouble(value, 0));
       return;
     }
     switch (value[0]) {
@@ -164,6 +170,7 @@ class SheetReader {
   }
 
   const WorkbookGlobals& globals_;
+  const SheetSettings& settings_;
   std::size_t cellBound_;
   std::optional<SheetBuilder> builder_;
   std::optional<Position> pendingFormula_;
@@ -171,13 +178,14 @@ class SheetReader {
 
 }  // namespace
 
-CellRows readSheet(std::span<const std::uint8_t> stream, const WorkbookGlobals& globals, const SheetEntry& sheet) {
-  if (sheet.streamOffset >= stream.size()) throw damagedXlsError("una hoja apunta fuera del libro");
+CellRows readSheet(std::span<const std::uint8_t> stream, const WorkbookGlobals& globals, const SheetEntry& sheet,
+                   const SheetSettings& settings) {
+  if (sheet.streamOffset >= stream.size()) throw ReaderError(XlsDamage::SheetOutsideWorkbook);
   RecordReader reader(stream, sheet.streamOffset);
-  if (!reader.next() || reader.id() != kBof) throw damagedXlsError("una hoja no empieza donde indica el libro");
+  if (!reader.next() || reader.id() != kBof) throw ReaderError(XlsDamage::SheetStartMisplaced);
 
   // The densest cell record is MULRK, six bytes a cell.
-  SheetReader sheetReader(globals, (stream.size() - sheet.streamOffset) / kRkCellSize + 1);
+  SheetReader sheetReader(globals, settings, (stream.size() - sheet.streamOffset) / kRkCellSize + 1);
   int depth = 1;
   while (reader.next()) {
     const std::uint16_t id = reader.id();

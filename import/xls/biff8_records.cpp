@@ -1,13 +1,14 @@
 // BIFF8 record framing and the string layout shared by SST, LABEL, FORMAT,
 // BOUNDSHEET8 and STRING records (XLUnicodeString and its rich form).
-#include "import/biff8_records.hpp"
+#include "import/xls/biff8_records.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "core/byte_readers.hpp"
 #include "core/utf8.hpp"
-#include "import/compound_file.hpp"
+#include "import/reader_error.hpp"
 
 namespace lpr::biff8 {
 namespace {
@@ -20,25 +21,9 @@ constexpr std::uint8_t kExtended = 0x04;  // phonetic data follows the runs
 constexpr std::uint8_t kRich = 0x08;      // formatting runs follow the characters
 constexpr std::size_t kRichRunSize = 4;
 
-[[noreturn]] void throwShortRecord() { throw damagedXlsError("un registro termina antes de tiempo"); }
+[[noreturn]] void throwShortRecord() { throw ReaderError(XlsDamage::RecordCutShort); }
 
 }  // namespace
-
-std::uint16_t read16(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint16_t>(data[offset] | (data[offset + 1] << 8));
-}
-
-std::uint32_t read32(std::span<const std::uint8_t> data, std::size_t offset) {
-  return static_cast<std::uint32_t>(data[offset]) | (static_cast<std::uint32_t>(data[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(data[offset + 2]) << 16) | (static_cast<std::uint32_t>(data[offset + 3]) << 24);
-}
-
-double readDouble(std::span<const std::uint8_t> data, std::size_t offset) {
-  const std::uint64_t bits = read32(data, offset) | (static_cast<std::uint64_t>(read32(data, offset + 4)) << 32);
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 double decodeRk(std::uint32_t rk) {
   double value;
@@ -57,8 +42,8 @@ RecordReader::RecordReader(std::span<const std::uint8_t> stream, std::size_t off
 
 bool RecordReader::next() {
   if (offset_ + kRecordHeaderSize > stream_.size()) return false;
-  id_ = read16(stream_, offset_);
-  const std::size_t length = read16(stream_, offset_ + 2);
+  id_ = readLittle16(stream_, offset_);
+  const std::size_t length = readLittle16(stream_, offset_ + 2);
   const std::size_t start = offset_ + kRecordHeaderSize;
   if (length > stream_.size() - start) throwShortRecord();
   data_ = stream_.subspan(start, length);
@@ -68,8 +53,8 @@ bool RecordReader::next() {
 
 std::vector<std::span<const std::uint8_t>> RecordReader::takeContinued() {
   std::vector<std::span<const std::uint8_t>> fragments{data_};
-  while (offset_ + kRecordHeaderSize <= stream_.size() && read16(stream_, offset_) == kContinue) {
-    const std::size_t length = read16(stream_, offset_ + 2);
+  while (offset_ + kRecordHeaderSize <= stream_.size() && readLittle16(stream_, offset_) == kContinue) {
+    const std::size_t length = readLittle16(stream_, offset_ + 2);
     const std::size_t start = offset_ + kRecordHeaderSize;
     if (length > stream_.size() - start) throwShortRecord();
     fragments.push_back(stream_.subspan(start, length));
@@ -107,7 +92,7 @@ std::uint8_t ContinuedReader::u8() {
 
 std::uint16_t ContinuedReader::u16() {
   if (available() >= 2) {
-    const std::uint16_t value = read16(fragments_[fragment_], position_);
+    const std::uint16_t value = readLittle16(fragments_[fragment_], position_);
     position_ += 2;
     advanceFragment();
     return value;
@@ -140,7 +125,7 @@ void ContinuedReader::readCharacters(std::uint32_t count, bool highByte, std::st
     const std::size_t here = std::min<std::size_t>(count, available() / width);
     if (here == 0) throwShortRecord();  // a UTF-16 unit cut in half by the record boundary
     if (highByte) {
-      for (std::size_t i = 0; i < here; ++i) appender.append(static_cast<char16_t>(read16(data, position_ + 2 * i)));
+      for (std::size_t i = 0; i < here; ++i) appender.append(static_cast<char16_t>(readLittle16(data, position_ + 2 * i)));
     } else {
       for (std::size_t i = 0; i < here; ++i) appender.append(data[position_ + i]);
     }

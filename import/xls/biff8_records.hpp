@@ -43,10 +43,6 @@ inline constexpr std::uint16_t kBiff8Version = 0x0600;
 
 inline bool isBof(std::uint16_t id) { return id == kBof || id == kBofBiff2 || id == kBofBiff3 || id == kBofBiff4; }
 
-std::uint16_t read16(std::span<const std::uint8_t> data, std::size_t offset);
-std::uint32_t read32(std::span<const std::uint8_t> data, std::size_t offset);
-double readDouble(std::span<const std::uint8_t> data, std::size_t offset);
-
 // The number held in an RK value: a 30-bit signed integer or the top 30 bits
 // of a double, divided by 100 when the lowest bit is set.
 double decodeRk(std::uint32_t rk);

@@ -1,13 +1,13 @@
 // Reads the workbook globals substream: BOF, FILEPASS, BOUNDSHEET8, SST with
 // its CONTINUE records, FORMAT, XF and DATEMODE, up to the globals' EOF.
-#include "import/biff8_workbook.hpp"
+#include "import/xls/biff8_workbook.hpp"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "import/biff8_records.hpp"
-#include "import/compound_file.hpp"
+#include "core/byte_readers.hpp"
+#include "import/xls/biff8_records.hpp"
 #include "import/number_format.hpp"
 #include "import/reader_error.hpp"
 
@@ -27,12 +27,14 @@ void readSharedStrings(RecordReader& reader, WorkbookGlobals& globals) {
   const std::uint32_t uniqueCount = in.u32();
   // The count is only a claim; the strings that follow are what exists.
   globals.sharedStrings.reserve(std::min<std::size_t>(uniqueCount, bytes / kSmallestSharedString));
-  globals.sharedText.reserve(bytes);
+  std::string text;
+  text.reserve(bytes);
   for (std::uint32_t i = 0; i < uniqueCount && !in.atEnd(); ++i) {
-    const std::size_t offset = globals.sharedText.size();
-    in.appendUnicodeString(false, globals.sharedText);
-    globals.sharedStrings.emplace_back(offset, globals.sharedText.size() - offset);
+    const std::size_t offset = text.size();
+    in.appendUnicodeString(false, text);
+    globals.sharedStrings.emplace_back(offset, text.size() - offset);
   }
+  globals.sharedText = std::make_shared<const std::string>(std::move(text));
 }
 
 void readSheetEntry(std::span<const std::uint8_t> data, WorkbookGlobals& globals) {
@@ -49,11 +51,11 @@ void readSheetEntry(std::span<const std::uint8_t> data, WorkbookGlobals& globals
 
 WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
   RecordReader reader(stream, 0);
-  if (!reader.next() || !isBof(reader.id())) throw ReaderError(kNotAWorkbook);
+  if (!reader.next() || !isBof(reader.id())) throw ReaderError(ReaderErrorKind::NotAWorkbook);
   // BOF: vers (2), dt (2), ... BIFF5 and older keep 0x0500 or less in vers,
   // BIFF2 to BIFF4 have BOF records of their own ids.
-  if (reader.id() != kBof || reader.data().size() < 4 || read16(reader.data(), 0) < kBiff8Version) {
-    throw ReaderError(kXlsTooOld);
+  if (reader.id() != kBof || reader.data().size() < 4 || readLittle16(reader.data(), 0) < kBiff8Version) {
+    throw ReaderError(ReaderErrorKind::TooOld);
   }
 
   WorkbookGlobals globals;
@@ -64,7 +66,7 @@ WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
     const std::span<const std::uint8_t> data = reader.data();
     switch (reader.id()) {
       case kFilePass:
-        throw ReaderError(kWorkbookEncrypted);
+        throw ReaderError(ReaderErrorKind::Encrypted);
       case kBoundSheet:
         readSheetEntry(data, globals);
         break;
@@ -78,12 +80,12 @@ WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
         break;
       }
       case kXf:
-        if (data.size() < kXfFormatOffset + 2) throw damagedXlsError("un estilo de celda está incompleto");
-        styleFormats.push_back(read16(data, kXfFormatOffset));
+        if (data.size() < kXfFormatOffset + 2) throw ReaderError(XlsDamage::CellStyleCutShort);
+        styleFormats.push_back(readLittle16(data, kXfFormatOffset));
         break;
       case kDateMode:
-        if (data.size() < 2) throw damagedXlsError("un registro termina antes de tiempo");
-        globals.date1904 = read16(data, 0) == 1;
+        if (data.size() < 2) throw ReaderError(XlsDamage::RecordCutShort);
+        globals.date1904 = readLittle16(data, 0) == 1;
         break;
       default:
         break;

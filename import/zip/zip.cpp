@@ -4,14 +4,15 @@
 // saturated), and each local header is checked before its data is used. The
 // central directory's sizes are the ones trusted, which also covers entries
 // written with a data descriptor (general purpose flag bit 3).
-#include "import/zip.hpp"
+#include "import/zip/zip.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "import/crc32.hpp"
+#include "core/byte_readers.hpp"
 #include "import/reader_error.hpp"
+#include "import/zip/crc32.hpp"
 
 namespace lpr {
 namespace {
@@ -44,16 +45,14 @@ constexpr std::uint64_t kRatioFreeSize = std::uint64_t{256} << 20;
 
 // Decoded chunks of a streamed entry, behind the 32 KiB of history.
 constexpr std::size_t kStreamChunk = std::size_t{256} << 10;
-// The unconsumed bytes a reader may hold back (one unfinished XML token).
+// The unconsumed bytes a reader may hold back (one unfinished XML token: a
+// tag, or a text run, which the scanner hands over whole).
 constexpr std::size_t kMaxHeldBack = std::size_t{64} << 20;
+// The buffer grows no further than the history, that, and a chunk: a longer
+// token fills it and is refused, wherever the part ends.
+constexpr std::size_t kMaxStreamBuffer = kInflateWindowSize + kMaxHeldBack + kStreamChunk;
 
-[[noreturn]] void damaged() { throw ReaderError(kWorkbookDamaged); }
-
-std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-std::uint32_t read32(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-std::uint64_t read64(const std::uint8_t* p) { return std::uint64_t{read32(p)} | std::uint64_t{read32(p + 4)} << 32; }
+[[noreturn]] void damaged() { throw ReaderError(ReaderErrorKind::DamagedPackage); }
 
 bool fits(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t size) {
   return offset <= bytes.size() && size <= bytes.size() - offset;
@@ -72,8 +71,8 @@ std::optional<std::size_t> findEndRecord(std::span<const std::uint8_t> bytes) {
   const std::size_t first = last > kMaxCommentSize ? last - kMaxCommentSize : 0;
   for (std::size_t at = last + 1; at-- > first;) {
     const std::uint8_t* p = bytes.data() + at;
-    if (read32(p) != kEndOfCentralDirectorySignature) continue;
-    if (at + kEndOfCentralDirectorySize + read16(p + 20) <= bytes.size()) return at;
+    if (readLittle32(p) != kEndOfCentralDirectorySignature) continue;
+    if (at + kEndOfCentralDirectorySize + readLittle16(p + 20) <= bytes.size()) return at;
   }
   return std::nullopt;
 }
@@ -82,17 +81,17 @@ DirectoryLocation locateDirectory(std::span<const std::uint8_t> bytes) {
   const std::optional<std::size_t> end = findEndRecord(bytes);
   if (!end) {
     // A file that starts like a ZIP but has lost its directory was cut short.
-    const bool startsLikeZip = bytes.size() >= 4 && read32(bytes.data()) == kLocalHeaderSignature;
-    throw ReaderError(startsLikeZip ? kWorkbookDamaged : kNotAWorkbook);
+    const bool startsLikeZip = bytes.size() >= 4 && readLittle32(bytes.data()) == kLocalHeaderSignature;
+    throw ReaderError(startsLikeZip ? ReaderErrorKind::DamagedPackage : ReaderErrorKind::NotAWorkbook);
   }
   const std::uint8_t* p = bytes.data() + *end;
-  DirectoryLocation location{read32(p + 16), read32(p + 12), read16(p + 10)};
+  DirectoryLocation location{readLittle32(p + 16), readLittle32(p + 12), readLittle16(p + 10)};
   const bool saturated = location.offset == 0xFFFFFFFF || location.size == 0xFFFFFFFF || location.count == 0xFFFF;
-  if (saturated && *end >= kZip64LocatorSize && read32(p - kZip64LocatorSize) == kZip64LocatorSignature) {
-    const std::uint64_t zip64End = read64(p - kZip64LocatorSize + 8);
-    if (!fits(bytes, zip64End, kZip64EndSize) || read32(bytes.data() + zip64End) != kZip64EndSignature) damaged();
+  if (saturated && *end >= kZip64LocatorSize && readLittle32(p - kZip64LocatorSize) == kZip64LocatorSignature) {
+    const std::uint64_t zip64End = readLittle64(p - kZip64LocatorSize + 8);
+    if (!fits(bytes, zip64End, kZip64EndSize) || readLittle32(bytes.data() + zip64End) != kZip64EndSignature) damaged();
     const std::uint8_t* z = bytes.data() + zip64End;
-    location = {read64(z + 48), read64(z + 40), read64(z + 32)};
+    location = {readLittle64(z + 48), readLittle64(z + 40), readLittle64(z + 32)};
   }
   if (!fits(bytes, location.offset, location.size)) damaged();
   return location;
@@ -104,8 +103,8 @@ void applyZip64Extra(ZipEntry& entry, const std::uint8_t* extra, std::size_t ext
                      bool compressedSaturated, bool offsetSaturated) {
   std::size_t at = 0;
   while (at + 4 <= extraSize) {
-    const std::uint16_t id = read16(extra + at);
-    const std::uint16_t size = read16(extra + at + 2);
+    const std::uint16_t id = readLittle16(extra + at);
+    const std::uint16_t size = readLittle16(extra + at + 2);
     at += 4;
     if (size > extraSize - at) damaged();
     if (id == kZip64ExtraId) {
@@ -113,7 +112,7 @@ void applyZip64Extra(ZipEntry& entry, const std::uint8_t* extra, std::size_t ext
       std::size_t left = size;
       auto next = [&](std::uint64_t& target) {
         if (left < 8) damaged();
-        target = read64(field);
+        target = readLittle64(field);
         field += 8;
         left -= 8;
       };
@@ -135,18 +134,18 @@ ZipArchive::ZipArchive(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
   const std::uint8_t* const end = p + location.size;
   // Every record takes at least 46 bytes, so the count cannot outgrow the file.
   entries_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(location.count, location.size / kCentralHeaderSize)));
-  while (static_cast<std::size_t>(end - p) >= kCentralHeaderSize && read32(p) == kCentralHeaderSignature) {
-    const std::size_t nameSize = read16(p + 28);
-    const std::size_t extraSize = read16(p + 30);
-    const std::size_t commentSize = read16(p + 32);
+  while (static_cast<std::size_t>(end - p) >= kCentralHeaderSize && readLittle32(p) == kCentralHeaderSignature) {
+    const std::size_t nameSize = readLittle16(p + 28);
+    const std::size_t extraSize = readLittle16(p + 30);
+    const std::size_t commentSize = readLittle16(p + 32);
     if (nameSize + extraSize + commentSize > static_cast<std::size_t>(end - p) - kCentralHeaderSize) damaged();
     ZipEntry entry;
-    entry.flags = read16(p + 8);
-    entry.method = read16(p + 10);
-    entry.crc32 = read32(p + 16);
-    entry.compressedSize = read32(p + 20);
-    entry.uncompressedSize = read32(p + 24);
-    entry.localHeaderOffset = read32(p + 42);
+    entry.flags = readLittle16(p + 8);
+    entry.method = readLittle16(p + 10);
+    entry.crc32 = readLittle32(p + 16);
+    entry.compressedSize = readLittle32(p + 20);
+    entry.uncompressedSize = readLittle32(p + 24);
+    entry.localHeaderOffset = readLittle32(p + 42);
     entry.name.assign(reinterpret_cast<const char*>(p + kCentralHeaderSize), nameSize);
     applyZip64Extra(entry, p + kCentralHeaderSize + nameSize, extraSize, entry.uncompressedSize == 0xFFFFFFFF,
                     entry.compressedSize == 0xFFFFFFFF, entry.localHeaderOffset == 0xFFFFFFFF);
@@ -167,24 +166,24 @@ const ZipEntry* ZipArchive::find(std::string_view name) const {
 }
 
 std::span<const std::uint8_t> ZipArchive::compressedData(const ZipEntry& entry) const {
-  if (entry.flags & kFlagEncrypted) throw ReaderError(kWorkbookEncrypted);
-  if (entry.method != kMethodStored && entry.method != kMethodDeflated) throw ReaderError(kZipMethodUnsupported);
+  if (entry.flags & kFlagEncrypted) throw ReaderError(ReaderErrorKind::Encrypted);
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated) throw ReaderError(ReaderErrorKind::CompressionUnsupported);
   if (!fits(bytes_, entry.localHeaderOffset, kLocalHeaderSize)) damaged();
   const std::uint8_t* header = bytes_.data() + entry.localHeaderOffset;
-  if (read32(header) != kLocalHeaderSignature) damaged();
-  const std::uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + read16(header + 26) + read16(header + 28);
+  if (readLittle32(header) != kLocalHeaderSignature) damaged();
+  const std::uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + readLittle16(header + 26) + readLittle16(header + 28);
   if (!fits(bytes_, dataOffset, entry.compressedSize)) damaged();
   if (entry.method == kMethodStored && entry.compressedSize != entry.uncompressedSize) damaged();
   if (entry.method == kMethodDeflated && entry.uncompressedSize > kRatioFreeSize &&
       entry.uncompressedSize / kMaxRatio > entry.compressedSize) {
-    throw ReaderError(kWorkbookTooLarge);
+    throw ReaderError(ReaderErrorKind::ExpandsTooFar);
   }
   return bytes_.subspan(static_cast<std::size_t>(dataOffset), static_cast<std::size_t>(entry.compressedSize));
 }
 
 std::vector<std::uint8_t> ZipArchive::read(const ZipEntry& entry, std::uint64_t maxSize) const {
   const std::span<const std::uint8_t> data = compressedData(entry);
-  if (entry.uncompressedSize > maxSize) throw ReaderError(kWorkbookTooLarge);
+  if (entry.uncompressedSize > maxSize) throw ReaderError(ReaderErrorKind::ExpandsTooFar);
   std::vector<std::uint8_t> out;
   if (entry.method == kMethodStored) {
     out.assign(data.begin(), data.end());
@@ -229,8 +228,9 @@ bool ZipEntryStream::fill() {
     begin_ -= keepFrom;
     end_ -= keepFrom;
     if (end_ + kStreamChunk / 2 > buffer_.size()) {
-      if (end_ - begin_ > kMaxHeldBack) damaged();
-      buffer_.resize(buffer_.size() * 2);
+      // One text or tag longer than this is more than any sheet may hold.
+      if (end_ - begin_ > kMaxHeldBack) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+      buffer_.resize(std::min(buffer_.size() * 2, kMaxStreamBuffer));
       data_ = buffer_.data();
     }
   }

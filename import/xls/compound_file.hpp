@@ -16,9 +16,6 @@
 
 namespace lpr {
 
-// A damaged .xls file: "El archivo .xls está dañado: <what>."
-ReaderError damagedXlsError(std::string_view what);
-
 // A stream's bytes: a view into the file where its sectors lie one after
 // another (the usual case), else a copy gathered from its sectors.
 class StreamBytes {
@@ -74,7 +71,6 @@ class CompoundFile {
   std::uint32_t miniStreamCutoff_ = 4096;
   std::vector<std::uint32_t> fat_;
   std::vector<std::uint32_t> miniFat_;
-  std::vector<std::uint8_t> miniStream_;
   std::vector<Entry> entries_;
   std::vector<std::uint32_t> rootChildren_;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace lpr::biff8 {
-
-// Workbooks saved in BIFF5 or an older generation.
-inline constexpr const char* kXlsTooOld = "Este formato de .xls es demasiado antiguo; guárdalo como .xlsx.";
 
 struct SheetEntry {
   std::string name;
@@ -22,12 +20,13 @@ struct SheetEntry {
 
 struct WorkbookGlobals {
   std::vector<SheetEntry> sheets;  // in tab order, hidden ones included
-  // The shared-string table (SST), its texts end to end in one buffer.
-  std::string sharedText;
+  // The shared-string table (SST), its texts end to end in one buffer that
+  // the tables whose cells refer to them share.
+  std::shared_ptr<const std::string> sharedText = std::make_shared<const std::string>();
   std::vector<std::pair<std::size_t, std::size_t>> sharedStrings;  // offset, length in sharedText
 
   std::string_view sharedString(std::size_t index) const {
-    return std::string_view(sharedText).substr(sharedStrings[index].first, sharedStrings[index].second);
+    return std::string_view(*sharedText).substr(sharedStrings[index].first, sharedStrings[index].second);
   }
   std::vector<bool> dateStyles;  // by XF index: the style's number format shows a date or time
   bool date1904 = false;

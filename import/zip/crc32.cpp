@@ -1,6 +1,6 @@
 // CRC-32 by slicing: sixteen tables of 256 entries let each step fold in
 // sixteen bytes with sixteen independent lookups.
-#include "import/crc32.hpp"
+#include "import/zip/crc32.hpp"
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,27 @@
+// A workbook as a format reader opens it: its sheet names in tab order, its
+// date system, and any one sheet read on demand. Which sheet to read, and in
+// which date system, is decided once above the formats (workbook_reader).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "import/cell_rows.hpp"
+#include "import/sheet_settings.hpp"
+
+namespace lpr {
+
+class Workbook {
+ public:
+  virtual ~Workbook() = default;
+
+  // Every sheet's name in tab order, hidden sheets included.
+  virtual const std::vector<std::string>& sheetNames() const = 0;
+  // The workbook declares the 1904 date system.
+  virtual bool date1904() const = 0;
+  // The used range of the sheet at this index of sheetNames(). Throws ReaderError.
+  virtual CellRows readSheet(std::size_t index, const SheetSettings& settings) const = 0;
+};
+
+}  // namespace lpr

@@ -1,0 +1,310 @@
+// Worksheet scanning: the chosen sheet's XML streamed through the scanner,
+// its cells resolved (shared strings, inline strings, numbers, dates by
+// style, booleans, formula results) and handed to the SheetBuilder.
+#include "import/xlsx/worksheet.hpp"
+
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/plate_row.hpp"
+#include "import/sheet_builder.hpp"
+#include "import/xlsx/package.hpp"
+#include "import/xlsx/rich_text.hpp"
+
+namespace lpr::xlsx {
+namespace {
+
+// Sheet limits of the format (ECMA-376 Part 1, 18.3.1.73 and 18.3.1.4 ref).
+constexpr std::uint32_t kMaxRows = 1048576;
+constexpr std::uint32_t kMaxColumns = 16384;
+
+// "B3" -> zero-based row 2, column 1. False for anything else or a position
+// outside the sheet limits.
+bool parseCellReference(std::string_view ref, std::uint32_t& row, std::uint32_t& column) {
+  std::size_t i = 0;
+  std::uint32_t col = 0;
+  while (i < ref.size() && i < 4) {
+    char c = ref[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') break;
+    col = col * 26 + static_cast<std::uint32_t>(c - 'A' + 1);
+    ++i;
+  }
+  if (i == 0 || col > kMaxColumns) return false;
+  std::uint64_t r = 0;
+  if (!parseUnsigned(ref.substr(i), r) || r == 0 || r > kMaxRows) return false;
+  row = static_cast<std::uint32_t>(r - 1);
+  column = col - 1;
+  return true;
+}
+
+std::optional<CellRange> parseRange(std::string_view ref) {
+  const std::size_t colon = ref.find(':');
+  CellRange range;
+  if (!parseCellReference(ref.substr(0, colon), range.firstRow, range.firstColumn)) return std::nullopt;
+  range.lastRow = range.firstRow;
+  range.lastColumn = range.firstColumn;
+  if (colon != std::string_view::npos &&
+      !parseCellReference(ref.substr(colon + 1), range.lastRow, range.lastColumn)) {
+    return std::nullopt;
+  }
+  if (range.lastRow < range.firstRow) std::swap(range.lastRow, range.firstRow);
+  if (range.lastColumn < range.firstColumn) std::swap(range.lastColumn, range.firstColumn);
+  return range;
+}
+
+// An ISO 8601 date-time cell value (t="d"): "2024-01-05T07:08:09[.fff][Z]".
+std::optional<DateTimeFields> parseIsoDateTime(std::string_view text) {
+  auto number = [&](std::size_t at, std::size_t digits, int& out) {
+    if (at + digits > text.size()) return false;
+    out = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+      const char c = text[at + k];
+      if (c < '0' || c > '9') return false;
+      out = out * 10 + (c - '0');
+    }
+    return true;
+  };
+  DateTimeFields f;
+  if (!number(0, 4, f.year) || text.size() < 10 || text[4] != '-' || !number(5, 2, f.month) || text[7] != '-' ||
+      !number(8, 2, f.day)) {
+    return std::nullopt;
+  }
+  if (text.size() > 10) {
+    if ((text[10] != 'T' && text[10] != ' ') || !number(11, 2, f.hour) || text.size() < 16 || text[13] != ':' ||
+        !number(14, 2, f.minute)) {
+      return std::nullopt;
+    }
+    if (text.size() > 16 && text[16] == ':' && !number(17, 2, f.second)) return std::nullopt;
+  }
+  if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > 31 || f.hour > 23 || f.minute > 59 || f.second > 59) {
+    return std::nullopt;
+  }
+  return f;
+}
+
+enum class CellType { Number, SharedString, FormulaString, InlineString, Boolean, Error, Date };
+
+CellType cellTypeOf(std::string_view t) {
+  if (t.empty() || t == "n") return CellType::Number;
+  if (t == "s") return CellType::SharedString;
+  if (t == "str") return CellType::FormulaString;
+  if (t == "inlineStr") return CellType::InlineString;
+  if (t == "b") return CellType::Boolean;
+  if (t == "e") return CellType::Error;
+  if (t == "d") return CellType::Date;
+  return CellType::Number;
+}
+
+// The worksheet: <dimension ref>, then <sheetData> with <row r> and
+// <c r t s> holding <v> (value or cached formula result) or <is> (inline
+// rich text). Cells without r follow their left neighbour; rows without r
+// follow the row before.
+struct SheetHandler {
+  SheetHandler(const SharedStrings& sharedStrings, const std::vector<bool>& dateStyleFlags, const SheetSettings& sheetSettings)
+      : strings(sharedStrings), dateStyles(dateStyleFlags), settings(sheetSettings) {}
+
+  const SharedStrings& strings;
+  const std::vector<bool>& dateStyles;
+  const SheetSettings& settings;
+  std::size_t cellBound = 0;  // the most cells the sheet's XML can hold
+
+  std::optional<CellRange> declared;
+  std::optional<SheetBuilder> builder;
+  bool inSheetData = false;
+  bool finished = false;
+
+  std::int64_t row = -1;
+  std::uint32_t nextColumn = 0;
+  bool inCell = false;
+  bool cellValid = false;
+  std::uint32_t cellRow = 0;
+  std::uint32_t cellColumn = 0;
+  CellType cellType = CellType::Number;
+  bool cellIsDate = false;
+  bool hasValue = false;
+  bool hasInline = false;
+  std::string value;          // <v> text
+  RichTextCollector inlineText;  // <is> text
+  bool inValue = false;
+
+  void startElement(std::string_view name, const XmlAttributes& attributes, bool selfClosing) {
+    if (finished) return;
+    if (!inSheetData) {
+      if (name == "dimension") {
+        if (const auto ref = attributes.get("ref")) declared = parseRange(*ref);
+      } else if (name == "sheetData") {
+        inSheetData = true;
+        builder.emplace(declared, settings);
+        builder->referToSharedText(strings.text);
+        builder->expectAtMostCells(cellBound);
+      }
+      return;
+    }
+    if (name == "c") {
+      startCell(attributes);
+    } else if (name == "v") {
+      inValue = inCell && !selfClosing;
+      if (inValue) hasValue = true;
+    } else if (name == "row") {
+      std::uint64_t r = 0;
+      const auto raw = attributes.get("r");
+      if (raw && parseUnsigned(*raw, r) && r >= 1 && r <= kMaxRows) {
+        row = static_cast<std::int64_t>(r - 1);
+      } else {
+        ++row;
+      }
+      nextColumn = 0;
+    } else if (name == "is") {
+      if (inCell) {
+        inlineText.open();
+        hasInline = true;
+      }
+    } else {
+      inlineText.startElement(name, selfClosing);
+    }
+  }
+
+  void startCell(const XmlAttributes& attributes) {
+    inCell = true;
+    hasValue = false;
+    hasInline = false;
+    value.clear();
+    inlineText.clear();
+    cellType = CellType::Number;
+    cellIsDate = false;
+    if (row < 0) row = 0;
+    cellValid = true;
+    std::optional<std::string_view> ref;
+    std::string_view type;
+    std::optional<std::string_view> style;
+    attributes.forEach([&](std::string_view name, std::string_view raw) {
+      if (name.size() != 1) return;
+      if (name[0] == 'r') ref = raw;
+      if (name[0] == 't') type = raw;
+      if (name[0] == 's') style = raw;
+    });
+    if (ref) {
+      cellValid = parseCellReference(*ref, cellRow, cellColumn);
+    } else {
+      cellValid = row < kMaxRows && nextColumn < kMaxColumns;
+      cellRow = static_cast<std::uint32_t>(row);
+      cellColumn = nextColumn;
+    }
+    if (cellValid) {
+      nextColumn = cellColumn + 1;
+      row = cellRow;
+    }
+    cellType = cellTypeOf(type);
+    std::uint64_t styleIndex = 0;
+    if (style && parseUnsigned(*style, styleIndex) && styleIndex < dateStyles.size()) {
+      cellIsDate = dateStyles[static_cast<std::size_t>(styleIndex)];
+    }
+  }
+
+  void endElement(std::string_view name) {
+    if (finished || !inSheetData) return;
+    if (name == "v") {
+      inValue = false;
+    } else if (name == "is") {
+      inlineText.close();
+    } else if (name == "c") {
+      if (inCell && cellValid) finishCell();
+      inCell = false;
+      inValue = false;
+      inlineText.close();
+    } else if (name == "sheetData") {
+      finished = true;
+    } else {
+      inlineText.endElement(name);
+    }
+  }
+
+  void text(std::string_view raw, bool isCdata) {
+    if (inValue) {
+      appendCharacterData(value, raw, isCdata);
+    } else {
+      inlineText.text(raw, isCdata);
+    }
+  }
+
+  void finishCell() {
+    SheetBuilder& sheet = *builder;
+    if (cellType == CellType::InlineString || (!hasValue && hasInline)) {
+      sheet.setText(cellRow, cellColumn, inlineText.finish());
+      return;
+    }
+    if (!hasValue) return;
+    switch (cellType) {
+      case CellType::SharedString: {
+        std::uint64_t index = 0;
+        if (parseUnsigned(trimAscii(value), index) && index < strings.size()) {
+          sheet.setSharedString(cellRow, cellColumn, strings.at(static_cast<std::size_t>(index)));
+        }
+        return;
+      }
+      case CellType::FormulaString:
+      case CellType::InlineString:
+        decodeXstringEscapes(value);
+        sheet.setText(cellRow, cellColumn, value);
+        return;
+      case CellType::Boolean: {
+        const std::string_view v = trimAscii(value);
+        if (v == "1" || v == "true") sheet.setBoolean(cellRow, cellColumn, true);
+        if (v == "0" || v == "false") sheet.setBoolean(cellRow, cellColumn, false);
+        return;
+      }
+      case CellType::Error:
+        return;
+      case CellType::Date: {
+        if (const auto fields = parseIsoDateTime(trimAscii(value))) {
+          sheet.setText(cellRow, cellColumn, formatDateTime(*fields));
+        } else {
+          sheet.setText(cellRow, cellColumn, value);
+        }
+        return;
+      }
+      case CellType::Number: {
+        const std::string_view v = trimAscii(value);
+        if (v.empty()) return;
+        double number = 0;
+        const auto result = fast_float::from_chars(v.data(), v.data() + v.size(), number);
+        if (result.ec != std::errc() || result.ptr != v.data() + v.size() || !std::isfinite(number)) {
+          sheet.setText(cellRow, cellColumn, v);  // not a number after all: kept as written
+        } else if (cellIsDate) {
+          sheet.setDate(cellRow, cellColumn, number);
+        } else {
+          sheet.setNumber(cellRow, cellColumn, number);
+        }
+        return;
+      }
+    }
+  }
+
+  static std::string_view trimAscii(std::string_view text) {
+    while (!text.empty() && XmlAttributes::isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && XmlAttributes::isSpace(text.back())) text.remove_suffix(1);
+    return text;
+  }
+};
+
+}  // namespace
+
+CellRows readWorksheet(const ZipArchive& zip, const ZipEntry& part, const SharedStrings& strings,
+                       const std::vector<bool>& dateStyles, const SheetSettings& settings) {
+  SheetHandler sheet(strings, dateStyles, settings);
+  // The shortest cell with a value, <c><v>1</v></c>, takes 15 bytes.
+  sheet.cellBound = static_cast<std::size_t>(std::min<std::uint64_t>(part.uncompressedSize / 15, SIZE_MAX));
+  scanPart(zip, part, sheet);
+  if (!sheet.builder) return CellRows();
+  return sheet.builder->finish();
+}
+
+}  // namespace lpr::xlsx

@@ -1,0 +1,88 @@
+// The workbook part and the way from it to a sheet's parts. The chosen sheet
+// and the shared strings are streamed: decoded in bounded chunks and scanned
+// as they come, so a million-row sheet never sits in memory as XML.
+#include "import/xlsx/xlsx_workbook.hpp"
+
+#include <string_view>
+
+#include "import/reader_error.hpp"
+#include "import/xlsx/shared_strings.hpp"
+#include "import/xlsx/styles.hpp"
+#include "import/xlsx/worksheet.hpp"
+
+namespace lpr::xlsx {
+namespace {
+
+constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
+
+bool isTrue(std::string_view value) { return value == "1" || value == "true"; }
+
+struct WorkbookHandler {
+  std::vector<std::string> names;
+  std::vector<std::string> relationshipIds;
+  bool date1904 = false;
+  int sheetsDepth = 0;
+
+  void startElement(std::string_view name, const XmlAttributes& attributes, bool /*selfClosing*/) {
+    if (name == "workbookPr") {
+      if (const auto value = attributes.get("date1904")) date1904 = isTrue(*value);
+    } else if (name == "sheets") {
+      ++sheetsDepth;
+    } else if (name == "sheet" && sheetsDepth > 0) {
+      names.push_back(decodedAttribute(attributes, "name"));
+      relationshipIds.push_back(decodedAttribute(attributes, "id"));
+    }
+  }
+  void endElement(std::string_view name) {
+    if (name == "sheets" && sheetsDepth > 0) --sheetsDepth;
+  }
+  void text(std::string_view, bool) {}
+};
+
+// The workbook part: the package's officeDocument relationship, or its usual name.
+std::string findWorkbookPart(const ZipArchive& zip) {
+  for (const Relationship& r : readRelationships(zip, "_rels/.rels")) {
+    if (r.type == "officeDocument" && zip.find(resolvePartName("", r.target))) return resolvePartName("", r.target);
+  }
+  return std::string(kDefaultWorkbookPart);
+}
+
+}  // namespace
+
+XlsxWorkbook::XlsxWorkbook(std::span<const std::uint8_t> bytes) : zip_(bytes) {
+  const std::string workbookPart = findWorkbookPart(zip_);
+  const ZipEntry* workbookEntry = zip_.find(workbookPart);
+  if (workbookEntry == nullptr) throw ReaderError(ReaderErrorKind::NotAWorkbook);
+  WorkbookHandler workbook;
+  scanPart(zip_, *workbookEntry, workbook);
+  names_ = std::move(workbook.names);
+  relationshipIds_ = std::move(workbook.relationshipIds);
+  date1904_ = workbook.date1904;
+
+  workbookFolder_ = std::string(folderOf(workbookPart));
+  relationshipsPart_ = workbookFolder_ + "_rels/" + workbookPart.substr(workbookFolder_.size()) + ".rels";
+  relationships_ = readRelationships(zip_, relationshipsPart_);
+}
+
+CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& settings) const {
+  const Relationship* sheetRelationship = findRelationshipById(relationships_, relationshipIds_.at(index));
+  if (sheetRelationship == nullptr) {
+    throw ReaderError::incompletePackage(relationshipsPart_ + " (" + names_.at(index) + ")");
+  }
+  const std::string sheetPart = resolvePartName(workbookFolder_, sheetRelationship->target);
+  const ZipEntry* sheetEntry = zip_.find(sheetPart);
+  if (sheetEntry == nullptr) throw ReaderError::incompletePackage(sheetPart);
+
+  std::vector<bool> dateStyles;
+  if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
+    dateStyles = readDateStyles(zip_, *styles);
+  }
+  SharedStrings strings;
+  if (const ZipEntry* stringsEntry =
+          findRelatedPart(zip_, relationships_, workbookFolder_, "sharedStrings", "xl/sharedStrings.xml")) {
+    strings = readSharedStrings(zip_, *stringsEntry, settings.textBudget);
+  }
+  return readWorksheet(zip_, *sheetEntry, strings, dateStyles, settings);
+}
+
+}  // namespace lpr::xlsx

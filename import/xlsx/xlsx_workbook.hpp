@@ -1,0 +1,39 @@
+// An .xlsx workbook (ECMA-376 SpreadsheetML in a ZIP package). The package's
+// relationships lead from the root to the workbook part and from it to the
+// sheets, shared strings and styles; the workbook part gives the sheet names
+// in tab order and the date system.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "import/workbook.hpp"
+#include "import/xlsx/package.hpp"
+#include "import/zip/zip.hpp"
+
+namespace lpr::xlsx {
+
+class XlsxWorkbook final : public Workbook {
+ public:
+  // Reads the directory, the workbook part and its relationships. The bytes
+  // must outlive the object. Throws ReaderError.
+  explicit XlsxWorkbook(std::span<const std::uint8_t> bytes);
+
+  const std::vector<std::string>& sheetNames() const override { return names_; }
+  bool date1904() const override { return date1904_; }
+  // Reads the styles and shared strings the sheet needs, then streams the sheet.
+  CellRows readSheet(std::size_t index, const SheetSettings& settings) const override;
+
+ private:
+  ZipArchive zip_;
+  std::string workbookFolder_;
+  std::string relationshipsPart_;
+  std::vector<Relationship> relationships_;
+  std::vector<std::string> names_;
+  std::vector<std::string> relationshipIds_;  // of each sheet, by index
+  bool date1904_ = false;
+};
+
+}  // namespace lpr::xlsx
