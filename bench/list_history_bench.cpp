@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clipboard_rows.hpp"
+#include "import/clipboard_rows.hpp"
 #include "core/plate_list_state.hpp"
 
 namespace {

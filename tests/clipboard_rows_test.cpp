@@ -2,7 +2,7 @@
 // applications copy it (CR LF line ends, quoted cells holding tabs, line
 // ends and quotes), CSV as a text editor holds it, and the recognition of
 // an import on both.
-#include "core/clipboard_rows.hpp"
+#include "import/clipboard_rows.hpp"
 
 #include <gtest/gtest.h>
 

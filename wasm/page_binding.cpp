@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/clipboard_rows.hpp"
+#include "import/clipboard_rows.hpp"
 #include "core/list_sorting.hpp"
 #include "core/plate_list_state.hpp"
 #include "core/plate_row.hpp"

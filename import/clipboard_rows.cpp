@@ -1,5 +1,5 @@
 // Tab-separated text in and out, and the choice between it and CSV.
-#include "core/clipboard_rows.hpp"
+#include "import/clipboard_rows.hpp"
 
 #include "core/user_texts.hpp"
 #include "import/csv_reader.hpp"
