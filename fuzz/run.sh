@@ -25,9 +25,9 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
   -DLPR_HOST=OFF -DLPR_BIN_DIR="$PWD/$build/bin" -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
 
-# One dictionary per format (fuzz/dict/).
+# One dictionary per format (fuzz/dict/); pasted text is CSV or tab-separated.
 declare -A dictionaries=([csv_fuzz]=csv.dict [xlsx_fuzz]=xlsx.dict [xls_fuzz]=xls.dict [zip_fuzz]=zip.dict
-                         [inflate_fuzz]=deflate.dict)
+                         [inflate_fuzz]=deflate.dict [clipboard_rows_fuzz]=csv.dict)
 status=0
 for source in fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)
