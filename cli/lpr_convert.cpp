@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/convert_main.hpp"
 #include "cli/file_io.hpp"
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
@@ -212,7 +213,7 @@ int run(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int lpr::cli::convertMain(int argc, char** argv) {
   Options options;
   if (const auto problem = parseArguments(argc, argv, options)) return usageError(*problem);
   if (options.help) {
