@@ -1,0 +1,15 @@
+# Sourced by the Windows test scripts: a Wine prefix of the build's own,
+# set up once (its first start takes a while and runs in the background:
+# wineserver -w waits for it to finish), quiet, in UTC.
+WINDOWS_BUILD=${WINDOWS_BUILD:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/windows}
+export WINEPREFIX="$WINDOWS_BUILD/wine-prefix"
+export WINEDEBUG=-all
+# No .NET or HTML engine prompts: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export TZ=UTC
+if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
+  echo "Setting up the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
