@@ -11,10 +11,6 @@
 
 namespace lpr::cli {
 
-// A JSON string literal of a UTF-8 text; ill-formed bytes become U+FFFD.
-std::string jsonString(std::string_view text);
-void appendJsonString(std::string& out, std::string_view text);
-
 // A JSON array with one object per row, in list order, e.g.
 // {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
 //  "status":"Active","issues":{"plate":"Matrícula duplicada"}}

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cli/convert_main.hpp"
-#include "cli/file_io.hpp"
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
 #include "core/validation.hpp"
@@ -18,6 +17,7 @@
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
 #include "import/row_recognition.hpp"
+#include "platform/files.hpp"
 
 namespace {
 
@@ -136,13 +136,14 @@ std::size_t printIssueLines(const RowFindings& findings) {
 // The file is read into a table of cells and its records are validated and
 // written straight from that table, as views: no record is built.
 int run(const Options& options) {
-  cli::prepareHeap(cli::fileSize(options.input));
-  cli::ReadResult input = cli::readWholeFile(options.input);
-  if (input.error) {
-    printError("No se pudo leer el archivo \"" + options.input + "\": " + cli::describe(*input.error));
+  cli::prepareHeap(platform::fileSize(options.input));
+  platform::Result<platform::FileBytes> read = platform::readWholeFile(options.input);
+  if (!read) {
+    printError("No se pudo leer el archivo \"" + options.input + "\": " + read.error().describe());
     return kUnreadableInput;
   }
-  const std::string inputName(cli::baseName(options.input));
+  platform::FileBytes& input = read.value();
+  const std::string inputName(platform::baseName(options.input));
 
   CellRows cells;
   try {
@@ -161,9 +162,9 @@ int run(const Options& options) {
   const std::size_t rowCount = rows.size();
   const RowFindings findings = validatePlateRows(rows);
   if (options.json) {
-    const auto json = [&](const cli::ContentWriter& write) { return cli::writeRowsJson(rows, findings, write); };
-    if (const auto error = cli::writeStandardOutput(json)) {
-      printError("No se pudo escribir en la salida estándar: " + cli::describe(*error));
+    const auto json = [&](const platform::ContentWriter& write) { return cli::writeRowsJson(rows, findings, write); };
+    if (const platform::Status written = platform::writeStandardOutput(json); !written) {
+      printError("No se pudo escribir en la salida estándar: " + written.error().describe());
       return kUnwritableOutput;
     }
     if (rowCount == 0) {
@@ -186,20 +187,24 @@ int run(const Options& options) {
 
   const bool toStandardOutput = options.output && *options.output == "-";
   const std::string target = options.output ? *options.output : exportFileName(inputName);
-  if (!options.output && cli::isSameFile(target, options.input)) {
+  // Writing over the input (by the default name, a name of its own, a link
+  // or another hard link to it) would destroy the template being read.
+  if (!toStandardOutput && platform::isSameFile(target, options.input)) {
     return usageError("el archivo de salida \"" + target +
                       "\" es el propio archivo de entrada; indica otro con -o");
   }
 
   const std::size_t warnings = printIssueLines(findings);
-  const auto csv = [&](const cli::ContentWriter& write) { return writeSystemCsv(rows, write); };
+  // The CSV goes to its destination in pieces of whole lines, as it is made.
+  const auto csv = [&](const platform::ContentWriter& write) { return writeSystemCsv(rows, write); };
   if (toStandardOutput) {
-    if (const auto error = cli::writeStandardOutput(csv)) {
-      printError("No se pudo escribir en la salida estándar: " + cli::describe(*error));
+    if (const platform::Status written = platform::writeStandardOutput(csv); !written) {
+      printError("No se pudo escribir en la salida estándar: " + written.error().describe());
       return kUnwritableOutput;
     }
-  } else if (const auto error = cli::writeFileAtomically(target, csv)) {
-    printError("No se pudo guardar el archivo \"" + target + "\": " + cli::describe(*error));
+  } else if (const platform::Status saved = platform::saveFile(target, csv, platform::PipeWithoutReader::wait);
+             !saved) {
+    printError("No se pudo guardar el archivo \"" + target + "\": " + saved.error().describe());
     return kUnwritableOutput;
   }
 

@@ -24,32 +24,10 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // Decodes one character at `position`; strict UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF), else one invalid byte.
 Decoded decodeAt(std::string_view text, std::size_t position) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t size = text.size();
-  const unsigned char lead = bytes[position];
-  if (lead < 0x80) return {lead, 1, true};
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, codePoint = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, codePoint = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, codePoint = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return {lead, 1, false};
-  }
-  if (size - position < length) return {lead, 1, false};
-  for (std::size_t index = 1; index < length; ++index) {
-    const unsigned char byte = bytes[position + index];
-    if (!isContinuation(byte)) return {lead, 1, false};
-    codePoint = (codePoint << 6) | (byte & 0x3Fu);
-  }
-  if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-    return {lead, 1, false};
-  }
-  return {codePoint, length, true};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const DecodedUtf8 decoded = decodeUtf8(bytes + position, bytes + text.size());
+  if (!decoded.wellFormed) return {decoded.codePoint, 1, false};
+  return {decoded.codePoint, decoded.length, true};
 }
 
 bool isAsciiWhiteSpace(unsigned char byte) { return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D); }

@@ -1,5 +1,6 @@
-// UTF-8 encoding of one code point, shared by every part that turns code
-// points (case mappings, XML references, UTF-16 text, JSON escapes) into text.
+// UTF-8 encoding and decoding of one code point, shared by every part that
+// turns code points into text (case mappings, XML references, UTF-16 text,
+// JSON escapes) or text into code points (text rules, CSV, JSON).
 #pragma once
 
 #include <cstddef>
@@ -68,6 +69,26 @@ inline Utf8Sequence measureUtf8Sequence(const std::uint8_t* begin, const std::ui
     ++seen;
   }
   return {seen, true};
+}
+
+// One decoded character: its code point when the sequence is well-formed;
+// else the lead byte, with the length of the sequence's maximal subpart.
+struct DecodedUtf8 {
+  char32_t codePoint;
+  std::size_t length;
+  bool wellFormed;
+};
+
+// Decodes the character starting at `begin` (which must be before `end`).
+inline DecodedUtf8 decodeUtf8(const std::uint8_t* begin, const std::uint8_t* end) {
+  const std::uint8_t lead = *begin;
+  if (lead < 0x80) return {lead, 1, true};
+  const Utf8Sequence sequence = measureUtf8Sequence(begin, end);
+  if (!sequence.wellFormed) return {lead, sequence.length, false};
+  // The lead keeps 5, 4 or 3 bits for sequences of 2, 3 or 4 bytes.
+  char32_t codePoint = lead & (0x7Fu >> sequence.length);
+  for (std::size_t index = 1; index < sequence.length; ++index) codePoint = (codePoint << 6) | (begin[index] & 0x3Fu);
+  return {codePoint, sequence.length, true};
 }
 
 }  // namespace lpr

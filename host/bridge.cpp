@@ -9,7 +9,7 @@ std::string encodeReply(const CallResult& result) {
     if (result.ok && result.bytes) {
         out.reserve(result.bytes->size() / 3 * 4 + 32);
         out += "{\"ok\":true,\"bytes\":\"";
-        appendBase64(out, *result.bytes);
+        appendBase64(out, result.bytes->bytes());
         out += "\"}";
     } else if (result.ok) {
         out += "{\"ok\":true,\"value\":";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/json.hpp"
+#include "platform/files.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -23,11 +24,11 @@ struct CallResult {
     bool ok = true;
     std::string valueJson = "null";
     std::string error;
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<platform::FileBytes> bytes;
 
     static CallResult success(std::string valueJson) { return {true, std::move(valueJson), {}, {}}; }
     static CallResult failure(std::string error) { return {false, "null", std::move(error), {}}; }
-    static CallResult byteSuccess(std::vector<std::uint8_t> bytes) { return {true, "null", {}, std::move(bytes)}; }
+    static CallResult byteSuccess(platform::FileBytes bytes) { return {true, "null", {}, std::move(bytes)}; }
 };
 
 // What travels back to the page, as JSON text: {"ok":true,"value":V},
@@ -36,7 +37,6 @@ std::string encodeReply(const CallResult& result);
 
 // Standard base64 (RFC 4648, with padding).
 void appendBase64(std::string& out, std::span<const std::uint8_t> bytes);
-std::string encodeReply(const CallResult& result);
 
 using Reply = std::function<void(CallResult)>;
 using CommandHandler = std::function<void(const JsonValue& arguments, const Reply& reply)>;

@@ -77,9 +77,9 @@ void addFileCommands(CommandTable& commands) {
         std::string error;
         auto path = stringArgument(arguments, "path", "read_file_bytes", error);
         if (!path) return reply(CallResult::failure(error));
-        auto outcome = readFileBytes(*path);
-        if (!outcome.ok()) return reply(CallResult::failure(std::move(outcome.error)));
-        reply(CallResult::byteSuccess(std::move(outcome.value)));
+        auto read = readFileBytes(*path);
+        if (!read) return reply(CallResult::failure(readFailureText(read.error())));
+        reply(CallResult::byteSuccess(std::move(read.value())));
     });
     commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
         std::string error;
@@ -87,8 +87,8 @@ void addFileCommands(CommandTable& commands) {
         if (!path) return reply(CallResult::failure(error));
         auto contents = stringArgument(arguments, "contents", "write_file_text", error);
         if (!contents) return reply(CallResult::failure(error));
-        auto outcome = writeFileText(*path, *contents);
-        if (!outcome.ok()) return reply(CallResult::failure(std::move(outcome.error)));
+        auto saved = writeFileText(*path, *contents);
+        if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
         reply(CallResult::success("null"));
     });
 }

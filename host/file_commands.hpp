@@ -1,38 +1,28 @@
-// The two file commands the page may call: read one file's bytes, write one
-// text to one file. Plain POSIX C++; the failure texts are the ones the page
-// receives as the rejection of its call.
+// The two file commands the page may call, read_file_bytes and
+// write_file_text, over the file layer. A failure reaches the page as the
+// command's fixed Spanish prefix followed by the failure's description.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/files.hpp"
 
 namespace lpr::host {
 
 inline constexpr std::string_view readFailurePrefix = "No se pudo leer el archivo: ";
 inline constexpr std::string_view saveFailurePrefix = "No se pudo guardar el archivo: ";
 
-// Either a value or the full failure text (prefix included).
-template <typename Value>
-struct FileOutcome {
-    Value value{};
-    std::string error;
-    bool ok() const { return error.empty(); }
-};
+// The whole content of the existing regular file at `path`. Pipes, sockets
+// and devices are refused at once: the window never waits on one.
+platform::Result<platform::FileBytes> readFileBytes(const std::string& path);
 
-struct Nothing {};
+// Replaces the content of the file at `path` with `contents`, byte for byte,
+// by the file layer's save rules (the old file or the complete new one).
+platform::Status writeFileText(const std::string& path, std::string_view contents);
 
-// The whole content of the existing file at `path`, read from its start.
-FileOutcome<std::vector<std::uint8_t>> readFileBytes(std::string_view path);
-
-// Replaces the content of the file at `path` with `contents`, byte for byte.
-// The new content goes to a temporary file beside the target, which is synced
-// and renamed over it, so a failed save leaves the old file as it was. A
-// symbolic link is followed to the file it names; permission bits are kept.
-FileOutcome<Nothing> writeFileText(std::string_view path, std::string_view contents);
-
-// "<system text> (os error N)" for an errno value.
-std::string describeSystemError(int code);
+// The texts the page receives for a failed read or save.
+std::string readFailureText(const platform::FileError& error);
+std::string saveFailureText(const platform::FileError& error);
 
 }  // namespace lpr::host

@@ -498,14 +498,14 @@ void GtkShell::handDropToPage(GtkSelectionData* data, int x, int y) {
         return;
     }
     g_autofree char* baseName = g_filename_display_basename(filename);
-    auto outcome = readFileBytes(filename);
+    auto read = readFileBytes(filename);
     std::string call;
-    if (!outcome.ok()) {
+    if (!read) {
         call = "window.__lprHostDrop && window.__lprHostDrop.dropUnreadable(" + point + "," + quoteJson(baseName) +
-               "," + quoteJson(outcome.error) + ")";
+               "," + quoteJson(readFailureText(read.error())) + ")";
     } else {
-        g_autofree char* encoded = g_base64_encode(outcome.value.data(), outcome.value.size());
-        outcome.value = {};
+        g_autofree char* encoded = g_base64_encode(read.value().data(), read.value().size());
+        read.value().release();
         g_autofree char* guessed = g_content_type_guess(filename, nullptr, 0, nullptr);
         g_autofree char* mimeType = guessed != nullptr ? g_content_type_get_mime_type(guessed) : nullptr;
         std::string type = mimeType != nullptr && std::strcmp(mimeType, "application/octet-stream") != 0 ? mimeType : "";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,8 +53,12 @@ class LprConvert : public testing::Test {
     fs::remove_all(scratch());
   }
 
-  RunResult run(const std::vector<std::string>& arguments) {
-    std::string command = "cd " + shellQuote(folder_.string()) + " && " + shellQuote(LPR_CONVERT_PATH);
+  // With `asOrdinaryUser`, a root run drops to the user "nobody", to whom
+  // file permissions apply.
+  RunResult run(const std::vector<std::string>& arguments, bool asOrdinaryUser = false) {
+    std::string command = "cd " + shellQuote(folder_.string()) + " && ";
+    if (asOrdinaryUser && ::geteuid() == 0) command += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    command += shellQuote(LPR_CONVERT_PATH);
     for (const auto& argument : arguments) command += " " + shellQuote(argument);
     command += " >" + shellQuote((scratch() / "out").string()) + " 2>" + shellQuote((scratch() / "err").string());
     RunResult result;
@@ -291,6 +296,45 @@ TEST_F(LprConvert, RefusesToOverwriteTheInputByDefault) {
   EXPECT_EQ(result.status, 2);
   EXPECT_THAT(result.err, HasSubstr("es el propio archivo de entrada"));
   EXPECT_EQ(readFile(folder_ / "lista.csv"), readFile(kFixtures + "cr_crlf_mix.csv"));
+}
+
+// -o naming the input under any of its names (itself, a symbolic link, a
+// hard link) is refused as the default name is: the template stays.
+TEST_F(LprConvert, RefusesAnOutputThatIsTheInputUnderAnyName) {
+  fs::copy_file(kFixtures + "cr_crlf_mix.csv", folder_ / "lista.csv");
+  fs::create_hard_link(folder_ / "lista.csv", folder_ / "otra.csv");
+  fs::create_symlink("lista.csv", folder_ / "enlace.csv");
+  for (const char* output : {"lista.csv", "./lista.csv", "otra.csv", "enlace.csv"}) {
+    const RunResult result = run({"-o", output, "lista.csv"});
+    EXPECT_EQ(result.status, 2) << output;
+    EXPECT_THAT(result.err, HasSubstr("es el propio archivo de entrada")) << output;
+    EXPECT_EQ(readFile(folder_ / "lista.csv"), readFile(kFixtures + "cr_crlf_mix.csv")) << output;
+  }
+  EXPECT_EQ(filesLeft(), (std::vector<std::string>{"enlace.csv", "lista.csv", "otra.csv"}));
+}
+
+// A file the user may not write is refused before anything changes, though
+// its folder would take a new file to rename over it.
+TEST_F(LprConvert, RefusesAReadOnlyTargetInAWritableFolder) {
+  fs::permissions(folder_, fs::perms::all);
+  const fs::path target = folder_ / "salida.csv";
+  std::ofstream(target) << "old contents";
+  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+  const RunResult result = run({"-o", "salida.csv", kFixtures + "bom_twice.csv"}, true);
+  EXPECT_EQ(result.status, 5) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("No se pudo guardar el archivo \"salida.csv\": Permission denied (os error 13)"));
+  EXPECT_EQ(readFile(target), "old contents");
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"salida.csv"});
+}
+
+// A file with a second name keeps it: both names show the new CSV.
+TEST_F(LprConvert, OutputWithSeveralNamesStaysOneFile) {
+  std::ofstream(folder_ / "salida.csv") << "old contents";
+  fs::create_hard_link(folder_ / "salida.csv", folder_ / "copia.csv");
+  const RunResult result = run({"-o", "salida.csv", kFixtures + "bom_twice.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(readFile(folder_ / "copia.csv"), kHeader + "1,1234ABC,1,Ana,-,-,Active\r\n");
+  EXPECT_EQ(filesLeft(), (std::vector<std::string>{"copia.csv", "salida.csv"}));
 }
 
 }  // namespace

@@ -68,13 +68,19 @@ TEST(Json, WritesStrings) {
     EXPECT_EQ(quoteJson("\xC3"), "\"\xEF\xBF\xBD\"");  // cut-off sequence
 }
 
+platform::FileBytes bytesOf(std::initializer_list<std::uint8_t> values) {
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[values.size()]);
+    std::copy(values.begin(), values.end(), data.get());
+    return {std::move(data), values.size()};
+}
+
 TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
     EXPECT_EQ(encodeReply(CallResult::success("[1,2]")), R"({"ok":true,"value":[1,2]})");
     EXPECT_EQ(encodeReply(CallResult::success("null")), R"({"ok":true,"value":null})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess({0, 255})), R"({"ok":true,"bytes":"AP8="})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess({80, 75, 3})), R"({"ok":true,"bytes":"UEsD"})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess({80, 75, 3, 4})), R"({"ok":true,"bytes":"UEsDBA=="})");
-    EXPECT_EQ(encodeReply(CallResult::byteSuccess({})), R"({"ok":true,"bytes":""})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({0, 255}))), R"({"ok":true,"bytes":"AP8="})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({80, 75, 3}))), R"({"ok":true,"bytes":"UEsD"})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({80, 75, 3, 4}))), R"({"ok":true,"bytes":"UEsDBA=="})");
+    EXPECT_EQ(encodeReply(CallResult::byteSuccess(bytesOf({}))), R"({"ok":true,"bytes":""})");
     EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
               R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
 }
@@ -84,7 +90,7 @@ CallResult call(const CommandTable& table, std::string_view message) {
     std::vector<CallResult> answers;
     table.dispatch(message, [&](CallResult result) { answers.push_back(std::move(result)); });
     EXPECT_EQ(answers.size(), 1u) << message;
-    return answers.empty() ? CallResult::failure("no answer") : answers.front();
+    return answers.empty() ? CallResult::failure("no answer") : std::move(answers.front());
 }
 
 class FileCommandCalls : public ::testing::Test {
@@ -111,7 +117,7 @@ TEST_F(FileCommandCalls, ReadAndWriteRoundTrip) {
     auto read = call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson("out.csv") + "}}");
     ASSERT_TRUE(read.ok) << read.error;
     ASSERT_TRUE(read.bytes);
-    EXPECT_EQ(std::string(read.bytes->begin(), read.bytes->end()), contents);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(read.bytes->data()), read.bytes->size()), contents);
     EXPECT_EQ(encodeReply(read).substr(0, 26), R"({"ok":true,"bytes":"Tm8uLF)");
 }
 
