@@ -19,9 +19,7 @@ namespace lpr::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using ::testing::EndsWith;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,6 +41,14 @@ std::vector<std::wstring> namesIn(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The system's own text, trimmed, then " (os error N)".
+void expectSystemDescription(const FileError& error, int code) {
+  EXPECT_EQ(error.code, code);
+  ASSERT_FALSE(error.text.empty());
+  EXPECT_EQ(std::string(" \t\n\f\r").find(error.text.back()), std::string::npos) << error.text;
+  EXPECT_EQ(error.describe(), error.text + " (os error " + std::to_string(code) + ")");
 }
 
 class WindowsFiles : public ::testing::Test {
@@ -85,12 +91,11 @@ TEST_F(WindowsFiles, ReadsWholeFilesByteForByteUnderAnyName) {
 TEST_F(WindowsFiles, ReadFailuresCarryTheSystemTextAndCode) {
   const auto missing = readWholeFile(utf8(folder / "missing.xlsx"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().code, ERROR_FILE_NOT_FOUND);
-  EXPECT_THAT(missing.error().describe(), MatchesRegex("[^ ].*[^ \r\n] \\(os error 2\\)"));
+  expectSystemDescription(missing.error(), ERROR_FILE_NOT_FOUND);
 
   const auto inMissingFolder = readWholeFile(utf8(folder / "nowhere" / "a.csv"));
   ASSERT_FALSE(inMissingFolder);
-  EXPECT_EQ(inMissingFolder.error().code, ERROR_PATH_NOT_FOUND);
+  expectSystemDescription(inMissingFolder.error(), ERROR_PATH_NOT_FOUND);
 
   const auto aFolder = readWholeFile(utf8(folder));
   ASSERT_FALSE(aFolder);
@@ -136,7 +141,7 @@ TEST_F(WindowsFiles, UnreplaceableTargetsAreRefusedAndLeftWhole) {
     const auto saved = saveFile(utf8(target), "new text\r\n");
     ASSERT_FALSE(saved) << utf8(target);
     EXPECT_NE(saved.error().code, 0);
-    EXPECT_THAT(saved.error().describe(), EndsWith(" (os error " + std::to_string(saved.error().code) + ")"));
+    expectSystemDescription(saved.error(), saved.error().code);
   }
   EXPECT_EQ(slurp(readOnly), "old\r\n");
   EXPECT_TRUE(fs::is_empty(aFolder));
@@ -176,11 +181,11 @@ TEST_F(WindowsFiles, DevicesAreWrittenInPlaceAndRefusedAsWholeFiles) {
 
 TEST(WindowsSystemError, TextsEndWithTheCodeOrSayThatThereIsNone) {
   const FileError denied = systemError(ERROR_ACCESS_DENIED);
-  EXPECT_THAT(denied.describe(), MatchesRegex("[^ ].*[^ \r\n.]?.? \\(os error 5\\)"));
+  expectSystemDescription(denied, ERROR_ACCESS_DENIED);
   EXPECT_EQ(denied.text.find_first_of("\r\n"), std::string::npos);
   const FileError unknown = systemError(0x3FFFFFFF);
-  EXPECT_THAT(unknown.describe(),
-              MatchesRegex("OS Error 1073741823 \\(FormatMessageW\\(\\) returned error [0-9]+\\) \\(os error 1073741823\\)"));
+  EXPECT_EQ(unknown.describe(), "OS Error 1073741823 (FormatMessageW() returned error " +
+                                    std::to_string(ERROR_MR_MID_NOT_FOUND) + ") (os error 1073741823)");
 }
 
 }  // namespace
