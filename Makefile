@@ -46,10 +46,13 @@ build: native page host
 # The Windows programs, cross-built with mingw-w64 into build/windows/, and
 # the core's unit tests for Windows (run under Wine by test-windows).
 WINDOWS := $(BUILD)/windows
+# The page table is made by the Linux build's tools.
 windows: deps-windows windows-build
-windows-build:
+windows-build: native page
+	cmake --build $(BUILD)/release -j $(JOBS) --target lpr-embed-page lpr-host-page
 	cmake -S . -B $(WINDOWS)/cmake -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Release -DLPR_BIN_DIR=$(WINDOWS) -DLPR_PAGE_DIR=$(BUILD)/page >/dev/null
+	  -DCMAKE_BUILD_TYPE=Release -DLPR_BIN_DIR=$(WINDOWS) -DLPR_PAGE_DIR=$(BUILD)/page \
+	  -DLPR_NATIVE_TOOLS=$(BUILD)/release/host >/dev/null
 	cmake --build $(WINDOWS)/cmake -j $(JOBS)
 
 run: deps build

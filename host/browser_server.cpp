@@ -135,14 +135,10 @@ Response serveFile(BrowserServer::State& state, const Request& request, std::str
     if (path == bridgeScriptPath && state.config.bridgeInPage) {
         return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(browserBridgeScript()));
     }
-    constexpr std::string_view scriptPrefix = "/lpr-host/page-script-";
-    if (path.starts_with(scriptPrefix) && path.ends_with(".js") && state.config.bridgeInPage) {
-        const std::string_view number = path.substr(scriptPrefix.size(), path.size() - scriptPrefix.size() - 3);
-        for (std::size_t index = 0; index < state.config.pageScripts.size(); ++index) {
-            if (number == std::to_string(index)) {
-                return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(state.config.pageScripts[index]));
-            }
-        }
+    if (path == pageScriptsPath && state.config.bridgeInPage) {
+        std::string scripts;
+        for (const std::string& script : state.config.pageScripts) scripts += script + "\n;\n";
+        return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
     }
     if (path == "/index.html" && state.haveIndexHtml) {
         return answer(request, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
@@ -251,7 +247,7 @@ BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shar
             if (file.path != "/index.html") continue;
             if (auto bytes = decompress(file)) {
                 const std::string_view html(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-                state_->indexHtml = withHostScripts(html, state_->config.pageScripts.size());
+                state_->indexHtml = withHostScripts(html);
                 state_->haveIndexHtml = true;
             }
         }

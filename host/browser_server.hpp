@@ -25,6 +25,7 @@ namespace lpr::host {
 
 // Paths of the server's own, beside the page's files.
 inline constexpr std::string_view bridgeScriptPath = "/lpr-host/bridge.js";
+inline constexpr std::string_view pageScriptsPath = "/lpr-host/page-scripts.js";
 inline constexpr std::string_view bridgeCallPath = "/lpr-host/call";
 inline constexpr std::string_view bridgeAlivePath = "/lpr-host/alive";
 inline constexpr std::string_view secretHeader = "X-Lpr-Secret";
@@ -34,14 +35,17 @@ std::string makeBridgeSecret();
 // Equal texts, in a time that does not depend on where they differ.
 bool sameSecret(std::string_view given, std::string_view expected);
 
-// index.html with the host's script elements placed ahead of its first
-// script (or at the end of its head).
-std::string withHostScripts(std::string_view html, std::size_t pageScriptCount);
+// index.html with the host's two script elements (the bridge, then the
+// host's page scripts) placed ahead of its first script, or at the end of
+// its head. Done when the page is served, or at build time where the
+// program has no Brotli decoder.
+std::string withHostScripts(std::string_view html);
 
 struct BrowserServerConfig {
     std::span<const EmbeddedFile> files;
     const CommandTable* commands = nullptr;
-    // Scripts placed in the page after the bridge, in this order.
+    // Scripts placed in the page after the bridge, in this order, served
+    // together as one file.
     std::vector<std::string> pageScripts;
     // Whether the page gets window.lprHost at all.
     bool bridgeInPage = true;

@@ -3,12 +3,10 @@
 
 namespace lpr::host {
 
-std::string withHostScripts(std::string_view html, std::size_t pageScriptCount) {
+std::string withHostScripts(std::string_view html) {
     // Classic scripts run as they are met, before any module script.
-    std::string elements = "<script src=\"" + std::string(bridgeScriptPath) + "\"></script>";
-    for (std::size_t index = 0; index < pageScriptCount; ++index) {
-        elements += "<script src=\"/lpr-host/page-script-" + std::to_string(index) + ".js\"></script>";
-    }
+    const std::string elements = "<script src=\"" + std::string(bridgeScriptPath) + "\"></script><script src=\"" +
+                                 std::string(pageScriptsPath) + "\"></script>";
     std::size_t at = html.find("<script");
     if (at == std::string_view::npos) at = html.find("</head>");
     if (at == std::string_view::npos) at = 0;

@@ -5,6 +5,7 @@
 #include "host/file_commands.hpp"
 #include "host/json.hpp"
 #include "host/shell.hpp"
+#include "host/shell_browser.hpp"
 
 #include <libsoup/soup.h>
 
@@ -520,6 +521,9 @@ void GtkShell::handDropToPage(GtkSelectionData* data, int x, int y) {
 }  // namespace
 
 std::unique_ptr<Shell> createShell(ShellConfig config, std::string& error) {
+    // No display (a server without a desktop): the page goes to a browser.
+    g_set_prgname(config.applicationId.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return createBrowserShell(std::move(config), error);
     auto shell = std::make_unique<GtkShell>(std::move(config));
     if (!shell->create(error)) return nullptr;
     return shell;

@@ -112,7 +112,7 @@ TEST_F(BrowserServerTest, ServesThePageWithTheHostScriptsAheadOfItsOwn) {
     EXPECT_EQ(index.status, 200u);
     EXPECT_EQ(index.headers["Content-Type"], "text/html; charset=utf-8");
     const auto bridge = index.body.find("<script src=\"/lpr-host/bridge.js\"></script>");
-    const auto link = index.body.find("<script src=\"/lpr-host/page-script-0.js\"></script>");
+    const auto link = index.body.find("<script src=\"/lpr-host/page-scripts.js\"></script>");
     const auto page = index.body.find("<script type=\"module\"");
     ASSERT_NE(bridge, std::string::npos) << index.body;
     EXPECT_LT(bridge, link);
@@ -120,8 +120,7 @@ TEST_F(BrowserServerTest, ServesThePageWithTheHostScriptsAheadOfItsOwn) {
 
     EXPECT_EQ(send(http::verb::get, "/", {}).body, index.body);
     EXPECT_THAT(send(http::verb::get, "/lpr-host/bridge.js", {}).body, HasSubstr("lprHost"));
-    EXPECT_EQ(send(http::verb::get, "/lpr-host/page-script-0.js", {}).body, "window.linkScript = 1;");
-    EXPECT_EQ(send(http::verb::get, "/lpr-host/page-script-1.js", {}).status, 404u);
+    EXPECT_THAT(send(http::verb::get, "/lpr-host/page-scripts.js", {}).body, HasSubstr("window.linkScript = 1;"));
 }
 
 TEST_F(BrowserServerTest, EveryAnswerCarriesTheSecurityHeaders) {
