@@ -159,10 +159,11 @@ Response serveFile(BrowserServer::State& state, const Request& request, std::str
 }
 
 Response runBridgeCall(BrowserServer::State& state, const Request& request, std::string_view path) {
-    if (field(request, http::field::origin) != state.origin()) {
+    // A repeated header is refused rather than guessing which one counts.
+    if (request.count(http::field::origin) != 1 || field(request, http::field::origin) != state.origin()) {
         return plain(request, http::status::forbidden, "bridge calls come only from the page itself");
     }
-    if (!sameSecret(field(request, secretHeader), state.secret)) {
+    if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state.secret)) {
         return plain(request, http::status::forbidden, "bridge call without the page's secret");
     }
     state.heard();
@@ -187,7 +188,8 @@ Response runBridgeCall(BrowserServer::State& state, const Request& request, std:
 Response handle(BrowserServer::State& state, const Request& request) {
     // A name other than the address itself is a page of another site whose
     // name was pointed at loopback: it gets nothing.
-    if (field(request, http::field::host) != "127.0.0.1:" + std::to_string(state.port)) {
+    if (request.count(http::field::host) != 1 ||
+        field(request, http::field::host) != "127.0.0.1:" + std::to_string(state.port)) {
         return plain(request, http::status::forbidden, "unknown host");
     }
     std::string_view path(request.target().data(), request.target().size());

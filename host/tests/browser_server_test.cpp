@@ -192,6 +192,28 @@ TEST_F(BrowserServerTest, BridgeCallsThatBreakARuleAreRefusedAndTouchNoFile) {
     EXPECT_EQ(send(http::verb::get, "/index.html", {{"Host", "evil.example"}}).status, 403u);
 }
 
+TEST_F(BrowserServerTest, RepeatedRuleHeadersAreRefused) {
+    const fs::path target = folder / "repeated.csv";
+    for (const std::string name : {std::string("Origin"), std::string(secretHeader), std::string("Host")}) {
+        asio::io_context context;
+        asio::ip::tcp::socket socket(context);
+        socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});
+        http::request<http::string_body> request{http::verb::post, std::string(bridgeCallPath), 11};
+        request.set(http::field::host, host());
+        request.set("Origin", server->origin());
+        request.set(std::string(secretHeader), server->secret());
+        request.insert(name, name == "Host" ? host() : name == "Origin" ? server->origin() : server->secret());
+        request.body() = writeCall(target);
+        request.prepare_payload();
+        http::write(socket, request);
+        beast::flat_buffer buffer;
+        http::response<http::string_body> response;
+        http::read(socket, buffer, response);
+        EXPECT_EQ(response.result_int(), 403u) << name;
+    }
+    EXPECT_FALSE(fs::exists(target));
+}
+
 TEST(BridgeSecret, IsFreshFullLengthHexAndComparedWhole) {
     const std::string first = makeBridgeSecret();
     EXPECT_EQ(first.size(), 64u);
