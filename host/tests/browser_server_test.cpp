@@ -194,7 +194,7 @@ TEST_F(BrowserServerTest, BridgeCallsThatBreakARuleAreRefusedAndTouchNoFile) {
 
 TEST_F(BrowserServerTest, RepeatedRuleHeadersAreRefused) {
     const fs::path target = folder / "repeated.csv";
-    for (const std::string name : {std::string("Origin"), std::string(secretHeader), std::string("Host")}) {
+    for (const std::string& name : {std::string("Origin"), std::string(secretHeader), std::string("Host")}) {
         asio::io_context context;
         asio::ip::tcp::socket socket(context);
         socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});

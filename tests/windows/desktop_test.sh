@@ -33,8 +33,6 @@ json_text() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1]))' "$1";
 wineserver -p
 if [[ -n "$installer" ]]; then
   wine "$installer" /S
-  wineserver -w
-  wineserver -p
   program=$(find "$WINEPREFIX/drive_c/users" -path '*Quorel LPR*' -name quorel-lpr.exe | head -1)
   [[ -f "$program" ]] || { echo "FAIL: the installer left no quorel-lpr.exe" >&2; exit 1; }
   folder=$(dirname "$program")
@@ -115,9 +113,9 @@ for _ in $(seq 60); do [[ -f "$work/exit-status" ]] && break; sleep 0.5; done
 [[ ! -e "$profile_unix" ]] || fail "the profile folder $profile was left behind"
 
 if [[ -n "$installer" ]]; then
+  # The uninstaller runs on as a copy of itself, so its end is waited for.
   wine "$(dirname "$program")/uninstall.exe" /S
-  wineserver -w
-  for _ in $(seq 20); do [[ -e "$program" ]] || break; sleep 0.5; done
+  for _ in $(seq 40); do [[ -e "$(dirname "$program")" ]] || break; sleep 0.5; done
   [[ ! -e "$(dirname "$program")" ]] || fail "the uninstaller left $(dirname "$program")"
   ! find "$WINEPREFIX/drive_c/users" -path '*Start Menu*' -name 'Quorel LPR.lnk' | grep -q . ||
     fail "the uninstaller left the Start-menu entry"
