@@ -54,7 +54,7 @@ bool sameSecret(std::string_view given, std::string_view expected) {
     return difference == 0;
 }
 
-struct BrowserServer::State {
+struct BrowserServer::State : std::enable_shared_from_this<BrowserServer::State> {
     BrowserServerConfig config;
     std::string secret;
     asio::io_context context;
@@ -203,7 +203,7 @@ Response handle(BrowserServer::State& state, const Request& request) {
     return refused;
 }
 
-void serveConnection(std::shared_ptr<BrowserServer::State> state, tcp::socket socket) {
+void serveConnection(BrowserServer::State& state, tcp::socket& socket) {
     beast::flat_buffer buffer;
     for (;;) {
         http::request_parser<http::string_body> parser;
@@ -212,7 +212,7 @@ void serveConnection(std::shared_ptr<BrowserServer::State> state, tcp::socket so
         http::read(socket, buffer, parser, error);
         if (error) return;
         const Request& request = parser.get();
-        Response response = handle(*state, request);
+        Response response = handle(state, request);
         http::write(socket, response, error);
         if (error || !response.keep_alive()) break;
     }
@@ -220,10 +220,19 @@ void serveConnection(std::shared_ptr<BrowserServer::State> state, tcp::socket so
     socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
-void acceptNext(std::shared_ptr<BrowserServer::State> state) {
+// The waiting accept holds the state by plain pointer: the state owns the
+// context that holds the accept, and the server outlives its thread.
+// Each connection keeps the state alive while it is served.
+void acceptNext(BrowserServer::State* state) {
     state->acceptor.async_accept([state](beast::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !state->acceptor.is_open()) return;
-        if (!error) std::thread(serveConnection, state, std::move(socket)).detach();
+        if (!error) {
+            auto connection = std::make_unique<tcp::socket>(std::move(socket));
+            std::thread([keep = state->shared_from_this(), connection = std::move(connection)]() mutable {
+                serveConnection(*keep, *connection);
+                connection.reset();  // the socket goes before the state that holds its context
+            }).detach();
+        }
         acceptNext(state);
     });
 }
@@ -269,18 +278,16 @@ std::chrono::steady_clock::time_point BrowserServer::lastHeardFrom() const {
 
 void BrowserServer::start() {
     if (state_->thread.joinable()) return;
-    acceptNext(state_);
-    state_->thread = std::thread([state = state_] { state->context.run(); });
+    acceptNext(state_.get());
+    state_->thread = std::thread([state = state_.get()] { state->context.run(); });
 }
 
 void BrowserServer::stop() {
     if (!state_->thread.joinable()) return;
-    asio::post(state_->context, [state = state_] {
-        beast::error_code ignored;
-        state->acceptor.close(ignored);
-    });
     state_->context.stop();
     state_->thread.join();
+    beast::error_code ignored;
+    state_->acceptor.close(ignored);
 }
 
 }  // namespace lpr::host
