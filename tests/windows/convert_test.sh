@@ -15,7 +15,7 @@ source "$here/wine-env.sh"
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"; wineserver -k || true' EXIT
 # One Wine server for all the runs, instead of one started per run.
-wineserver -p
+start_wine_server
 failures=0
 checked=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

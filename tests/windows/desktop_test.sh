@@ -30,7 +30,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 windows_path() { winepath -w "$1" 2>/dev/null; }
 json_text() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1]))' "$1"; }
 
-wineserver -p
+start_wine_server
 if [[ -n "$installer" ]]; then
   wine "$installer" /S
   program=$(find "$WINEPREFIX/drive_c/users" -path '*Quorel LPR*' -name quorel-lpr.exe | head -1)

@@ -10,7 +10,7 @@ export WINDOWS_BUILD="$build/windows"
 source "$here/wine-env.sh"
 
 echo "== Windows unit tests (Wine)"
-wineserver -p
+start_wine_server
 trap 'wineserver -k || true' EXIT
 (cd "$WINDOWS_BUILD/cmake" && ctest --output-on-failure -j "$(nproc)")
 wineserver -k || true

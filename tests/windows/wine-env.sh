@@ -13,3 +13,12 @@ if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+
+# Keeps one Wine server (and Wine's own services) running for a series of
+# runs. The services are started here with no terminal or pipe of the
+# caller's, since they outlive the program that starts them and a pipe they
+# held would keep the caller (CTest, a command substitution) waiting.
+start_wine_server() {
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
