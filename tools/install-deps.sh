@@ -17,9 +17,9 @@ groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
   python3-xlrd xlsx2csv unzip time hyperfine"
 # The Windows programs: the mingw-w64 cross compiler, zlib and GoogleTest
 # (from source) for the Windows unit tests, Boost's header-only HTTP server,
-# the installer builder, and Wine to run and test them.
+# the installer builder, and Wine (and curl) to run and test them.
 groups[windows]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libboost1.74-dev
-  nsis wine wine64"
+  nsis wine wine64 curl"
 # Writers of the committed spreadsheet fixtures (only to regenerate them).
 groups[fixtures]="python3-openpyxl python3-xlsxwriter python3-xlwt gnumeric
   libreoffice-calc-nogui"
