@@ -2,8 +2,8 @@
 #   make run    install what is missing, build everything, start the program
 #   make test   install what is missing, build everything, run every test suite
 #   make build  build without installing;  make bench / make fuzz as named
-.PHONY: all deps deps-test deps-bench build native debug wasm page host run test \
-        test-unit test-fuzz test-page test-host bench fuzz clean
+.PHONY: all deps deps-test deps-bench deps-windows build native debug wasm page host run test \
+        test-unit test-fuzz test-page test-host test-windows windows windows-build bench fuzz clean
 
 JOBS ?= $(shell nproc)
 BUILD := $(CURDIR)/build
@@ -14,9 +14,11 @@ all: build
 deps:
 	tools/install-deps.sh build
 deps-test:
-	tools/install-deps.sh build test
+	tools/install-deps.sh build test windows
 deps-bench:
 	tools/install-deps.sh build test bench
+deps-windows:
+	tools/install-deps.sh build windows
 
 # Release build of the core, lpr-convert, benchmarks and the desktop program.
 native:
@@ -41,10 +43,22 @@ host: native page
 
 build: native page host
 
+# The Windows programs, cross-built with mingw-w64 into build/windows/, and
+# the core's unit tests for Windows (run under Wine by test-windows).
+WINDOWS := $(BUILD)/windows
+# The page table is made by the Linux build's tools.
+windows: deps-windows windows-build
+windows-build: native page
+	cmake --build $(BUILD)/release -j $(JOBS) --target lpr-embed-page lpr-host-page
+	cmake -S . -B $(WINDOWS)/cmake -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DLPR_BIN_DIR=$(WINDOWS) -DLPR_PAGE_DIR=$(BUILD)/page \
+	  -DLPR_NATIVE_TOOLS=$(BUILD)/release/host >/dev/null
+	cmake --build $(WINDOWS)/cmake -j $(JOBS)
+
 run: deps build
 	tools/run.sh
 
-test: deps-test build debug test-unit test-fuzz test-page test-host
+test: deps-test build debug windows-build test-unit test-fuzz test-page test-host test-windows
 
 test-unit:
 	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS)
@@ -54,6 +68,8 @@ test-page:
 	@if [ -f ui/test.sh ]; then ui/test.sh $(BUILD)/page; fi
 test-host:
 	@if [ -f host/test.sh ]; then host/test.sh; fi
+test-windows:
+	tests/windows/run.sh $(BUILD)
 
 bench: deps-bench build
 	bench/run.sh

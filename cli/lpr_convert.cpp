@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/convert_main.hpp"
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
 #include "core/user_texts.hpp"
@@ -209,7 +210,7 @@ int run(const Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int lpr::cli::convertMain(int argc, char** argv) {
   Options options;
   if (const auto problem = parseArguments(argc, argv, options)) return usageError(*problem);
   if (options.help) {

@@ -2,9 +2,6 @@
 // date-time text form.
 #include "core/plate_row.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -13,6 +10,8 @@
 
 #include "core/number_text.hpp"
 #include "core/text.hpp"
+#include "platform/local_time.hpp"
+#include "platform/random.hpp"
 
 namespace lpr {
 namespace {
@@ -26,8 +25,7 @@ int hexValue(char character) {
   return -1;
 }
 
-// Random bytes from the system's cryptographic source (getentropy, which the
-// WebAssembly runtime serves with crypto.getRandomValues), drawn 256 bytes
+// Random bytes from the system's cryptographic source, drawn 256 bytes
 // per call (the most one call may ask for) and handed out 16 at a time.
 class EntropyPool {
  public:
@@ -41,8 +39,8 @@ class EntropyPool {
 
  private:
   void refill() {
-    while (getentropy(buffer_, sizeof(buffer_)) != 0) {
-      if (errno != EINTR) throw std::runtime_error("No hay fuente de números aleatorios");
+    if (!platform::fillRandom(buffer_, sizeof(buffer_))) {
+      throw std::runtime_error("No hay fuente de números aleatorios");
     }
     available_ = sizeof(buffer_);
   }
@@ -157,7 +155,7 @@ std::string formatDateTime(std::chrono::system_clock::time_point moment) {
 std::string formatDateTime(SecondsTimePoint moment) {
   const auto time = static_cast<std::time_t>(moment.time_since_epoch().count());
   std::tm local{};
-  if (localtime_r(&time, &local) == nullptr) return {};
+  if (!platform::localFields(time, local)) return {};
   return formatDateTime(DateTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                                        local.tm_min, local.tm_sec});
 }

@@ -13,8 +13,12 @@ namespace lpr::host {
 int start() {
     // A write past a size limit, or into a closed pipe, fails the command
     // with the system's error instead of ending the program.
+#if defined(SIGXFSZ)
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#if defined(SIGPIPE)
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     CommandTable commands;
     ByteHandOff handOff;

@@ -29,6 +29,13 @@ inline constexpr std::string_view pageHost = "app";
 inline constexpr std::string_view pageOrigin = "lpr://app";
 inline constexpr std::string_view pageStartAddress = "lpr://app/index.html";
 
+// Only the program's own origin; WebAssembly compilation is the one
+// relaxation the page needs.
+inline constexpr std::string_view pageContentSecurityPolicy =
+    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+    "img-src 'self' data:; font-src 'self'; connect-src 'self'; object-src 'none'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+
 struct PageResponse {
     int status = 200;
     std::string reason;

@@ -1,18 +1,11 @@
 // Serving the embedded page files: address to table entry, Brotli to bytes,
-// extension to content type, and the headers every answer carries.
+// with the headers of page_headers.cpp.
 #include "host/page_files.hpp"
 
 #include <brotli/decode.h>
 
 namespace lpr::host {
 namespace {
-
-// Only the program's own origin; WebAssembly compilation is the one
-// relaxation the page needs.
-constexpr std::string_view contentSecurityPolicy =
-    "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
-    "img-src 'self' data:; font-src 'self'; connect-src 'self'; object-src 'none'; "
-    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 int hexValue(char digit) {
     if (digit >= '0' && digit <= '9') return digit - '0';
@@ -44,55 +37,11 @@ PageResponse notFound() {
     response.reason = "Not Found";
     response.contentType = "text/plain; charset=utf-8";
     response.headers = {{"Content-Type", response.contentType},
-                        {"Content-Security-Policy", std::string(contentSecurityPolicy)}};
+                        {"Content-Security-Policy", std::string(pageContentSecurityPolicy)}};
     return response;
 }
 
 }  // namespace
-
-std::string_view contentTypeFor(std::string_view path) {
-    static constexpr std::pair<std::string_view, std::string_view> types[] = {
-        {".html", "text/html; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"},
-        {".mjs", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},
-        {".wasm", "application/wasm"},
-        {".png", "image/png"},
-        {".svg", "image/svg+xml"},
-        {".ico", "image/x-icon"},
-        {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},
-        {".webp", "image/webp"},
-        {".json", "application/json"},
-        {".map", "application/json"},
-        {".woff2", "font/woff2"},
-        {".woff", "font/woff"},
-        {".txt", "text/plain; charset=utf-8"},
-    };
-    std::size_t slash = path.rfind('/');
-    std::size_t dot = path.rfind('.');
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-        std::string extension(path.substr(dot));
-        for (char& letter : extension) {
-            if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-        }
-        for (const auto& [suffix, type] : types) {
-            if (suffix == extension) return type;
-        }
-    }
-    return "application/octet-stream";
-}
-
-std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType) {
-    return {
-        {"Content-Type", std::string(contentType)},
-        {"Content-Security-Policy", std::string(contentSecurityPolicy)},
-        {"Access-Control-Allow-Origin", std::string(pageOrigin)},
-        {"Cross-Origin-Resource-Policy", "same-origin"},
-        {"X-Content-Type-Options", "nosniff"},
-        {"Cache-Control", "no-store"},
-    };
-}
 
 PageResponse servePageRequest(std::string_view address, std::span<const EmbeddedFile> files) {
     std::string prefix = std::string(pageOrigin) + "/";

@@ -6,6 +6,7 @@
 #include "host/page_calls.hpp"
 #include "host/page_scripts.hpp"
 #include "host/shell.hpp"
+#include "host/shell_browser.hpp"
 
 #include <libsoup/soup.h>
 
@@ -519,6 +520,9 @@ void GtkShell::handDropToPage(GtkSelectionData* data, PagePoint point) {
 }  // namespace
 
 std::unique_ptr<Shell> createShell(ShellConfig config, std::string& error) {
+    // No display (a server without a desktop): the page goes to a browser.
+    g_set_prgname(config.applicationId.c_str());
+    if (!gtk_init_check(nullptr, nullptr)) return createBrowserShell(std::move(config), error);
     auto shell = std::make_unique<GtkShell>(std::move(config));
     if (!shell->create(error)) return nullptr;
     return shell;

@@ -14,7 +14,7 @@ program=${LPR_PROGRAM:-$root/build/bin/quorel-lpr}
 tests=$root/build/host-test
 cmake -S . -B "$tests" -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DLPR_BIN_DIR="$tests/bin" -DLPR_PAGE_DIR="$root/build/page" >/dev/null
-cmake --build "$tests" -j "$(nproc)" --target host_bridge_test lpr-drag-source >/dev/null
+cmake --build "$tests" -j "$(nproc)" --target host_bridge_test host_browser_server_test lpr-drag-source >/dev/null
 
 echo "== host unit tests"
 for unit in "$tests"/host/host_*_test; do

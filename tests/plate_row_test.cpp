@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -113,6 +117,10 @@ TEST(FormatDateTime, YearUnpaddedOtherFieldsTwoDigits) {
   EXPECT_EQ(formatDateTime(DateTimeFields{2025, 12, 31, 23, 59, 59}), "2025-12-31 23:59:59");
 }
 
+#if !defined(_WIN32)
+// The zone comes from TZ here; a Windows program takes the system's zone,
+// which the process cannot set for itself (see the test further down).
+
 // Builds a local moment from calendar fields, plus milliseconds.
 std::chrono::system_clock::time_point localMoment(int year, int month, int day, int hour, int minute, int second,
                                                   int milliseconds) {
@@ -174,6 +182,27 @@ TEST_P(FormatDateTimeInZone, UsesLocalFieldsAndDropsMilliseconds) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, FormatDateTimeInZone,
                          ::testing::Values("UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0"));
+#else
+// The system's conversion starts in 1601; earlier moments still get their
+// fields. Checked where the system's zone is UTC (the Wine test run sets it).
+TEST(FormatDateTime, KeepsEveryYearInTheSystemZone) {
+  TIME_ZONE_INFORMATION zone{};
+  GetTimeZoneInformation(&zone);
+  // UTC: no offset and no daylight-saving change date.
+  if (zone.Bias != 0 || zone.StandardBias != 0 || zone.DaylightDate.wMonth != 0) {
+    GTEST_SKIP() << "the system's zone is not UTC";
+  }
+  const auto at = [](long long seconds) { return formatDateTime(SecondsTimePoint(std::chrono::seconds(seconds))); };
+  EXPECT_EQ(at(0), "1970-01-01 00:00:00");
+  EXPECT_EQ(at(-1), "1969-12-31 23:59:59");
+  EXPECT_EQ(at(1704164645), "2024-01-02 03:04:05");
+  EXPECT_EQ(at(-11644473600), "1601-01-01 00:00:00");
+  EXPECT_EQ(at(-11644473601), "1600-12-31 23:59:59");
+  EXPECT_EQ(at(-30610224000), "1000-01-01 00:00:00");
+  EXPECT_EQ(at(-30610224001), "999-12-31 23:59:59");
+  EXPECT_EQ(at(-30578688000), "1001-01-01 00:00:00");
+}
+#endif
 
 }  // namespace
 }  // namespace lpr

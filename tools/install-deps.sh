@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, and nothing when all are present.
-# Usage: tools/install-deps.sh GROUP...   (groups: build, test, bench, fixtures)
+# Usage: tools/install-deps.sh GROUP...   (groups: build, test, bench, windows, fixtures)
 set -euo pipefail
 
 declare -A groups
@@ -15,6 +15,11 @@ groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-
 # Benchmarks and the peers they are measured against.
 groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
   python3-xlrd xlsx2csv unzip time hyperfine"
+# The Windows programs: the mingw-w64 cross compiler, zlib and GoogleTest
+# (from source) for the Windows unit tests, Boost's header-only HTTP server,
+# the installer builder, and Wine (and curl) to run and test them.
+groups[windows]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libboost1.74-dev
+  nsis wine wine64 curl"
 # Writers of the committed spreadsheet fixtures (only to regenerate them).
 groups[fixtures]="python3-openpyxl python3-xlsxwriter python3-xlwt gnumeric
   libreoffice-calc-nogui"

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# quorel-lpr.exe under Wine, installed by its own installer (/S) when one is
+# there: a stand-in browser registered under Edge's App Paths key records the
+# address it is started with and stays alive; the page and the bridge are
+# then checked over HTTP — the page's files, a save and a read through the
+# bridge, and the bridge's refusals (no secret, a wrong one, a foreign
+# Origin or Host: refused, no file touched; a path outside the page: 404).
+# Ending the stand-in ends the program and removes its profile folder; the
+# uninstaller (/S) removes what the installer put there.
+# Usage: tests/windows/desktop_test.sh WINDOWS_BUILD_FOLDER
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+WINDOWS_BUILD=$(realpath "$1")
+export WINDOWS_BUILD
+source "$here/wine-env.sh"
+
+stand_in="$WINDOWS_BUILD/cmake/host/windows/lpr-stand-in-browser.exe"
+installer=$(ls "$WINDOWS_BUILD"/QuorelLPR-*-setup.exe 2>/dev/null | head -1 || true)
+work=$(mktemp -d)
+program_pid=
+cleanup() {
+  touch "$work/stop"
+  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+  rm -rf "$work"
+  wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+windows_path() { winepath -w "$1" 2>/dev/null; }
+json_text() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1]))' "$1"; }
+
+start_wine_server
+if [[ -n "$installer" ]]; then
+  wine "$installer" /S
+  program=$(find "$WINEPREFIX/drive_c/users" -path '*Quorel LPR*' -name quorel-lpr.exe | head -1)
+  [[ -f "$program" ]] || { echo "FAIL: the installer left no quorel-lpr.exe" >&2; exit 1; }
+  folder=$(dirname "$program")
+  for file in lpr-convert.exe uninstall.exe; do [[ -f "$folder/$file" ]] || fail "the installer left no $file"; done
+  find "$WINEPREFIX/drive_c/users" -path '*Start Menu*' -name 'Quorel LPR.lnk' | grep -q . ||
+    fail "the installer made no Start-menu entry"
+else
+  program="$WINDOWS_BUILD/quorel-lpr.exe"
+fi
+
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\msedge.exe' /ve /d "$(windows_path "$stand_in")" /f \
+  >/dev/null 2>&1
+export LPR_STAND_IN_LOG="$work/command-line" LPR_STAND_IN_STOP="$work/stop"
+(wine "$program"; echo $? >"$work/exit-status") &
+program_pid=$!
+for _ in $(seq 120); do [[ -f "$work/command-line" ]] && break; sleep 0.5; done
+[[ -f "$work/command-line" ]] || { echo "FAIL: the browser was never started" >&2; exit 1; }
+line=$(cat "$work/command-line")
+for expected in '"--app=http://127.0.0.1:' '--window-size=1280,800' '--no-first-run' '"--user-data-dir='; do
+  [[ "$line" == *"$expected"* ]] || fail "browser command line lacks $expected: $line"
+done
+address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html#[0-9a-f]*' <<<"$line")
+origin=${address%%/index.html*}
+secret=${address##*#}
+port=${origin##*:}
+[[ ${#secret} == 64 ]] || fail "the secret is ${#secret} hexadecimal digits, not 64"
+profile=$(sed -n 's/.*"--user-data-dir=\([^"]*\)".*/\1/p' <<<"$line")
+profile_unix=$(winepath -u "$profile" 2>/dev/null)
+[[ -d "$profile_unix" ]] || fail "no profile folder at $profile"
+
+status_of() { curl -s -o "$work/body" -D "$work/headers" -w '%{http_code}' "$@"; }
+# A bridge call as the page makes it, or with one header ("Name: value")
+# in place of the page's.
+call() {
+  local json=$1 replaced=${2:-}
+  local headers=(-H "Origin: $origin" -H "X-Lpr-Secret: $secret" -H 'Content-Type: application/json')
+  if [[ -n "$replaced" ]]; then
+    local name=${replaced%%:*} kept=() index
+    for ((index = 0; index < ${#headers[@]}; index += 2)); do
+      [[ "${headers[index + 1]}" == "$name:"* ]] || kept+=(-H "${headers[index + 1]}")
+    done
+    headers=("${kept[@]}" -H "$replaced")
+  fi
+  status_of -X POST "${headers[@]}" --data-binary "$json" "$origin/lpr-host/call"
+}
+expect() { [[ "$2" == "$3" ]] || fail "$1: got $2, expected $3"; }
+
+expect "index.html" "$(status_of --compressed "$origin/index.html")" 200
+grep -q '<script src="/lpr-host/bridge.js"></script>' "$work/body" || fail "index.html has no bridge script"
+grep -qi '^X-Content-Type-Options: nosniff' "$work/headers" || fail "no nosniff header"
+grep -qi '^Cache-Control: no-store' "$work/headers" || fail "no no-store header"
+grep -qi "^Content-Security-Policy: default-src 'self'" "$work/headers" || fail "no Content-Security-Policy"
+expect "bridge script" "$(status_of "$origin/lpr-host/bridge.js")" 200
+expect "a path outside the page" "$(status_of --path-as-is "$origin/../windows/win.ini")" 404
+expect "a path outside the page" "$(status_of "$origin/C:/windows/win.ini")" 404
+
+target="$work/saved ñ.csv"
+write_call="{\"command\":\"write_file_text\",\"args\":{\"path\":$(json_text "$(windows_path "$target")"),\"contents\":\"a,b\\r\\nñ\\r\\n\"}}"
+wrong=${secret:0:63}$([[ ${secret:63} == 0 ]] && echo 1 || echo 0)
+for refused in "X-Lpr-Secret:" "X-Lpr-Secret: $wrong" "X-Lpr-Secret: ${secret:0:63}" "Origin: http://evil.example" \
+               "Origin: http://127.0.0.1:1" "Host: evil.example:$port" "Host: localhost:$port"; do
+  expect "bridge call with '$refused'" "$(call "$write_call" "$refused")" 403
+  [[ ! -e "$target" ]] || fail "bridge call with '$refused' wrote the file"
+done
+expect "save through the bridge" "$(call "$write_call")" 200
+[[ "$(od -An -c "$target" | tr -s ' ')" == " a , b \r \n 303 261 \r \n" ]] || fail "saved bytes: $(od -An -c "$target")"
+expect "read through the bridge" \
+  "$(call "{\"command\":\"read_file_bytes\",\"args\":{\"path\":$(json_text "$(windows_path "$target")")}}")" 200
+cmp -s "$work/body" "$target" || fail "read_file_bytes did not give the file's bytes"
+grep -qi '^Content-Type: application/octet-stream' "$work/headers" || fail "bytes not sent as octet-stream"
+expect "read of a missing file" "$(call '{"command":"read_file_bytes","args":{"path":"C:\\nothere.csv"}}')" 422
+grep -q '^No se pudo leer el archivo: .* (os error 2)$' "$work/body" || fail "read failure text: $(cat "$work/body")"
+
+# Ending the browser ends the program, which removes the profile folder.
+touch "$work/stop"
+for _ in $(seq 60); do [[ -f "$work/exit-status" ]] && break; sleep 0.5; done
+[[ -f "$work/exit-status" ]] || fail "the program did not end with its browser"
+[[ ! -e "$profile_unix" ]] || fail "the profile folder $profile was left behind"
+
+if [[ -n "$installer" ]]; then
+  # The uninstaller runs on as a copy of itself, so its end is waited for.
+  wine "$(dirname "$program")/uninstall.exe" /S
+  for _ in $(seq 40); do [[ -e "$(dirname "$program")" ]] || break; sleep 0.5; done
+  [[ ! -e "$(dirname "$program")" ]] || fail "the uninstaller left $(dirname "$program")"
+  ! find "$WINEPREFIX/drive_c/users" -path '*Start Menu*' -name 'Quorel LPR.lnk' | grep -q . ||
+    fail "the uninstaller left the Start-menu entry"
+fi
+if [[ $failures -gt 0 ]]; then
+  echo "quorel-lpr.exe: $failures checks failed" >&2
+  exit 1
+fi
+echo "quorel-lpr.exe: page, bridge rules and browser lifetime as expected${installer:+ (installed by $(basename "$installer"))}"

@@ -1,0 +1,192 @@
+// The Windows file layer against a real (Wine) file system: whole reads,
+// exact saves, the system's failure texts, and failed saves that leave the
+// old file intact.
+#include <windows.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.hpp"
+#include "platform/windows_text.hpp"
+
+namespace lpr::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string textOf(const FileBytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+
+// A path as the layer takes it: UTF-8.
+std::string utf8(const fs::path& path) { return toUtf8(path.wstring()); }
+
+std::vector<std::wstring> namesIn(const fs::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().wstring());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The system's own text, trimmed, then " (os error N)".
+void expectSystemDescription(const FileError& error, int code) {
+  EXPECT_EQ(error.code, code);
+  ASSERT_FALSE(error.text.empty());
+  EXPECT_EQ(std::string(" \t\n\f\r").find(error.text.back()), std::string::npos) << error.text;
+  EXPECT_EQ(error.describe(), error.text + " (os error " + std::to_string(code) + ")");
+}
+
+class WindowsFiles : public ::testing::Test {
+ protected:
+  fs::path folder;
+
+  void SetUp() override {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder = fs::temp_directory_path() / (L"lpr files ñ " + fs::path(test->name()).wstring());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      SetFileAttributesW(entry.path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    fs::remove_all(folder);
+  }
+};
+
+TEST_F(WindowsFiles, ReadsWholeFilesByteForByteUnderAnyName) {
+  const struct {
+    const wchar_t* name;
+    std::string bytes;
+  } cases[] = {
+      {L"empty.xlsx", ""},
+      {L"two.bin", std::string("\x00\xff", 2)},
+      {L"plantilla ñandú €.xlsx", "PK\x03\x04 rest"},
+      {L"车牌.csv", std::string(200000, 'x') + "end"},
+  };
+  for (const auto& c : cases) {
+    spit(folder / c.name, c.bytes);
+    const auto read = readWholeFile(utf8(folder / c.name), ReadableKinds::regularFilesOnly);
+    ASSERT_TRUE(read) << read.error().describe();
+    EXPECT_EQ(textOf(read.value()), c.bytes);
+    EXPECT_EQ(fileSize(utf8(folder / c.name)), c.bytes.size());
+  }
+}
+
+TEST_F(WindowsFiles, ReadFailuresCarryTheSystemTextAndCode) {
+  const auto missing = readWholeFile(utf8(folder / "missing.xlsx"));
+  ASSERT_FALSE(missing);
+  expectSystemDescription(missing.error(), ERROR_FILE_NOT_FOUND);
+
+  const auto inMissingFolder = readWholeFile(utf8(folder / "nowhere" / "a.csv"));
+  ASSERT_FALSE(inMissingFolder);
+  expectSystemDescription(inMissingFolder.error(), ERROR_PATH_NOT_FOUND);
+
+  const auto aFolder = readWholeFile(utf8(folder));
+  ASSERT_FALSE(aFolder);
+  EXPECT_NE(aFolder.error().code, 0);
+
+  const auto withNul = readWholeFile(std::string("a\0b.csv", 7));
+  ASSERT_FALSE(withNul);
+  EXPECT_EQ(withNul.error().describe(), kNulInPathText);
+}
+
+TEST_F(WindowsFiles, SavesExactlyTheTextOverWhateverWasThere) {
+  const fs::path target = folder / L"salida ç.csv";
+  spit(target, std::string(5000, 'o'));
+  const std::string text = "No.,Plate No.\r\n1,ÑÁ\r\n";
+  ASSERT_TRUE(saveFile(utf8(target), text));
+  EXPECT_EQ(slurp(target), text);
+  ASSERT_TRUE(saveFile(utf8(target), ""));
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(slurp(target), "");
+  EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"salida ç.csv"});
+}
+
+TEST_F(WindowsFiles, RelativePathsAreTakenFromTheCurrentFolder) {
+  const fs::path before = fs::current_path();
+  fs::current_path(folder);
+  const auto saved = saveFile("relativa ü.csv", "a\r\n");
+  const auto read = readWholeFile("relativa ü.csv");
+  fs::current_path(before);
+  ASSERT_TRUE(saved) << saved.error().describe();
+  ASSERT_TRUE(read) << read.error().describe();
+  EXPECT_EQ(textOf(read.value()), "a\r\n");
+  EXPECT_EQ(slurp(folder / L"relativa ü.csv"), "a\r\n");
+}
+
+TEST_F(WindowsFiles, UnreplaceableTargetsAreRefusedAndLeftWhole) {
+  const fs::path readOnly = folder / "read-only.csv";
+  spit(readOnly, "old\r\n");
+  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+  const fs::path aFolder = folder / "folder.csv";
+  fs::create_directory(aFolder);
+
+  for (const fs::path& target : {readOnly, aFolder, folder / "nowhere" / "new.csv"}) {
+    const auto saved = saveFile(utf8(target), "new text\r\n");
+    ASSERT_FALSE(saved) << utf8(target);
+    EXPECT_NE(saved.error().code, 0);
+    expectSystemDescription(saved.error(), saved.error().code);
+  }
+  EXPECT_EQ(slurp(readOnly), "old\r\n");
+  EXPECT_TRUE(fs::is_empty(aFolder));
+  EXPECT_EQ(namesIn(folder), (std::vector<std::wstring>{L"folder.csv", L"read-only.csv"}));
+}
+
+TEST_F(WindowsFiles, FailedProducerKeepsTheOldFileAndLeavesNoTemporaryFile) {
+  const fs::path target = folder / "keep.csv";
+  spit(target, "old\r\n");
+  const auto saved = saveFile(utf8(target), [](const ContentWriter& write) {
+    write("half of the new text");
+    return false;
+  });
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(slurp(target), "old\r\n");
+  EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"keep.csv"});
+}
+
+TEST_F(WindowsFiles, FileWithSeveralNamesStaysTheSameFile) {
+  const fs::path first = folder / "first.csv";
+  const fs::path second = folder / "second.csv";
+  spit(first, "old text that is longer\r\n");
+  if (!CreateHardLinkW(second.c_str(), first.c_str(), nullptr)) GTEST_SKIP() << "no hard links here";
+  ASSERT_TRUE(saveFile(utf8(first), "new\r\n"));
+  EXPECT_EQ(slurp(first), "new\r\n");
+  EXPECT_EQ(slurp(second), "new\r\n");
+  EXPECT_TRUE(isSameFile(utf8(first), utf8(second)));
+  EXPECT_EQ(namesIn(folder), (std::vector<std::wstring>{L"first.csv", L"second.csv"}));
+}
+
+TEST_F(WindowsFiles, DevicesAreWrittenInPlaceAndRefusedAsWholeFiles) {
+  EXPECT_TRUE(saveFile("NUL", "discarded"));
+  const auto read = readWholeFile("NUL", ReadableKinds::regularFilesOnly);
+  ASSERT_FALSE(read);
+  EXPECT_THAT(read.error().describe(), HasSubstr("device"));
+}
+
+TEST(WindowsSystemError, TextsEndWithTheCodeOrSayThatThereIsNone) {
+  const FileError denied = systemError(ERROR_ACCESS_DENIED);
+  expectSystemDescription(denied, ERROR_ACCESS_DENIED);
+  EXPECT_EQ(denied.text.find_first_of("\r\n"), std::string::npos);
+  const FileError unknown = systemError(0x3FFFFFFF);
+  EXPECT_EQ(unknown.describe(), "OS Error 1073741823 (FormatMessageW() returned error " +
+                                    std::to_string(ERROR_MR_MID_NOT_FOUND) + ") (os error 1073741823)");
+}
+
+}  // namespace
+}  // namespace lpr::platform

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The Windows tests under Wine: the core's unit tests built for Windows,
+# lpr-convert.exe against the Linux lpr-convert, and quorel-lpr.exe installed
+# by its installer with a stand-in browser.
+# Usage: tests/windows/run.sh BUILD_FOLDER   (after make build windows-build)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(realpath "${1:-$here/../../build}")
+export WINDOWS_BUILD="$build/windows"
+source "$here/wine-env.sh"
+
+echo "== Windows unit tests (Wine)"
+start_wine_server
+trap 'wineserver -k || true' EXIT
+(cd "$WINDOWS_BUILD/cmake" && ctest --output-on-failure -j "$(nproc)")
+wineserver -k || true
+trap - EXIT
+echo "== lpr-convert.exe against lpr-convert (Wine)"
+"$here/convert_test.sh" "$build/bin/lpr-convert" "$WINDOWS_BUILD/lpr-convert.exe"
+echo "== quorel-lpr.exe, installed (Wine)"
+"$here/desktop_test.sh" "$WINDOWS_BUILD"
