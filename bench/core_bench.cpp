@@ -27,7 +27,8 @@ std::vector<lpr::PlateRow> makeRows(std::size_t count) {
     lpr::PlateFields fields;
     fields.plate = std::move(plate);
     fields.card = std::to_string(index + 1);
-    fields.owner = index % 3 == 0 ? "José Núñez, plaza " + std::to_string(index % 400) : "Propietario " + std::to_string(index);
+    fields.owner =
+        index % 3 == 0 ? "José Núñez, plaza " + std::to_string(index % 400) : "Propietario " + std::to_string(index);
     fields.start = "2024-01-01 00:00:00";
     fields.end = index % 5 == 0 ? "" : "2026-12-31 23:59:59";
     fields.status = index % 7 == 0 ? "Inactive" : "Active";

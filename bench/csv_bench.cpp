@@ -29,8 +29,9 @@ constexpr int kRows = 100000;
 // A template as users keep it: a title, a header, then one vehicle per line
 // with accented owners, some quoted, dates and statuses; CR LF line ends.
 std::string generateTemplate() {
-  static const char* const kOwners[] = {"Ana García", "José Muñoz", "\"Garaje \"\"Sur\"\", plaza 4\"", "Taller Norte",
-                                        "Łukasz Żółć", "María José Pérez", "\"Pérez, Juan\"", "Transportes Íñigo"};
+  static const char* const kOwners[] = {"Ana García",      "José Muñoz",       "\"Garaje \"\"Sur\"\", plaza 4\"",
+                                        "Taller Norte",    "Łukasz Żółć",      "María José Pérez",
+                                        "\"Pérez, Juan\"", "Transportes Íñigo"};
   std::string text = "LISTADO DE VEHÍCULOS,,,,,\r\nMatrícula,Tarjeta,Propietario,Inicio,Fin,Estado\r\n";
   std::uint32_t state = 12345;
   const auto next = [&state] {
@@ -68,8 +69,8 @@ const std::vector<std::uint8_t>& templateBytes() {
 
 void report(benchmark::State& state, std::size_t bytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows,
-                                                benchmark::Counter::kIsRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kRows, benchmark::Counter::kIsRate);
 }
 
 void BM_CsvImport(benchmark::State& state) {

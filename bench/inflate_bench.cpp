@@ -23,11 +23,11 @@ Bytes sheetXml(std::size_t rows) {
   std::string xml = "<?xml version=\"1.0\"?><worksheet><sheetData>";
   for (std::size_t r = 1; r <= rows; ++r) {
     const std::string n = std::to_string(r);
-    xml += "<row r=\"" + n + "\" spans=\"1:6\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" + std::to_string(r % 10000) +
-           static_cast<char>('A' + r % 26) + "BC</t></is></c><c r=\"B" + n + "\"><v>" + n + "</v></c><c r=\"C" + n +
-           "\" t=\"inlineStr\"><is><t>Propietario " + n + "</t></is></c><c r=\"D" + n + "\" s=\"1\"><v>45292." +
-           std::to_string(r * 7919 % 100000) + "</v></c><c r=\"E" + n + "\" s=\"1\"><v>45658." +
-           std::to_string(r * 104729 % 100000) + "</v></c><c r=\"F" + n +
+    xml += "<row r=\"" + n + "\" spans=\"1:6\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>" +
+           std::to_string(r % 10000) + static_cast<char>('A' + r % 26) + "BC</t></is></c><c r=\"B" + n + "\"><v>" + n +
+           "</v></c><c r=\"C" + n + "\" t=\"inlineStr\"><is><t>Propietario " + n + "</t></is></c><c r=\"D" + n +
+           "\" s=\"1\"><v>45292." + std::to_string(r * 7919 % 100000) + "</v></c><c r=\"E" + n +
+           "\" s=\"1\"><v>45658." + std::to_string(r * 104729 % 100000) + "</v></c><c r=\"F" + n +
            "\" t=\"inlineStr\"><is><t>Active</t></is></c></row>";
   }
   xml += "</sheetData></worksheet>";
@@ -35,8 +35,9 @@ Bytes sheetXml(std::size_t rows) {
 }
 
 Bytes wordText(std::size_t size) {
-  static const char* const words[] = {"matrícula", "tarjeta", "propietario", "inicio", "fin", "estado", "Ana",
-                                      "García", "López", "vehículo", "acceso", "parking", "1234", "ABC", "2024"};
+  static const char* const words[] = {"matrícula", "tarjeta", "propietario", "inicio", "fin",
+                                      "estado",    "Ana",     "García",      "López",  "vehículo",
+                                      "acceso",    "parking", "1234",        "ABC",    "2024"};
   std::mt19937 random(5);
   std::string text;
   while (text.size() < size) {

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::uint8_t> loadTemplate(std::int64_t rows) {
   const char* folder = std::getenv("LPR_BENCH_DATA");
-  const std::string path = std::string(folder ? folder : "build/bench-data") + "/template_" + std::to_string(rows) + ".xlsx";
+  const std::string path =
+      std::string(folder ? folder : "build/bench-data") + "/template_" + std::to_string(rows) + ".xlsx";
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

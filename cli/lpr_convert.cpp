@@ -100,7 +100,8 @@ std::optional<std::string> parseArguments(int argc, char** argv, Options& option
   if (options.help) return std::nullopt;
   if (!haveInput) return std::string("falta el archivo de entrada");
   if (options.json && options.output) return std::string("--json no escribe ningún archivo: no admite -o");
-  if (options.output && options.output->empty()) return std::string("el archivo de salida no puede ser un nombre vacío");
+  if (options.output && options.output->empty())
+    return std::string("el archivo de salida no puede ser un nombre vacío");
   return std::nullopt;
 }
 
@@ -182,8 +183,7 @@ int run(const Options& options) {
   // Writing over the input (by the default name, a name of its own, a link
   // or another hard link to it) would destroy the template being read.
   if (!toStandardOutput && platform::isSameFile(target, options.input)) {
-    return usageError("el archivo de salida \"" + target +
-                      "\" es el propio archivo de entrada; indica otro con -o");
+    return usageError("el archivo de salida \"" + target + "\" es el propio archivo de entrada; indica otro con -o");
   }
 
   const std::size_t warnings = printIssueLines(findings);

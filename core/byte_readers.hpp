@@ -18,7 +18,8 @@ Unsigned loadLittleEndian(const std::uint8_t* p) {
   std::memcpy(&value, p, sizeof value);
   if constexpr (std::endian::native == std::endian::big) {
     Unsigned swapped = 0;
-    for (std::size_t i = 0; i < sizeof value; ++i) swapped = static_cast<Unsigned>(swapped << 8 | ((value >> (8 * i)) & 0xFF));
+    for (std::size_t i = 0; i < sizeof value; ++i)
+      swapped = static_cast<Unsigned>(swapped << 8 | ((value >> (8 * i)) & 0xFF));
     value = swapped;
   }
   return value;

@@ -40,8 +40,6 @@ inline bool isValidatedField(PlateField field) {
 }
 
 // Fields that the search reads (plate, card, owner, status).
-inline bool isSearchedField(PlateField field) {
-  return field != PlateField::Start && field != PlateField::End;
-}
+inline bool isSearchedField(PlateField field) { return field != PlateField::Start && field != PlateField::End; }
 
 }  // namespace lpr

@@ -114,8 +114,8 @@ std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
 
 std::size_t PlateListState::activeCount() const {
   if (activeStale_) {
-    activeCount_ = static_cast<std::size_t>(std::count_if(
-        rows_.begin(), rows_.end(), [](const PlateRow& row) { return row.status == kStatusActive; }));
+    activeCount_ = static_cast<std::size_t>(
+        std::count_if(rows_.begin(), rows_.end(), [](const PlateRow& row) { return row.status == kStatusActive; }));
     activeStale_ = false;
   }
   return activeCount_;
@@ -213,9 +213,8 @@ void PlateListState::updateRow(const PlateId& id, const RowChanges& changes, std
   if (position) {
     PlateRow& row = rows_[*position];
     const std::pair<const std::optional<std::string>*, PlateField> given[] = {
-        {&changes.plate, PlateField::Plate}, {&changes.card, PlateField::Card},
-        {&changes.owner, PlateField::Owner}, {&changes.start, PlateField::Start},
-        {&changes.end, PlateField::End},     {&changes.status, PlateField::Status},
+        {&changes.plate, PlateField::Plate}, {&changes.card, PlateField::Card}, {&changes.owner, PlateField::Owner},
+        {&changes.start, PlateField::Start}, {&changes.end, PlateField::End},   {&changes.status, PlateField::Status},
     };
     FieldEdits edits;
     for (const auto& [text, field] : given) {

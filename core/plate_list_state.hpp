@@ -70,7 +70,7 @@ class PlateListState {
   // Derived values.
   const IssuesMap& issues() const;
   std::size_t missingCount() const;
-  const std::vector<std::size_t>& visibleRows() const;  // positions in rows(), list order
+  const std::vector<std::size_t>& visibleRows() const;           // positions in rows(), list order
   std::optional<std::size_t> numberOf(const PlateId& id) const;  // 1-based position
   std::size_t activeCount() const;
   std::size_t rowCount() const { return rows_.size(); }

@@ -156,8 +156,8 @@ std::string formatDateTime(SecondsTimePoint moment) {
   const auto time = static_cast<std::time_t>(moment.time_since_epoch().count());
   std::tm local{};
   if (!platform::localFields(time, local)) return {};
-  return formatDateTime(DateTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                       local.tm_min, local.tm_sec});
+  return formatDateTime(
+      DateTimeFields{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec});
 }
 
 }  // namespace lpr

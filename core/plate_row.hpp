@@ -71,9 +71,9 @@ std::string nextCardNumber(const std::vector<PlateRow>& rows);
 // Wall-clock calendar fields, without time zone.
 struct DateTimeFields {
   int year = 1970;
-  int month = 1;   // 1-12
-  int day = 1;     // 1-31
-  int hour = 0;    // 0-23
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;   // 0-23
   int minute = 0;
   int second = 0;
 };

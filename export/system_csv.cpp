@@ -31,8 +31,8 @@ bool needsQuotes(std::string_view text) {
   for (; left >= 8; data += 8, left -= 8) {
     std::uint64_t word;
     std::memcpy(&word, data, sizeof word);
-    if ((zeroBytes(word ^ (kLowBits * '"')) | zeroBytes(word ^ (kLowBits * ',')) |
-         zeroBytes(word ^ (kLowBits * '\n')) | zeroBytes(word ^ (kLowBits * '\r'))) != 0) {
+    if ((zeroBytes(word ^ (kLowBits * '"')) | zeroBytes(word ^ (kLowBits * ',')) | zeroBytes(word ^ (kLowBits * '\n')) |
+         zeroBytes(word ^ (kLowBits * '\r'))) != 0) {
       return true;
     }
   }
@@ -84,14 +84,14 @@ struct LineFields {
 };
 
 LineFields lineFields(const PlateRowView& row) {
-  return LineFields{trimField(row.plate), trimField(row.card), trimField(row.owner), exportDate(row.start), exportDate(row.end),
-                    row.status};
+  return LineFields{trimField(row.plate),  trimField(row.card), trimField(row.owner),
+                    exportDate(row.start), exportDate(row.end), row.status};
 }
 
 std::size_t lineBound(const LineFields& fields) {
-  return kPositionDigits + 6 + kLineEnd.size() + quotedBound(fields.plate.size()) +
-         quotedBound(fields.card.size()) + quotedBound(fields.owner.size()) + quotedBound(fields.start.size()) +
-         quotedBound(fields.end.size()) + quotedBound(fields.status.size());
+  return kPositionDigits + 6 + kLineEnd.size() + quotedBound(fields.plate.size()) + quotedBound(fields.card.size()) +
+         quotedBound(fields.owner.size()) + quotedBound(fields.start.size()) + quotedBound(fields.end.size()) +
+         quotedBound(fields.status.size());
 }
 
 char* writeLine(char* out, std::size_t position, const LineFields& fields) {

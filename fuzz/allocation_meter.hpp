@@ -25,8 +25,9 @@ inline AllocationMeter& meter() {
 }
 
 inline void* meteredAllocate(std::size_t size, std::size_t alignment) {
-  void* p = alignment > alignof(std::max_align_t) ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
-                                                  : std::malloc(size == 0 ? 1 : size);
+  void* p = alignment > alignof(std::max_align_t)
+                ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
+                : std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
   AllocationMeter& m = meter();
   m.live += malloc_usable_size(p);

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       const lpr::biff8::XlsWorkbook workbook(std::span<const std::uint8_t>(data, size));
       if (!workbook.sheetNames().empty()) {
-        workbook.readSheet(lpr::chooseSheet(workbook.sheetNames()), lpr::SheetSettings{.date1904 = workbook.date1904()});
+        workbook.readSheet(lpr::chooseSheet(workbook.sheetNames()),
+                           lpr::SheetSettings{.date1904 = workbook.date1904()});
       }
     } catch (const lpr::ReaderError&) {
     }

@@ -38,7 +38,8 @@ std::vector<std::uint8_t> storedZip(const std::vector<std::pair<std::string, std
     put16(out, 0);
     put16(out, 0);
     put32(out, 0);
-    put32(out, lpr::updateCrc32(0, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())));
+    put32(out, lpr::updateCrc32(
+                   0, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(data.data()), data.size())));
     put32(out, data.size());
     put32(out, data.size());
     put16(out, name.size());
@@ -80,15 +81,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> bytes(data, size);
   if (size >= 1 && !(size >= 2 && data[0] == 'P' && data[1] == 'K')) {
     const std::string xml(reinterpret_cast<const char*>(data) + 1, size - 1);
-    std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"B1\" s=\"1\"><v>45000.5</v></c></row></sheetData></worksheet>";
+    std::string sheet =
+        "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\" s=\"1\"><v>0</v></c><c r=\"B1\" "
+        "s=\"1\"><v>45000.5</v></c></row></sheetData></worksheet>";
     std::string strings = "<sst><si><t>x</t></si></sst>";
-    std::string styles = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/></numFmts><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
-    std::string workbook = "<workbook><workbookPr date1904=\"0\"/><sheets><sheet name=\"Matriculas\" r:id=\"rId1\"/></sheets></workbook>";
+    std::string styles =
+        "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/></numFmts><cellXfs><xf "
+        "numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
+    std::string workbook =
+        "<workbook><workbookPr date1904=\"0\"/><sheets><sheet name=\"Matriculas\" r:id=\"rId1\"/></sheets></workbook>";
     switch (data[0] % 4) {
-      case 0: sheet = xml; break;
-      case 1: strings = xml; break;
-      case 2: styles = xml; break;
-      default: workbook = xml; break;
+      case 0:
+        sheet = xml;
+        break;
+      case 1:
+        strings = xml;
+        break;
+      case 2:
+        styles = xml;
+        break;
+      default:
+        workbook = xml;
+        break;
     }
     package = storedZip({
         {"xl/workbook.xml", workbook},
@@ -107,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t decoded = bytes.size();
   try {
     const lpr::ZipArchive zip(bytes);
-    for (const lpr::ZipEntry& entry : zip.entries()) decoded += std::min<std::uint64_t>(entry.uncompressedSize, 1u << 30);
+    for (const lpr::ZipEntry& entry : zip.entries())
+      decoded += std::min<std::uint64_t>(entry.uncompressedSize, 1u << 30);
   } catch (const lpr::ReaderError&) {
   }
   const std::size_t peak = lpr::fuzz::peakAllocationOf([&] {

@@ -7,7 +7,7 @@
 namespace lpr::host {
 
 std::string_view browserBridgeScript() {
-    return R"js((() => {
+  return R"js((() => {
   'use strict';
   if (window.top !== window) return;
   const secret = location.hash.slice(1);

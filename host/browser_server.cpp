@@ -33,40 +33,40 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 std::string makeBridgeSecret() {
-    std::uint8_t bytes[32];
-    if (!platform::fillRandom(bytes, sizeof bytes)) throw std::runtime_error("no random source for the bridge secret");
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        text += hex[byte >> 4];
-        text += hex[byte & 15];
-    }
-    return text;
+  std::uint8_t bytes[32];
+  if (!platform::fillRandom(bytes, sizeof bytes)) throw std::runtime_error("no random source for the bridge secret");
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  for (std::uint8_t byte : bytes) {
+    text += hex[byte >> 4];
+    text += hex[byte & 15];
+  }
+  return text;
 }
 
 bool sameSecret(std::string_view given, std::string_view expected) {
-    // Every byte of the expected text is looked at whatever the given one is.
-    unsigned difference = given.size() == expected.size() ? 0u : 1u;
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        const char other = index < given.size() ? given[index] : '\0';
-        difference |= static_cast<unsigned char>(other ^ expected[index]);
-    }
-    return difference == 0;
+  // Every byte of the expected text is looked at whatever the given one is.
+  unsigned difference = given.size() == expected.size() ? 0u : 1u;
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    const char other = index < given.size() ? given[index] : '\0';
+    difference |= static_cast<unsigned char>(other ^ expected[index]);
+  }
+  return difference == 0;
 }
 
 struct BrowserServer::State : std::enable_shared_from_this<BrowserServer::State> {
-    BrowserServerConfig config;
-    std::string secret;
-    asio::io_context context;
-    tcp::acceptor acceptor{context};
-    std::uint16_t port = 0;
-    std::thread thread;
-    std::atomic<std::int64_t> lastHeard{0};
-    std::string indexHtml;  // with the host's scripts, decompressed
-    bool haveIndexHtml = false;
+  BrowserServerConfig config;
+  std::string secret;
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+  std::uint16_t port = 0;
+  std::thread thread;
+  std::atomic<std::int64_t> lastHeard{0};
+  std::string indexHtml;  // with the host's scripts, decompressed
+  bool haveIndexHtml = false;
 
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
-    void heard() { lastHeard = std::chrono::steady_clock::now().time_since_epoch().count(); }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+  void heard() { lastHeard = std::chrono::steady_clock::now().time_since_epoch().count(); }
 };
 
 namespace {
@@ -82,192 +82,193 @@ using Response = http::response<http::vector_body<std::uint8_t>>;
 
 Response answer(const Request& request, http::status status, std::string_view contentType,
                 std::vector<std::uint8_t> body) {
-    Response response{status, request.version()};
-    response.set(http::field::content_type, toBeast(contentType));
-    response.set("Content-Security-Policy", toBeast(pageContentSecurityPolicy));
-    response.set("X-Content-Type-Options", "nosniff");
-    response.set(http::field::cache_control, "no-store");
-    response.set("Referrer-Policy", "no-referrer");
-    response.set("Cross-Origin-Resource-Policy", "same-origin");
-    response.body() = std::move(body);
-    response.keep_alive(request.keep_alive());
-    response.prepare_payload();
-    return response;
+  Response response{status, request.version()};
+  response.set(http::field::content_type, toBeast(contentType));
+  response.set("Content-Security-Policy", toBeast(pageContentSecurityPolicy));
+  response.set("X-Content-Type-Options", "nosniff");
+  response.set(http::field::cache_control, "no-store");
+  response.set("Referrer-Policy", "no-referrer");
+  response.set("Cross-Origin-Resource-Policy", "same-origin");
+  response.body() = std::move(body);
+  response.keep_alive(request.keep_alive());
+  response.prepare_payload();
+  return response;
 }
 
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
 Response plain(const Request& request, http::status status, std::string_view text) {
-    return answer(request, status, "text/plain; charset=utf-8", bytesOf(text));
+  return answer(request, status, "text/plain; charset=utf-8", bytesOf(text));
 }
 
 std::optional<std::vector<std::uint8_t>> decompress(const EmbeddedFile& file) {
 #if defined(LPR_HAVE_BROTLI_DECODER)
-    std::vector<std::uint8_t> out(file.size);
-    std::size_t decodedSize = file.size;
-    if (file.size > 0 && (BrotliDecoderDecompress(file.compressed.size(), file.compressed.data(), &decodedSize,
-                                                  out.data()) != BROTLI_DECODER_RESULT_SUCCESS ||
-                          decodedSize != file.size)) {
-        return std::nullopt;
-    }
-    return out;
-#else
-    (void)file;
+  std::vector<std::uint8_t> out(file.size);
+  std::size_t decodedSize = file.size;
+  if (file.size > 0 && (BrotliDecoderDecompress(file.compressed.size(), file.compressed.data(), &decodedSize,
+                                                out.data()) != BROTLI_DECODER_RESULT_SUCCESS ||
+                        decodedSize != file.size)) {
     return std::nullopt;
+  }
+  return out;
+#else
+  (void)file;
+  return std::nullopt;
 #endif
 }
 
 bool acceptsBrotli(const Request& request) {
-    const std::string_view accepted = field(request, http::field::accept_encoding);
-    std::size_t at = 0;
-    while ((at = accepted.find("br", at)) != std::string_view::npos) {
-        const bool starts = at == 0 || accepted[at - 1] == ' ' || accepted[at - 1] == ',';
-        const std::size_t end = at + 2;
-        const bool ends = end == accepted.size() || accepted[end] == ',' || accepted[end] == ';' || accepted[end] == ' ';
-        if (starts && ends) return true;
-        at = end;
-    }
-    return false;
+  const std::string_view accepted = field(request, http::field::accept_encoding);
+  std::size_t at = 0;
+  while ((at = accepted.find("br", at)) != std::string_view::npos) {
+    const bool starts = at == 0 || accepted[at - 1] == ' ' || accepted[at - 1] == ',';
+    const std::size_t end = at + 2;
+    const bool ends = end == accepted.size() || accepted[end] == ',' || accepted[end] == ';' || accepted[end] == ' ';
+    if (starts && ends) return true;
+    at = end;
+  }
+  return false;
 }
 
 Response serveFile(BrowserServer::State& state, const Request& request, std::string_view path) {
-    if (path == "/") path = "/index.html";
-    if (path == bridgeScriptPath && state.config.bridgeInPage) {
-        return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(browserBridgeScript()));
+  if (path == "/") path = "/index.html";
+  if (path == bridgeScriptPath && state.config.bridgeInPage) {
+    return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(browserBridgeScript()));
+  }
+  if (path == pageScriptsPath && state.config.bridgeInPage) {
+    std::string scripts;
+    for (const std::string& script : state.config.pageScripts) scripts += script + "\n;\n";
+    return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
+  }
+  if (path == "/index.html" && state.haveIndexHtml) {
+    return answer(request, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
+  }
+  for (const EmbeddedFile& file : state.config.files) {
+    if (file.path != path) continue;
+    if (acceptsBrotli(request)) {
+      Response response =
+          answer(request, http::status::ok, contentTypeFor(path), {file.compressed.begin(), file.compressed.end()});
+      response.set(http::field::content_encoding, "br");
+      response.set(http::field::vary, "Accept-Encoding");
+      return response;
     }
-    if (path == pageScriptsPath && state.config.bridgeInPage) {
-        std::string scripts;
-        for (const std::string& script : state.config.pageScripts) scripts += script + "\n;\n";
-        return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
-    }
-    if (path == "/index.html" && state.haveIndexHtml) {
-        return answer(request, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
-    }
-    for (const EmbeddedFile& file : state.config.files) {
-        if (file.path != path) continue;
-        if (acceptsBrotli(request)) {
-            Response response = answer(request, http::status::ok, contentTypeFor(path),
-                                       {file.compressed.begin(), file.compressed.end()});
-            response.set(http::field::content_encoding, "br");
-            response.set(http::field::vary, "Accept-Encoding");
-            return response;
-        }
-        if (auto bytes = decompress(file)) return answer(request, http::status::ok, contentTypeFor(path), std::move(*bytes));
-        return plain(request, http::status::not_acceptable, "the page's files are served Brotli-compressed only");
-    }
-    return plain(request, http::status::not_found, "not found");
+    if (auto bytes = decompress(file))
+      return answer(request, http::status::ok, contentTypeFor(path), std::move(*bytes));
+    return plain(request, http::status::not_acceptable, "the page's files are served Brotli-compressed only");
+  }
+  return plain(request, http::status::not_found, "not found");
 }
 
 Response runBridgeCall(BrowserServer::State& state, const Request& request, std::string_view path) {
-    // A repeated header is refused rather than guessing which one counts.
-    if (request.count(http::field::origin) != 1 || field(request, http::field::origin) != state.origin()) {
-        return plain(request, http::status::forbidden, "bridge calls come only from the page itself");
-    }
-    if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state.secret)) {
-        return plain(request, http::status::forbidden, "bridge call without the page's secret");
-    }
-    state.heard();
-    if (path == bridgeAlivePath) return answer(request, http::status::no_content, "text/plain; charset=utf-8", {});
-    if (state.config.commands == nullptr) return plain(request, http::status::not_found, "no commands");
+  // A repeated header is refused rather than guessing which one counts.
+  if (request.count(http::field::origin) != 1 || field(request, http::field::origin) != state.origin()) {
+    return plain(request, http::status::forbidden, "bridge calls come only from the page itself");
+  }
+  if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state.secret)) {
+    return plain(request, http::status::forbidden, "bridge call without the page's secret");
+  }
+  state.heard();
+  if (path == bridgeAlivePath) return answer(request, http::status::no_content, "text/plain; charset=utf-8", {});
+  if (state.config.commands == nullptr) return plain(request, http::status::not_found, "no commands");
 
-    std::promise<CallResult> promise;
-    std::future<CallResult> outcome = promise.get_future();
-    auto answered = std::make_shared<std::once_flag>();
-    state.config.commands->dispatch(request.body(), [&promise, answered](CallResult result) {
-        std::call_once(*answered, [&] { promise.set_value(std::move(result)); });
-    });
-    CallResult result = outcome.get();
-    if (!result.ok) return plain(request, http::status::unprocessable_entity, result.error);
-    if (!result.bytesAddress.empty()) {
-        // A file's content waits at a one-time address; here it travels as
-        // the answer's body instead.
-        std::optional<platform::FileBytes> content;
-        if (state.config.handOff != nullptr) content = state.config.handOff->take(result.bytesAddress);
-        if (!content) return plain(request, http::status::unprocessable_entity, "the file's content is no longer waiting");
-        const auto bytes = content->bytes();
-        return answer(request, http::status::ok, "application/octet-stream", {bytes.begin(), bytes.end()});
-    }
-    return answer(request, http::status::ok, "application/json", bytesOf(result.valueJson));
+  std::promise<CallResult> promise;
+  std::future<CallResult> outcome = promise.get_future();
+  auto answered = std::make_shared<std::once_flag>();
+  state.config.commands->dispatch(request.body(), [&promise, answered](CallResult result) {
+    std::call_once(*answered, [&] { promise.set_value(std::move(result)); });
+  });
+  CallResult result = outcome.get();
+  if (!result.ok) return plain(request, http::status::unprocessable_entity, result.error);
+  if (!result.bytesAddress.empty()) {
+    // A file's content waits at a one-time address; here it travels as
+    // the answer's body instead.
+    std::optional<platform::FileBytes> content;
+    if (state.config.handOff != nullptr) content = state.config.handOff->take(result.bytesAddress);
+    if (!content) return plain(request, http::status::unprocessable_entity, "the file's content is no longer waiting");
+    const auto bytes = content->bytes();
+    return answer(request, http::status::ok, "application/octet-stream", {bytes.begin(), bytes.end()});
+  }
+  return answer(request, http::status::ok, "application/json", bytesOf(result.valueJson));
 }
 
 Response handle(BrowserServer::State& state, const Request& request) {
-    // A name other than the address itself is a page of another site whose
-    // name was pointed at loopback: it gets nothing.
-    if (request.count(http::field::host) != 1 ||
-        field(request, http::field::host) != "127.0.0.1:" + std::to_string(state.port)) {
-        return plain(request, http::status::forbidden, "unknown host");
-    }
-    std::string_view path(request.target().data(), request.target().size());
-    path = path.substr(0, path.find_first_of("?#"));
-    if (request.method() == http::verb::get) return serveFile(state, request, path);
-    if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
-        return runBridgeCall(state, request, path);
-    }
-    Response refused = plain(request, http::status::method_not_allowed, "method not allowed");
-    refused.set(http::field::allow, "GET");
-    return refused;
+  // A name other than the address itself is a page of another site whose
+  // name was pointed at loopback: it gets nothing.
+  if (request.count(http::field::host) != 1 ||
+      field(request, http::field::host) != "127.0.0.1:" + std::to_string(state.port)) {
+    return plain(request, http::status::forbidden, "unknown host");
+  }
+  std::string_view path(request.target().data(), request.target().size());
+  path = path.substr(0, path.find_first_of("?#"));
+  if (request.method() == http::verb::get) return serveFile(state, request, path);
+  if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
+    return runBridgeCall(state, request, path);
+  }
+  Response refused = plain(request, http::status::method_not_allowed, "method not allowed");
+  refused.set(http::field::allow, "GET");
+  return refused;
 }
 
 void serveConnection(BrowserServer::State& state, tcp::socket& socket) {
-    beast::flat_buffer buffer;
-    for (;;) {
-        http::request_parser<http::string_body> parser;
-        parser.body_limit(std::uint64_t{1} << 30);  // a saved CSV travels in the body
-        beast::error_code error;
-        http::read(socket, buffer, parser, error);
-        if (error) return;
-        const Request& request = parser.get();
-        Response response = handle(state, request);
-        http::write(socket, response, error);
-        if (error || !response.keep_alive()) break;
-    }
-    beast::error_code ignored;
-    socket.shutdown(tcp::socket::shutdown_send, ignored);
+  beast::flat_buffer buffer;
+  for (;;) {
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(std::uint64_t{1} << 30);  // a saved CSV travels in the body
+    beast::error_code error;
+    http::read(socket, buffer, parser, error);
+    if (error) return;
+    const Request& request = parser.get();
+    Response response = handle(state, request);
+    http::write(socket, response, error);
+    if (error || !response.keep_alive()) break;
+  }
+  beast::error_code ignored;
+  socket.shutdown(tcp::socket::shutdown_send, ignored);
 }
 
 // The waiting accept holds the state by plain pointer: the state owns the
 // context that holds the accept, and the server outlives its thread.
 // Each connection keeps the state alive while it is served.
 void acceptNext(BrowserServer::State* state) {
-    state->acceptor.async_accept([state](beast::error_code error, tcp::socket socket) {
-        if (error == asio::error::operation_aborted || !state->acceptor.is_open()) return;
-        if (!error) {
-            auto connection = std::make_unique<tcp::socket>(std::move(socket));
-            std::thread([keep = state->shared_from_this(), connection = std::move(connection)]() mutable {
-                serveConnection(*keep, *connection);
-                connection.reset();  // the socket goes before the state that holds its context
-            }).detach();
-        }
-        acceptNext(state);
-    });
+  state->acceptor.async_accept([state](beast::error_code error, tcp::socket socket) {
+    if (error == asio::error::operation_aborted || !state->acceptor.is_open()) return;
+    if (!error) {
+      auto connection = std::make_unique<tcp::socket>(std::move(socket));
+      std::thread([keep = state->shared_from_this(), connection = std::move(connection)]() mutable {
+        serveConnection(*keep, *connection);
+        connection.reset();  // the socket goes before the state that holds its context
+      }).detach();
+    }
+    acceptNext(state);
+  });
 }
 
 }  // namespace
 
 BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shared<State>()) {
-    state_->config = std::move(config);
-    state_->secret = makeBridgeSecret();
-    state_->heard();
-    const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
-    beast::error_code error;
-    state_->acceptor.open(loopback.protocol(), error);
-    if (!error) state_->acceptor.bind(loopback, error);
-    if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
-    if (error) throw std::runtime_error("cannot listen on 127.0.0.1: " + error.message());
-    state_->port = state_->acceptor.local_endpoint().port();
+  state_->config = std::move(config);
+  state_->secret = makeBridgeSecret();
+  state_->heard();
+  const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
+  beast::error_code error;
+  state_->acceptor.open(loopback.protocol(), error);
+  if (!error) state_->acceptor.bind(loopback, error);
+  if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
+  if (error) throw std::runtime_error("cannot listen on 127.0.0.1: " + error.message());
+  state_->port = state_->acceptor.local_endpoint().port();
 
-    // Where the page's files are stored compressed and can be read here,
-    // index.html gets the host's scripts now; elsewhere the build placed them.
-    if (state_->config.bridgeInPage) {
-        for (const EmbeddedFile& file : state_->config.files) {
-            if (file.path != "/index.html") continue;
-            if (auto bytes = decompress(file)) {
-                const std::string_view html(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-                state_->indexHtml = withHostScripts(html);
-                state_->haveIndexHtml = true;
-            }
-        }
+  // Where the page's files are stored compressed and can be read here,
+  // index.html gets the host's scripts now; elsewhere the build placed them.
+  if (state_->config.bridgeInPage) {
+    for (const EmbeddedFile& file : state_->config.files) {
+      if (file.path != "/index.html") continue;
+      if (auto bytes = decompress(file)) {
+        const std::string_view html(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+        state_->indexHtml = withHostScripts(html);
+        state_->haveIndexHtml = true;
+      }
     }
+  }
 }
 
 BrowserServer::~BrowserServer() { stop(); }
@@ -278,21 +279,21 @@ std::string BrowserServer::startAddress() const { return origin() + "/index.html
 const std::string& BrowserServer::secret() const { return state_->secret; }
 
 std::chrono::steady_clock::time_point BrowserServer::lastHeardFrom() const {
-    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(state_->lastHeard.load()));
+  return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(state_->lastHeard.load()));
 }
 
 void BrowserServer::start() {
-    if (state_->thread.joinable()) return;
-    acceptNext(state_.get());
-    state_->thread = std::thread([state = state_.get()] { state->context.run(); });
+  if (state_->thread.joinable()) return;
+  acceptNext(state_.get());
+  state_->thread = std::thread([state = state_.get()] { state->context.run(); });
 }
 
 void BrowserServer::stop() {
-    if (!state_->thread.joinable()) return;
-    state_->context.stop();
-    state_->thread.join();
-    beast::error_code ignored;
-    state_->acceptor.close(ignored);
+  if (!state_->thread.joinable()) return;
+  state_->context.stop();
+  state_->thread.join();
+  beast::error_code ignored;
+  state_->acceptor.close(ignored);
 }
 
 }  // namespace lpr::host

@@ -43,41 +43,41 @@ bool sameSecret(std::string_view given, std::string_view expected);
 std::string withHostScripts(std::string_view html);
 
 struct BrowserServerConfig {
-    std::span<const EmbeddedFile> files;
-    const CommandTable* commands = nullptr;
-    // Scripts placed in the page after the bridge, in this order, served
-    // together as one file.
-    std::vector<std::string> pageScripts;
-    // Whether the page gets window.lprHost at all.
-    bool bridgeInPage = true;
-    // Where the file commands leave a file's content for the page.
-    ByteHandOff* handOff = nullptr;
+  std::span<const EmbeddedFile> files;
+  const CommandTable* commands = nullptr;
+  // Scripts placed in the page after the bridge, in this order, served
+  // together as one file.
+  std::vector<std::string> pageScripts;
+  // Whether the page gets window.lprHost at all.
+  bool bridgeInPage = true;
+  // Where the file commands leave a file's content for the page.
+  ByteHandOff* handOff = nullptr;
 };
 
 class BrowserServer {
-public:
-    // Listens on 127.0.0.1 at a free port; throws std::runtime_error when
-    // it cannot.
-    explicit BrowserServer(BrowserServerConfig config);
-    ~BrowserServer();
-    BrowserServer(const BrowserServer&) = delete;
-    BrowserServer& operator=(const BrowserServer&) = delete;
+ public:
+  // Listens on 127.0.0.1 at a free port; throws std::runtime_error when
+  // it cannot.
+  explicit BrowserServer(BrowserServerConfig config);
+  ~BrowserServer();
+  BrowserServer(const BrowserServer&) = delete;
+  BrowserServer& operator=(const BrowserServer&) = delete;
 
-    std::uint16_t port() const;
-    std::string origin() const;        // "http://127.0.0.1:<port>"
-    std::string startAddress() const;  // origin + "/index.html#" + secret
-    const std::string& secret() const;
+  std::uint16_t port() const;
+  std::string origin() const;        // "http://127.0.0.1:<port>"
+  std::string startAddress() const;  // origin + "/index.html#" + secret
+  const std::string& secret() const;
 
-    // Serves on a thread of its own until stop() or destruction.
-    void start();
-    void stop();
-    // When the page last called the bridge (or start(), before any call).
-    std::chrono::steady_clock::time_point lastHeardFrom() const;
+  // Serves on a thread of its own until stop() or destruction.
+  void start();
+  void stop();
+  // When the page last called the bridge (or start(), before any call).
+  std::chrono::steady_clock::time_point lastHeardFrom() const;
 
-    struct State;
+  struct State;
 
-private:
-    std::shared_ptr<State> state_;
+ private:
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace lpr::host

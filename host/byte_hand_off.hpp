@@ -16,22 +16,22 @@
 namespace lpr::host {
 
 class ByteHandOff {
-public:
-    // Where contents wait: under the page's origin, apart from its files.
-    static constexpr std::string_view addressPrefix = "lpr://app/.host/bytes/";
-    // Contents never fetched are dropped, oldest first, beyond this many.
-    static constexpr std::size_t mostWaiting = 4;
+ public:
+  // Where contents wait: under the page's origin, apart from its files.
+  static constexpr std::string_view addressPrefix = "lpr://app/.host/bytes/";
+  // Contents never fetched are dropped, oldest first, beyond this many.
+  static constexpr std::size_t mostWaiting = 4;
 
-    // Keeps `bytes` and gives the address, unguessable, that hands them out once.
-    std::string offer(platform::FileBytes bytes);
+  // Keeps `bytes` and gives the address, unguessable, that hands them out once.
+  std::string offer(platform::FileBytes bytes);
 
-    // The contents waiting at `address` (a query or fragment is ignored),
-    // which stop waiting; nothing for any other address.
-    std::optional<platform::FileBytes> take(std::string_view address);
+  // The contents waiting at `address` (a query or fragment is ignored),
+  // which stop waiting; nothing for any other address.
+  std::optional<platform::FileBytes> take(std::string_view address);
 
-private:
-    std::mutex mutex_;
-    std::deque<std::pair<std::string, platform::FileBytes>> waiting_;
+ private:
+  std::mutex mutex_;
+  std::deque<std::pair<std::string, platform::FileBytes>> waiting_;
 };
 
 }  // namespace lpr::host

@@ -10,136 +10,136 @@ namespace {
 // Filters as the page sends them: [{name, extensions: [..]}].
 bool readFilters(const JsonValue& arguments, std::string_view command, std::vector<FileFilter>& filters,
                  std::string& error) {
-    const JsonValue* list = arguments.find("filters");
-    if (list == nullptr || list->isNull()) return true;
-    constexpr std::string_view expected = "a list of {name, extensions} filters";
-    if (!list->isArray()) {
+  const JsonValue* list = arguments.find("filters");
+  if (list == nullptr || list->isNull()) return true;
+  constexpr std::string_view expected = "a list of {name, extensions} filters";
+  if (!list->isArray()) {
+    error = invalidArgumentText("filters", command, expected);
+    return false;
+  }
+  for (const JsonValue& item : list->items()) {
+    const JsonValue* name = item.find("name");
+    const JsonValue* extensions = item.find("extensions");
+    if (name == nullptr || !name->isString() || extensions == nullptr || !extensions->isArray()) {
+      error = invalidArgumentText("filters", command, expected);
+      return false;
+    }
+    FileFilter filter{name->string(), {}};
+    for (const JsonValue& extension : extensions->items()) {
+      if (!extension.isString()) {
         error = invalidArgumentText("filters", command, expected);
         return false;
+      }
+      filter.extensions.push_back(extension.string());
     }
-    for (const JsonValue& item : list->items()) {
-        const JsonValue* name = item.find("name");
-        const JsonValue* extensions = item.find("extensions");
-        if (name == nullptr || !name->isString() || extensions == nullptr || !extensions->isArray()) {
-            error = invalidArgumentText("filters", command, expected);
-            return false;
-        }
-        FileFilter filter{name->string(), {}};
-        for (const JsonValue& extension : extensions->items()) {
-            if (!extension.isString()) {
-                error = invalidArgumentText("filters", command, expected);
-                return false;
-            }
-            filter.extensions.push_back(extension.string());
-        }
-        filters.push_back(std::move(filter));
-    }
-    return true;
+    filters.push_back(std::move(filter));
+  }
+  return true;
 }
 
 // An optional text argument: absent or null gives the empty text.
-bool readOptionalString(const JsonValue& arguments, std::string_view name, std::string_view command,
-                        std::string& value, std::string& error) {
-    const JsonValue* found = arguments.find(name);
-    if (found == nullptr || found->isNull()) return true;
-    if (!found->isString()) {
-        error = invalidArgumentText(name, command, "a string");
-        return false;
-    }
-    value = found->string();
-    return true;
+bool readOptionalString(const JsonValue& arguments, std::string_view name, std::string_view command, std::string& value,
+                        std::string& error) {
+  const JsonValue* found = arguments.find(name);
+  if (found == nullptr || found->isNull()) return true;
+  if (!found->isString()) {
+    error = invalidArgumentText(name, command, "a string");
+    return false;
+  }
+  value = found->string();
+  return true;
 }
 
 std::string pathListJson(const std::vector<std::string>& paths) {
-    std::string out = "[";
-    for (std::size_t index = 0; index < paths.size(); ++index) {
-        if (index > 0) out += ',';
-        appendJsonString(out, paths[index]);
-    }
-    return out + "]";
+  std::string out = "[";
+  for (std::size_t index = 0; index < paths.size(); ++index) {
+    if (index > 0) out += ',';
+    appendJsonString(out, paths[index]);
+  }
+  return out + "]";
 }
 
 bool isExternalAddress(std::string_view address) {
-    std::size_t colon = address.find(':');
-    if (colon == std::string_view::npos) return false;
-    std::string scheme(address.substr(0, colon));
-    for (char& letter : scheme) {
-        if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-    }
-    return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+  std::size_t colon = address.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme(address.substr(0, colon));
+  for (char& letter : scheme) {
+    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+  }
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
 }  // namespace
 
 void addFileCommands(CommandTable& commands, ByteHandOff& handOff, PostToMainLoop post) {
-    commands.add("read_file_bytes", [&handOff, post](const JsonValue& arguments, const Reply& reply) {
-        std::string error;
-        auto path = stringArgument(arguments, "path", "read_file_bytes", error);
-        if (!path) return reply(CallResult::failure(error));
-        readFileBytesInBackground(*path, post, [&handOff, reply](platform::Result<platform::FileBytes> read) {
-            if (!read) return reply(CallResult::failure(readFailureText(read.error())));
-            const std::size_t size = read.value().size();
-            reply(CallResult::bytesAt(handOff.offer(std::move(read.value())), size));
-        });
+  commands.add("read_file_bytes", [&handOff, post](const JsonValue& arguments, const Reply& reply) {
+    std::string error;
+    auto path = stringArgument(arguments, "path", "read_file_bytes", error);
+    if (!path) return reply(CallResult::failure(error));
+    readFileBytesInBackground(*path, post, [&handOff, reply](platform::Result<platform::FileBytes> read) {
+      if (!read) return reply(CallResult::failure(readFailureText(read.error())));
+      const std::size_t size = read.value().size();
+      reply(CallResult::bytesAt(handOff.offer(std::move(read.value())), size));
     });
-    commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
-        std::string error;
-        auto path = stringArgument(arguments, "path", "write_file_text", error);
-        if (!path) return reply(CallResult::failure(error));
-        auto contents = stringArgument(arguments, "contents", "write_file_text", error);
-        if (!contents) return reply(CallResult::failure(error));
-        auto saved = writeFileText(*path, *contents);
-        if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
-        reply(CallResult::success("null"));
-    });
+  });
+  commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
+    std::string error;
+    auto path = stringArgument(arguments, "path", "write_file_text", error);
+    if (!path) return reply(CallResult::failure(error));
+    auto contents = stringArgument(arguments, "contents", "write_file_text", error);
+    if (!contents) return reply(CallResult::failure(error));
+    auto saved = writeFileText(*path, *contents);
+    if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
+    reply(CallResult::success("null"));
+  });
 }
 
 void addShellCommands(CommandTable& commands, Shell& shell) {
-    commands.add("dialog_open", [&shell](const JsonValue& arguments, const Reply& reply) {
-        constexpr std::string_view command = "dialog_open";
-        OpenDialogRequest request;
-        std::string error;
-        if (!readOptionalString(arguments, "title", command, request.title, error)) {
-            return reply(CallResult::failure(error));
-        }
-        if (const JsonValue* multiple = arguments.find("multiple"); multiple != nullptr && !multiple->isNull()) {
-            if (!multiple->isBoolean()) {
-                return reply(CallResult::failure(invalidArgumentText("multiple", command, "true or false")));
-            }
-            request.multiple = multiple->boolean();
-        }
-        if (!readFilters(arguments, command, request.filters, error)) return reply(CallResult::failure(error));
-        bool multiple = request.multiple;
-        shell.showOpenDialog(request, [reply, multiple](std::optional<std::vector<std::string>> paths) {
-            if (!paths || paths->empty()) return reply(CallResult::success("null"));
-            if (multiple) return reply(CallResult::success(pathListJson(*paths)));
-            reply(CallResult::success(jsonString(paths->front())));
-        });
+  commands.add("dialog_open", [&shell](const JsonValue& arguments, const Reply& reply) {
+    constexpr std::string_view command = "dialog_open";
+    OpenDialogRequest request;
+    std::string error;
+    if (!readOptionalString(arguments, "title", command, request.title, error)) {
+      return reply(CallResult::failure(error));
+    }
+    if (const JsonValue* multiple = arguments.find("multiple"); multiple != nullptr && !multiple->isNull()) {
+      if (!multiple->isBoolean()) {
+        return reply(CallResult::failure(invalidArgumentText("multiple", command, "true or false")));
+      }
+      request.multiple = multiple->boolean();
+    }
+    if (!readFilters(arguments, command, request.filters, error)) return reply(CallResult::failure(error));
+    bool multiple = request.multiple;
+    shell.showOpenDialog(request, [reply, multiple](std::optional<std::vector<std::string>> paths) {
+      if (!paths || paths->empty()) return reply(CallResult::success("null"));
+      if (multiple) return reply(CallResult::success(pathListJson(*paths)));
+      reply(CallResult::success(jsonString(paths->front())));
     });
-    commands.add("dialog_save", [&shell](const JsonValue& arguments, const Reply& reply) {
-        constexpr std::string_view command = "dialog_save";
-        SaveDialogRequest request;
-        std::string error;
-        if (!readOptionalString(arguments, "title", command, request.title, error) ||
-            !readOptionalString(arguments, "defaultPath", command, request.defaultPath, error) ||
-            !readFilters(arguments, command, request.filters, error)) {
-            return reply(CallResult::failure(error));
-        }
-        shell.showSaveDialog(request, [reply](std::optional<std::string> path) {
-            reply(CallResult::success(path ? jsonString(*path) : "null"));
-        });
+  });
+  commands.add("dialog_save", [&shell](const JsonValue& arguments, const Reply& reply) {
+    constexpr std::string_view command = "dialog_save";
+    SaveDialogRequest request;
+    std::string error;
+    if (!readOptionalString(arguments, "title", command, request.title, error) ||
+        !readOptionalString(arguments, "defaultPath", command, request.defaultPath, error) ||
+        !readFilters(arguments, command, request.filters, error)) {
+      return reply(CallResult::failure(error));
+    }
+    shell.showSaveDialog(request, [reply](std::optional<std::string> path) {
+      reply(CallResult::success(path ? jsonString(*path) : "null"));
     });
-    commands.add("open_external", [&shell](const JsonValue& arguments, const Reply& reply) {
-        std::string error;
-        auto address = stringArgument(arguments, "address", "open_external", error);
-        if (!address) return reply(CallResult::failure(error));
-        if (!isExternalAddress(*address)) {
-            return reply(CallResult::failure(
-                invalidArgumentText("address", "open_external", "an http:, https:, mailto: or tel: address")));
-        }
-        shell.openExternal(*address);
-        reply(CallResult::success("null"));
-    });
+  });
+  commands.add("open_external", [&shell](const JsonValue& arguments, const Reply& reply) {
+    std::string error;
+    auto address = stringArgument(arguments, "address", "open_external", error);
+    if (!address) return reply(CallResult::failure(error));
+    if (!isExternalAddress(*address)) {
+      return reply(CallResult::failure(
+          invalidArgumentText("address", "open_external", "an http:, https:, mailto: or tel: address")));
+    }
+    shell.openExternal(*address);
+    reply(CallResult::success("null"));
+  });
 }
 
 }  // namespace lpr::host

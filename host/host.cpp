@@ -11,35 +11,36 @@
 namespace lpr::host {
 
 int start() {
-    // A write past a size limit, or into a closed pipe, fails the command
-    // with the system's error instead of ending the program.
+  // A write past a size limit, or into a closed pipe, fails the command
+  // with the system's error instead of ending the program.
 #if defined(SIGXFSZ)
-    std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
 #if defined(SIGPIPE)
-    std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    CommandTable commands;
-    ByteHandOff handOff;
-    ShellConfig config;
-    config.applicationId = std::string(applicationId);
-    config.window = {"main", std::string(productName), 1280, 800, 920, 560};
-    config.windowIconPng = embeddedWindowIcon();
-    config.pageScripts = {std::string(linkScript()), std::string(dropScript())};
-    config.commands = &commands;
-    config.handOff = &handOff;
+  CommandTable commands;
+  ByteHandOff handOff;
+  ShellConfig config;
+  config.applicationId = std::string(applicationId);
+  config.window = {"main", std::string(productName), 1280, 800, 920, 560};
+  config.windowIconPng = embeddedWindowIcon();
+  config.pageScripts = {std::string(linkScript()), std::string(dropScript())};
+  config.commands = &commands;
+  config.handOff = &handOff;
 
-    std::string error;
-    std::unique_ptr<Shell> shell = createShell(std::move(config), error);
-    if (!shell) {
-        std::cerr << productName << ": " << error << "\n";
-        return 1;
-    }
-    addShellCommands(commands, *shell);
-    Shell* mainLoop = shell.get();
-    addFileCommands(commands, handOff, [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
-    return shell->run();
+  std::string error;
+  std::unique_ptr<Shell> shell = createShell(std::move(config), error);
+  if (!shell) {
+    std::cerr << productName << ": " << error << "\n";
+    return 1;
+  }
+  addShellCommands(commands, *shell);
+  Shell* mainLoop = shell.get();
+  addFileCommands(commands, handOff,
+                  [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
+  return shell->run();
 }
 
 }  // namespace lpr::host

@@ -13,9 +13,9 @@
 namespace lpr::host {
 
 struct EmbeddedFile {
-    std::string_view path;  // "/index.html", "/assets/…"
-    std::span<const std::uint8_t> compressed;
-    std::size_t size;  // once decompressed
+  std::string_view path;  // "/index.html", "/assets/…"
+  std::span<const std::uint8_t> compressed;
+  std::size_t size;  // once decompressed
 };
 
 // Generated at build time from the built page folder.
@@ -37,11 +37,11 @@ inline constexpr std::string_view pageContentSecurityPolicy =
     "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 struct PageResponse {
-    int status = 200;
-    std::string reason;
-    std::string contentType;
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::vector<std::uint8_t> body;
+  int status = 200;
+  std::string reason;
+  std::string contentType;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::uint8_t> body;
 };
 
 // The answer to a request for `address` under the page's origin: the file,

@@ -8,11 +8,11 @@ namespace lpr::host {
 namespace {
 
 std::string_view scriptNamed(std::string_view name) {
-    for (const EmbeddedScript& script : embeddedHostScripts()) {
-        if (script.name == name) return script.text;
-    }
-    // A build without the file is broken; no window should open with it.
-    throw std::logic_error("host script " + std::string(name) + " was not compiled in");
+  for (const EmbeddedScript& script : embeddedHostScripts()) {
+    if (script.name == name) return script.text;
+  }
+  // A build without the file is broken; no window should open with it.
+  throw std::logic_error("host script " + std::string(name) + " was not compiled in");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 namespace lpr::host {
 
 struct EmbeddedScript {
-    std::string_view name;  // its file name, "link.js"
-    std::string_view text;
+  std::string_view name;  // its file name, "link.js"
+  std::string_view text;
 };
 
 // Generated at build time from host/scripts/*.js.

@@ -18,41 +18,41 @@
 namespace lpr::host {
 
 struct WindowSettings {
-    std::string label;
-    std::string title;
-    int width = 0;  // client area, logical pixels
-    int height = 0;
-    int minimumWidth = 0;
-    int minimumHeight = 0;
+  std::string label;
+  std::string title;
+  int width = 0;  // client area, logical pixels
+  int height = 0;
+  int minimumWidth = 0;
+  int minimumHeight = 0;
 };
 
 struct ShellConfig {
-    std::string applicationId;  // reverse-domain name
-    WindowSettings window;
-    std::span<const std::uint8_t> windowIconPng;
-    // Scripts placed in the page, in this order, before the page's own.
-    std::vector<std::string> pageScripts;
-    // The calls the page may make over the bridge; the shell answers them.
-    const CommandTable* commands = nullptr;
-    // File contents waiting for the page; the shell serves their addresses.
-    ByteHandOff* handOff = nullptr;
+  std::string applicationId;  // reverse-domain name
+  WindowSettings window;
+  std::span<const std::uint8_t> windowIconPng;
+  // Scripts placed in the page, in this order, before the page's own.
+  std::vector<std::string> pageScripts;
+  // The calls the page may make over the bridge; the shell answers them.
+  const CommandTable* commands = nullptr;
+  // File contents waiting for the page; the shell serves their addresses.
+  ByteHandOff* handOff = nullptr;
 };
 
 struct FileFilter {
-    std::string name;
-    std::vector<std::string> extensions;  // without dots
+  std::string name;
+  std::vector<std::string> extensions;  // without dots
 };
 
 struct OpenDialogRequest {
-    std::string title;
-    bool multiple = false;
-    std::vector<FileFilter> filters;
+  std::string title;
+  bool multiple = false;
+  std::vector<FileFilter> filters;
 };
 
 struct SaveDialogRequest {
-    std::string title;
-    std::string defaultPath;
-    std::vector<FileFilter> filters;
+  std::string title;
+  std::string defaultPath;
+  std::vector<FileFilter> filters;
 };
 
 // The chosen paths, or nothing when the user cancelled.
@@ -60,18 +60,18 @@ using OpenDialogDone = std::function<void(std::optional<std::vector<std::string>
 using SaveDialogDone = std::function<void(std::optional<std::string>)>;
 
 class Shell {
-public:
-    virtual ~Shell() = default;
-    // Shows the system's open dialog over the window; `done` runs once.
-    virtual void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) = 0;
-    virtual void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) = 0;
-    // Hands an address to the system's default application for its scheme.
-    virtual void openExternal(const std::string& address) = 0;
-    // Runs `task` on the main loop soon; callable from any thread.
-    virtual void postToMainLoop(std::function<void()> task) = 0;
-    // Creates the window, loads "index.html" and runs the event loop until
-    // the window closes. Returns the process exit status.
-    virtual int run() = 0;
+ public:
+  virtual ~Shell() = default;
+  // Shows the system's open dialog over the window; `done` runs once.
+  virtual void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) = 0;
+  virtual void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) = 0;
+  // Hands an address to the system's default application for its scheme.
+  virtual void openExternal(const std::string& address) = 0;
+  // Runs `task` on the main loop soon; callable from any thread.
+  virtual void postToMainLoop(std::function<void()> task) = 0;
+  // Creates the window, loads "index.html" and runs the event loop until
+  // the window closes. Returns the process exit status.
+  virtual int run() = 0;
 };
 
 // The platform's shell, or nothing with `error` set when it cannot start.

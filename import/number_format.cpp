@@ -13,11 +13,16 @@ namespace {
 
 bool isDatePartLetter(char c) {
   switch (c) {
-    case 'd': case 'D':
-    case 'm': case 'M':
-    case 'y': case 'Y':
-    case 'h': case 'H':
-    case 's': case 'S':
+    case 'd':
+    case 'D':
+    case 'm':
+    case 'M':
+    case 'y':
+    case 'Y':
+    case 'h':
+    case 'H':
+    case 's':
+    case 'S':
       return true;
     default:
       return false;

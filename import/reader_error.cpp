@@ -9,23 +9,40 @@ namespace {
 
 const char* xlsDamageText(XlsDamage damage) {
   switch (damage) {
-    case XlsDamage::Truncated: return "el archivo está truncado";
-    case XlsDamage::BadHeader: return "la cabecera del documento compuesto no es válida";
-    case XlsDamage::BadAllocationTable: return "la tabla de asignación de sectores no es válida";
-    case XlsDamage::IncompleteAllocationTable: return "la tabla de asignación de sectores está incompleta";
-    case XlsDamage::SectorOutsideFile: return "un sector apunta fuera del archivo";
-    case XlsDamage::SectorNotInAllocationTable: return "un sector no figura en la tabla de asignación";
-    case XlsDamage::CircularChain: return "una cadena de sectores es circular";
-    case XlsDamage::StreamLargerThanFile: return "un flujo declara más datos de los que contiene el archivo";
-    case XlsDamage::StreamShorterThanDeclared: return "un flujo es más corto de lo declarado";
-    case XlsDamage::BadDirectory: return "el directorio no es válido";
-    case XlsDamage::CircularDirectory: return "el directorio es circular";
-    case XlsDamage::RecordCutShort: return "un registro termina antes de tiempo";
-    case XlsDamage::CellCutShort: return "una celda está incompleta";
-    case XlsDamage::CellStyleCutShort: return "un estilo de celda está incompleto";
-    case XlsDamage::MissingSharedString: return "una celda usa una cadena que no existe";
-    case XlsDamage::SheetOutsideWorkbook: return "una hoja apunta fuera del libro";
-    case XlsDamage::SheetStartMisplaced: return "una hoja no empieza donde indica el libro";
+    case XlsDamage::Truncated:
+      return "el archivo está truncado";
+    case XlsDamage::BadHeader:
+      return "la cabecera del documento compuesto no es válida";
+    case XlsDamage::BadAllocationTable:
+      return "la tabla de asignación de sectores no es válida";
+    case XlsDamage::IncompleteAllocationTable:
+      return "la tabla de asignación de sectores está incompleta";
+    case XlsDamage::SectorOutsideFile:
+      return "un sector apunta fuera del archivo";
+    case XlsDamage::SectorNotInAllocationTable:
+      return "un sector no figura en la tabla de asignación";
+    case XlsDamage::CircularChain:
+      return "una cadena de sectores es circular";
+    case XlsDamage::StreamLargerThanFile:
+      return "un flujo declara más datos de los que contiene el archivo";
+    case XlsDamage::StreamShorterThanDeclared:
+      return "un flujo es más corto de lo declarado";
+    case XlsDamage::BadDirectory:
+      return "el directorio no es válido";
+    case XlsDamage::CircularDirectory:
+      return "el directorio es circular";
+    case XlsDamage::RecordCutShort:
+      return "un registro termina antes de tiempo";
+    case XlsDamage::CellCutShort:
+      return "una celda está incompleta";
+    case XlsDamage::CellStyleCutShort:
+      return "un estilo de celda está incompleto";
+    case XlsDamage::MissingSharedString:
+      return "una celda usa una cadena que no existe";
+    case XlsDamage::SheetOutsideWorkbook:
+      return "una hoja apunta fuera del libro";
+    case XlsDamage::SheetStartMisplaced:
+      return "una hoja no empieza donde indica el libro";
   }
   return "";
 }
@@ -59,7 +76,10 @@ std::string readerErrorMessage(ReaderErrorKind kind, std::optional<XlsDamage> da
 }
 
 ReaderError::ReaderError(ReaderErrorKind kind, std::optional<XlsDamage> damage, std::string part)
-    : std::runtime_error(readerErrorMessage(kind, damage, part)), kind_(kind), damage_(damage), part_(std::move(part)) {}
+    : std::runtime_error(readerErrorMessage(kind, damage, part)),
+      kind_(kind),
+      damage_(damage),
+      part_(std::move(part)) {}
 
 ReaderError::ReaderError(ReaderErrorKind kind) : ReaderError(kind, std::nullopt, std::string()) {}
 

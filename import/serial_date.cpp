@@ -40,10 +40,10 @@ struct CivilDate {
 CivilDate civilFromDays(std::int64_t days) {
   days += 719468;  // shift the origin to 0000-03-01
   const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;                                                   // [0, 146096]
+  const std::int64_t dayOfEra = days - era * 146097;  // [0, 146096]
   const std::int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;  // [0, 399]
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);       // [0, 365]
-  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;                                       // [0, 11]
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);             // [0, 365]
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;                                             // [0, 11]
   const auto day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
   const auto month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
   return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};

@@ -97,9 +97,9 @@ struct SheetBuilder::Impl {
   bool sparse = false;
   std::uint32_t baseRow = 0;
   std::uint32_t baseColumn = 0;
-  std::int64_t currentRow = -1;    // absolute row of the last row in `rows`
-  std::uint32_t nextColumn = 0;    // absolute column after the current row's last cell
-  std::uint32_t widthSoFar = 0;    // columns from baseColumn to the last value column seen
+  std::int64_t currentRow = -1;  // absolute row of the last row in `rows`
+  std::uint32_t nextColumn = 0;  // absolute column after the current row's last cell
+  std::uint32_t widthSoFar = 0;  // columns from baseColumn to the last value column seen
   std::size_t totalCells = 0;
 
   // Positioned path, in arrival order.
@@ -164,7 +164,8 @@ struct SheetBuilder::Impl {
     if (text.size() > settings.textBudget - positionedExpanded) throw ReaderError(ReaderErrorKind::SheetTooLarge);
     positionedExpanded += text.size();
     if (shared) {
-      positioned.push_back({row, column, static_cast<std::size_t>(text.data() - sharedText->data()), text.size(), false, true});
+      positioned.push_back(
+          {row, column, static_cast<std::size_t>(text.data() - sharedText->data()), text.size(), false, true});
       return;
     }
     positioned.push_back({row, column, positionedText.size(), text.size(), plainNumber, false});
@@ -273,8 +274,8 @@ void SheetBuilder::expectAtMostCells(std::size_t cellBound) {
   const CellRange& range = *impl.declared;
   const std::size_t rows = static_cast<std::size_t>(range.lastRow - range.firstRow) + 1;
   const std::size_t columns = static_cast<std::size_t>(range.lastColumn - range.firstColumn) + 1;
-  const auto cells = static_cast<std::size_t>(
-      std::min<std::uint64_t>({std::uint64_t{rows} * columns, cellBound, kMaxCells}));
+  const auto cells =
+      static_cast<std::size_t>(std::min<std::uint64_t>({std::uint64_t{rows} * columns, cellBound, kMaxCells}));
   // Text room for a date-time in every cell: growing the text later would
   // copy it whole. Pages never written cost no memory.
   impl.rows.reserve(std::min(rows, cells), cells, std::min<std::size_t>(cells, SIZE_MAX / 20) * 20);

@@ -260,8 +260,7 @@ class Replacement {
   // the mix); failing that, the staged file stays and the error names it.
   Status rescue(FileError error, const struct stat& existing) {
     if (copyOwnerAndMode(temporary_.get(), existing) == 0 && ::fsync(temporary_.get()) == 0 &&
-        temporary_.close() == 0 &&
-        ::renameat(folder_, temporaryName_.c_str(), folder_, targetName_.c_str()) == 0) {
+        temporary_.close() == 0 && ::renameat(folder_, temporaryName_.c_str(), folder_, targetName_.c_str()) == 0) {
       ::fsync(folder_);
       return error;
     }

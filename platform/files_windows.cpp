@@ -130,8 +130,8 @@ HANDLE createTemporaryFile(const std::wstring& folder, std::wstring& path) {
     path = folder + L"\\.lpr-";
     for (const std::uint8_t byte : random) path += kLetters[byte % (sizeof kLetters / sizeof kLetters[0] - 1)];
     path += L".tmp";
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
   }
   SetLastError(ERROR_FILE_EXISTS);
@@ -165,15 +165,13 @@ const char* kindOf(DWORD type) {
 
 }  // namespace
 
-FileError systemError(int code) {
-  return FileError{code, windowsErrorText(static_cast<std::uint32_t>(code))};
-}
+FileError systemError(int code) { return FileError{code, windowsErrorText(static_cast<std::uint32_t>(code))}; }
 
 Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
   Result<std::wstring> wide = widePath(path);
   if (!wide) return wide.error();
-  Handle file(CreateFileW(wide.value().c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  Handle file(CreateFileW(wide.value().c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
   if (!file.valid()) return lastError();
   const DWORD type = GetFileType(file.get());
   if (kinds == ReadableKinds::regularFilesOnly && type != FILE_TYPE_DISK) {
@@ -201,8 +199,8 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
     }
     const std::size_t room = capacity - filled;
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.get() + filled, room < kLargestTransfer ? static_cast<DWORD>(room) : kLargestTransfer,
-                  &got, nullptr)) {
+    if (!ReadFile(file.get(), buffer.get() + filled,
+                  room < kLargestTransfer ? static_cast<DWORD>(room) : kLargestTransfer, &got, nullptr)) {
       // The writer of a pipe has finished: that is its end.
       if (GetLastError() == ERROR_BROKEN_PIPE) break;
       return lastError();
@@ -322,7 +320,9 @@ Status writeStandardOutput(const ContentProducer& produce) {
     return false;
   });
   // The C runtime keeps the system's code of a failed write.
-  const auto runtimeError = [] { return systemError(_doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT); };
+  const auto runtimeError = [] {
+    return systemError(_doserrno != 0 ? static_cast<int>(_doserrno) : ERROR_WRITE_FAULT);
+  };
   if (failed || !done) return runtimeError();
   if (std::fflush(stdout) != 0) return runtimeError();
   return Done{};

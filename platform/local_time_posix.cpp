@@ -3,8 +3,6 @@
 
 namespace lpr::platform {
 
-bool localFields(std::time_t time, std::tm& fields) {
-  return localtime_r(&time, &fields) != nullptr;
-}
+bool localFields(std::time_t time, std::tm& fields) { return localtime_r(&time, &fields) != nullptr; }
 
 }  // namespace lpr::platform

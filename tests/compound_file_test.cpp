@@ -35,8 +35,8 @@ struct Stream {
 };
 
 struct Layout {
-  std::uint16_t majorVersion = 3;         // 3: 512-byte sectors, 4: 4096-byte sectors
-  std::uint32_t leadingFreeSectors = 0;   // unused sectors before the first stream
+  std::uint16_t majorVersion = 3;        // 3: 512-byte sectors, 4: 4096-byte sectors
+  std::uint32_t leadingFreeSectors = 0;  // unused sectors before the first stream
   std::uint32_t minimumFatSectors = 1;
 };
 
@@ -71,7 +71,8 @@ BuiltFile buildCompoundFile(const std::vector<Stream>& streams, Layout layout = 
     if (data.empty()) return kEndOfChain;
     const auto start = static_cast<std::uint32_t>(fat.size());
     const std::size_t count = (data.size() + sectorSize - 1) / sectorSize;
-    for (std::size_t i = 0; i < count; ++i) fat.push_back(i + 1 < count ? start + static_cast<std::uint32_t>(i) + 1 : kEndOfChain);
+    for (std::size_t i = 0; i < count; ++i)
+      fat.push_back(i + 1 < count ? start + static_cast<std::uint32_t>(i) + 1 : kEndOfChain);
     body.insert(body.end(), data.begin(), data.end());
     body.resize(fat.size() * sectorSize, 0);
     return start;
@@ -90,7 +91,8 @@ BuiltFile buildCompoundFile(const std::vector<Stream>& streams, Layout layout = 
     }
     const auto start = static_cast<std::uint32_t>(miniFat.size());
     const std::size_t count = (stream.data.size() + 63) / 64;
-    for (std::size_t i = 0; i < count; ++i) miniFat.push_back(i + 1 < count ? start + static_cast<std::uint32_t>(i) + 1 : kEndOfChain);
+    for (std::size_t i = 0; i < count; ++i)
+      miniFat.push_back(i + 1 < count ? start + static_cast<std::uint32_t>(i) + 1 : kEndOfChain);
     miniStream.insert(miniStream.end(), stream.data.begin(), stream.data.end());
     miniStream.resize(miniFat.size() * 64, 0);
     placed.emplace_back(count == 0 ? kEndOfChain : start, stream.data.size());
@@ -100,7 +102,8 @@ BuiltFile buildCompoundFile(const std::vector<Stream>& streams, Layout layout = 
   for (std::uint32_t link : miniFat) {
     for (int i = 0; i < 4; ++i) miniFatBytes.push_back(static_cast<std::uint8_t>(link >> (8 * i)));
   }
-  if (!miniFatBytes.empty()) miniFatBytes.resize((miniFatBytes.size() + sectorSize - 1) / sectorSize * sectorSize, 0xFF);
+  if (!miniFatBytes.empty())
+    miniFatBytes.resize((miniFatBytes.size() + sectorSize - 1) / sectorSize * sectorSize, 0xFF);
   built.miniFatSector = addChain(miniFatBytes);
   const std::uint32_t miniFatSectorCount = static_cast<std::uint32_t>(miniFatBytes.size() / sectorSize);
 
@@ -110,14 +113,14 @@ BuiltFile buildCompoundFile(const std::vector<Stream>& streams, Layout layout = 
     const std::size_t at = 128 * index;
     for (std::size_t i = 0; i < name.size(); ++i) put16(directory, at + 2 * i, static_cast<unsigned char>(name[i]));
     put16(directory, at + 64, static_cast<std::uint32_t>(2 * name.size() + 2));  // name length, NUL included
-    directory[at + 66] = type;                                                 // 5 root, 2 stream
-    directory[at + 67] = 1;                                                    // black
-    put32(directory, at + 68, kNoStream);                                      // left sibling
-    put32(directory, at + 72, right);                                          // right sibling
-    put32(directory, at + 76, child);                                          // child
-    put32(directory, at + 116, start);                                         // starting sector
-    put32(directory, at + 120, static_cast<std::uint32_t>(size));              // size, low 32 bits
-    put32(directory, at + 124, static_cast<std::uint32_t>(size >> 32));        // size, high 32 bits
+    directory[at + 66] = type;                                                   // 5 root, 2 stream
+    directory[at + 67] = 1;                                                      // black
+    put32(directory, at + 68, kNoStream);                                        // left sibling
+    put32(directory, at + 72, right);                                            // right sibling
+    put32(directory, at + 76, child);                                            // child
+    put32(directory, at + 116, start);                                           // starting sector
+    put32(directory, at + 120, static_cast<std::uint32_t>(size));                // size, low 32 bits
+    put32(directory, at + 124, static_cast<std::uint32_t>(size >> 32));          // size, high 32 bits
   };
   writeEntry(0, "Root Entry", 5, kNoStream, streams.empty() ? kNoStream : 1, miniStreamStart, miniStream.size());
   for (std::size_t i = 0; i < streams.size(); ++i) {
@@ -149,7 +152,8 @@ BuiltFile buildCompoundFile(const std::vector<Stream>& streams, Layout layout = 
   body.resize(dataSectors * sectorSize, 0);
   for (std::uint32_t i = 0; i < fatCount; ++i) {
     const std::size_t at = std::size_t{built.fatSectors[i]} * sectorSize;
-    for (std::uint32_t k = 0; k < linksPerSector; ++k) put32(body, at + 4 * k, fat[std::size_t{i} * linksPerSector + k]);
+    for (std::uint32_t k = 0; k < linksPerSector; ++k)
+      put32(body, at + 4 * k, fat[std::size_t{i} * linksPerSector + k]);
   }
   for (std::uint32_t d = 0; d < difatCount; ++d) {
     const std::size_t at = std::size_t{built.difatSectors[d]} * sectorSize;
@@ -163,19 +167,19 @@ BuiltFile buildCompoundFile(const std::vector<Stream>& streams, Layout layout = 
   std::vector<std::uint8_t> header(sectorSize, 0);
   const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::copy(std::begin(signature), std::end(signature), header.begin());
-  put16(header, 24, 0x003E);                                          // minor version
-  put16(header, 26, layout.majorVersion);                             // major version
-  put16(header, 28, 0xFFFE);                                          // byte order
-  put16(header, 30, layout.majorVersion == 3 ? 9 : 12);               // sector shift
-  put16(header, 32, 6);                                               // mini sector shift
+  put16(header, 24, 0x003E);                                               // minor version
+  put16(header, 26, layout.majorVersion);                                  // major version
+  put16(header, 28, 0xFFFE);                                               // byte order
+  put16(header, 30, layout.majorVersion == 3 ? 9 : 12);                    // sector shift
+  put16(header, 32, 6);                                                    // mini sector shift
   put32(header, 40, layout.majorVersion == 3 ? 0 : directorySectorCount);  // directory sectors
-  put32(header, 44, fatCount);                                        // FAT sectors
-  put32(header, 48, built.directorySector);                           // first directory sector
-  put32(header, 56, 4096);                                            // mini stream cutoff
-  put32(header, 60, built.miniFatSector);                             // first MiniFAT sector
-  put32(header, 64, miniFatSectorCount);                              // MiniFAT sectors
-  put32(header, 68, difatCount ? built.difatSectors[0] : kEndOfChain);  // first DIFAT sector
-  put32(header, 72, difatCount);                                      // DIFAT sectors
+  put32(header, 44, fatCount);                                             // FAT sectors
+  put32(header, 48, built.directorySector);                                // first directory sector
+  put32(header, 56, 4096);                                                 // mini stream cutoff
+  put32(header, 60, built.miniFatSector);                                  // first MiniFAT sector
+  put32(header, 64, miniFatSectorCount);                                   // MiniFAT sectors
+  put32(header, 68, difatCount ? built.difatSectors[0] : kEndOfChain);     // first DIFAT sector
+  put32(header, 72, difatCount);                                           // DIFAT sectors
   for (std::uint32_t i = 0; i < 109; ++i) put32(header, 76 + 4 * i, i < fatCount ? built.fatSectors[i] : kFreeSector);
 
   built.bytes = std::move(header);
@@ -216,9 +220,9 @@ std::optional<XlsDamage> damageOf(const std::vector<std::uint8_t>& bytes, const 
 
 TEST(CompoundFile, ReadsMiniAndRegularStreamsInBothSectorSizes) {
   const std::vector<Stream> streams = {
-      {"Small", pattern(100, 1)},        // two mini sectors
-      {"Workbook", pattern(9000, 2)},    // regular sectors, the last one partly used
-      {"Exact", pattern(4096, 3)},       // at the cutoff: regular
+      {"Small", pattern(100, 1)},      // two mini sectors
+      {"Workbook", pattern(9000, 2)},  // regular sectors, the last one partly used
+      {"Exact", pattern(4096, 3)},     // at the cutoff: regular
       {"Empty", {}},
   };
   for (std::uint16_t version : {std::uint16_t{3}, std::uint16_t{4}}) {
@@ -276,10 +280,8 @@ TEST(CompoundFile, DamagedFilesNameTheirDamage) {
       {"sector shift 10", [](auto& b) { put16(b, 30, 10); }, XlsDamage::BadHeader},
       {"mini sector shift 7", [](auto& b) { put16(b, 32, 7); }, XlsDamage::BadHeader},
       {"no FAT sector", [](auto& b) { put32(b, 44, 0); }, XlsDamage::BadAllocationTable},
-      {"more FAT sectors than the file holds", [](auto& b) { put32(b, 44, 100000); },
-       XlsDamage::BadAllocationTable},
-      {"FAT sectors missing from the DIFAT", [](auto& b) { put32(b, 44, 3); },
-       XlsDamage::IncompleteAllocationTable},
+      {"more FAT sectors than the file holds", [](auto& b) { put32(b, 44, 100000); }, XlsDamage::BadAllocationTable},
+      {"FAT sectors missing from the DIFAT", [](auto& b) { put32(b, 44, 3); }, XlsDamage::IncompleteAllocationTable},
       {"FAT sector past the end", [](auto& b) { put32(b, 76, 5000); }, XlsDamage::SectorOutsideFile},
       {"directory sector past the end", [](auto& b) { put32(b, 48, 5000); }, XlsDamage::SectorOutsideFile},
       {"root entry not a root", [&](auto& b) { b[base.entryOffset(0) + 66] = 1; }, XlsDamage::BadDirectory},

@@ -41,7 +41,7 @@ TEST(SplitCsvLine, StateMachineExamples) {
   } cases[] = {
       // line               fields
       {R"(a,"b,""c""",d)", {"a", R"(b,"c")", "d"}},
-      {R"(ab"c,d)", {"abc,d"}},  // a quote opens anywhere in a field
+      {R"(ab"c,d)", {"abc,d"}},    // a quote opens anywhere in a field
       {R"("a"b,c)", {"ab", "c"}},  // text after the closing quote continues the field
       {R"(a""b,c)", {"ab", "c"}},  // two quotes outside quotes add nothing
       {R"(x "a" y,b)", {"x a y", "b"}},
@@ -69,16 +69,21 @@ TEST(DecodeCsvBytes, ByteOrderMarksAndIllFormedSequences) {
       {std::string(kBom) + kBom + "a", "a"},  // the reader's mark and the decoder's
       {std::string(kBom) + kBom + kBom + "a", std::string(kBom) + "a"},
       {std::string("a") + kBom + "b", std::string("a") + kBom + "b"},
-      {"Matr\xED" "cula", "Matr" + fffd + "cula"},  // Windows-1252 í
+      {"Matr\xED"
+       "cula",
+       "Matr" + fffd + "cula"},  // Windows-1252 í
       {"\xE9", fffd},
-      {"x\xE2\x82", "x" + fffd},  // cut short at the end: one
-      {"\xC0\x80", fffd + fffd},  // overlong: two
-      {"\xED\xA0\x80", fffd + fffd + fffd},  // encoded surrogate: three
+      {"x\xE2\x82", "x" + fffd},                        // cut short at the end: one
+      {"\xC0\x80", fffd + fffd},                        // overlong: two
+      {"\xED\xA0\x80", fffd + fffd + fffd},             // encoded surrogate: three
       {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
-      {"\xE2\x28\xA1", fffd + "(" + fffd},  // the breaking byte is read again
+      {"\xE2\x28\xA1", fffd + "(" + fffd},              // the breaking byte is read again
       {"\xF0\x9F\x98", fffd},
       {"\xF0\x9F\x98\x80 \xC3\xA9", "\xF0\x9F\x98\x80 \xC3\xA9"},  // well-formed stays
-      {"\xFF\xFE" "a" + std::string(1, '\0'), fffd + fffd + "a" + std::string(1, '\0')},  // UTF-16
+      {"\xFF\xFE"
+       "a" +
+           std::string(1, '\0'),
+       fffd + fffd + "a" + std::string(1, '\0')},  // UTF-16
       // The eight-byte ASCII path meets a bad byte in the middle of a word.
       {"abcdefghijk\x80lmnopqrstuvw", "abcdefghijk" + fffd + "lmnopqrstuvw"},
   };
@@ -99,7 +104,10 @@ TEST(ParseCsvText, LinesAndLineBreaks) {
       {"a\r\r\nb", {{"a"}, {""}, {"b"}}},
       {"a\rb\r\nc\nd", {{"a"}, {"b"}, {"c"}, {"d"}}},
       {"\n\n", {{""}, {""}, {""}}},
-      {"a\xE2\x80\xA8" "b", {{"a\xE2\x80\xA8" "b"}}},  // U+2028 is an ordinary character
+      {"a\xE2\x80\xA8"
+       "b",
+       {{"a\xE2\x80\xA8"
+         "b"}}},  // U+2028 is an ordinary character
   };
   for (const auto& c : cases) EXPECT_EQ(toTable(parseCsvText(c.text)), c.rows) << testing::PrintToString(c.text);
 }
@@ -141,8 +149,8 @@ TEST(ParseCsvText, SystemCsvReadsBackAsTheSameRecords) {
   std::vector<PlateRow> written;
   const auto add = [&](std::string plate, std::string card, std::string owner, std::string start, std::string end,
                        std::string_view status) {
-    written.push_back(newPlateRow({std::move(plate), std::move(card), std::move(owner), std::move(start),
-                                   std::move(end), std::string(status)}));
+    written.push_back(newPlateRow(
+        {std::move(plate), std::move(card), std::move(owner), std::move(start), std::move(end), std::string(status)}));
   };
   add("1234ABC", "7", "Juan\nPérez", "2024-01-01 00:00:00", "", kStatusActive);
   add("5678xyz", "", "Garaje \"Sur\", plaza 4", "", "2025-12-31 23:59:59", kStatusInactive);
@@ -185,7 +193,8 @@ TEST(ReadPlateCells, LinesThatHoldNoRecordAreNotKept) {
 
   // A system CSV's header is no record either, but one system row switches
   // the layout: the kept rows must still decide it.
-  const CellRows system = readPlateCells("lpr.csv", bytesOf("No.,Plate No.,x,x,x,x,Status,\r\n\r\n1,AAA,7,Ana,-,-,Active,\r\n"));
+  const CellRows system =
+      readPlateCells("lpr.csv", bytesOf("No.,Plate No.,x,x,x,x,Status,\r\n\r\n1,AAA,7,Ana,-,-,Active,\r\n"));
   EXPECT_EQ(recognizePlateRows(system).size(), 1u);
 }
 

@@ -28,415 +28,413 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void spit(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The failure's description, or "" on success.
 template <typename Value>
 std::string failureOf(const Result<Value>& result) {
-    return result ? std::string() : result.error().describe();
+  return result ? std::string() : result.error().describe();
 }
 
-std::string textOf(const FileBytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
+std::string textOf(const FileBytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class FilesTest : public ::testing::Test {
-protected:
-    fs::path folder;
+ protected:
+  fs::path folder;
 
-    void SetUp() override {
-        std::setlocale(LC_ALL, "C");  // system texts in English
-        std::string pattern = (fs::temp_directory_path() / "lpr-host-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        fs::permissions(folder, fs::perms::all);  // reachable by an unprivileged child
+  void SetUp() override {
+    std::setlocale(LC_ALL, "C");  // system texts in English
+    std::string pattern = (fs::temp_directory_path() / "lpr-host-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+    fs::permissions(folder, fs::perms::all);  // reachable by an unprivileged child
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(folder, fs::perms::all, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, ignored);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(folder, fs::perms::all, ignored);
-        for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, ignored);
-        }
-        fs::remove_all(folder, ignored);
-    }
-    std::string at(std::string_view name) const { return (folder / name).string(); }
+    fs::remove_all(folder, ignored);
+  }
+  std::string at(std::string_view name) const { return (folder / name).string(); }
 };
 
 // Runs `save` as an ordinary user when the tests run as root, since root may
 // write read-only files and folders; returns its failure text.
 std::string saveAsOrdinaryUser(const std::function<std::string()>& save) {
-    if (::geteuid() != 0) return save();
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return "pipe failed";
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
-        std::string text = save();
-        if (::write(pipeEnds[1], text.data(), text.size()) < 0) ::_exit(4);
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(count));
+  if (::geteuid() != 0) return save();
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return "pipe failed";
+  pid_t child = ::fork();
+  if (child == 0) {
     ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return text;
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    std::string text = save();
+    if (::write(pipeEnds[1], text.data(), text.size()) < 0) ::_exit(4);
+    ::_exit(0);
+  }
+  ::close(pipeEnds[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(count));
+  ::close(pipeEnds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return text;
 }
 
 TEST_F(FilesTest, ReadsWholeFilesByteForByte) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"zero and 255", std::string("\x00\xff", 2)},
-        {"zip signature", "PK\x03\x04"},
-        {"one mebibyte and one", std::string((1 << 20) + 1, 'x')},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        spit(at("input"), testCase.bytes);
-        auto outcome = readWholeFile(at("input"));
-        ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
-        EXPECT_EQ(textOf(outcome.value()), testCase.bytes);
-    }
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"zero and 255", std::string("\x00\xff", 2)},
+      {"zip signature", "PK\x03\x04"},
+      {"one mebibyte and one", std::string((1 << 20) + 1, 'x')},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    spit(at("input"), testCase.bytes);
+    auto outcome = readWholeFile(at("input"));
+    ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
+    EXPECT_EQ(textOf(outcome.value()), testCase.bytes);
+  }
 }
 
 TEST_F(FilesTest, ReadsFilesWhoseSizeTheSystemDoesNotKnow) {
-    // Files under /proc report size 0 yet have content: the room grows.
-    auto outcome = readWholeFile("/proc/self/status");
-    ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
-    EXPECT_THAT(textOf(outcome.value()), HasSubstr("Name:"));
+  // Files under /proc report size 0 yet have content: the room grows.
+  auto outcome = readWholeFile("/proc/self/status");
+  ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
+  EXPECT_THAT(textOf(outcome.value()), HasSubstr("Name:"));
 }
 
 TEST_F(FilesTest, ReadFailuresCarryTheSystemTextAndCode) {
-    fs::create_directory(folder / "sub");
-    struct Case {
-        std::string path;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {at("missing.xlsx"), "No such file or directory (os error 2)"},
-        {at("sub"), "Is a directory (os error 21)"},
-        {at("missing-folder/a.csv"), "No such file or directory (os error 2)"},
-        {at("bad") + std::string(1, '\0') + "name", "paths passed to the system cannot contain NULs"},
-    };
-    for (const Case& testCase : cases) {
-        auto outcome = readWholeFile(testCase.path);
-        EXPECT_EQ(failureOf(outcome), testCase.expected);
-    }
+  fs::create_directory(folder / "sub");
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {at("missing.xlsx"), "No such file or directory (os error 2)"},
+      {at("sub"), "Is a directory (os error 21)"},
+      {at("missing-folder/a.csv"), "No such file or directory (os error 2)"},
+      {at("bad") + std::string(1, '\0') + "name", "paths passed to the system cannot contain NULs"},
+  };
+  for (const Case& testCase : cases) {
+    auto outcome = readWholeFile(testCase.path);
+    EXPECT_EQ(failureOf(outcome), testCase.expected);
+  }
 }
 
 TEST_F(FilesTest, ReadOfAFileLargerThanMemoryFailsWithOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer ends the program on a failed operator new";
+  GTEST_SKIP() << "AddressSanitizer ends the program on a failed operator new";
 #endif
-    // A sparse file of 1 TiB: its size is real, the memory for it is not.
-    int descriptor = ::open(at("huge").c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(descriptor, 0);
-    bool sparse = ::ftruncate(descriptor, off_t{1} << 40) == 0;
-    ::close(descriptor);
-    if (!sparse) GTEST_SKIP() << "this file system has no sparse files that large";
-    EXPECT_EQ(failureOf(readWholeFile(at("huge"))), "out of memory");
+  // A sparse file of 1 TiB: its size is real, the memory for it is not.
+  int descriptor = ::open(at("huge").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(descriptor, 0);
+  bool sparse = ::ftruncate(descriptor, off_t{1} << 40) == 0;
+  ::close(descriptor);
+  if (!sparse) GTEST_SKIP() << "this file system has no sparse files that large";
+  EXPECT_EQ(failureOf(readWholeFile(at("huge"))), "out of memory");
 }
 
 TEST_F(FilesTest, ReadsNonAsciiAndRelativePaths) {
-    fs::create_directories(folder / "matrículas ñ");
-    spit(folder / "matrículas ñ" / "Plantilla é.csv", "a;b\r\n");
-    auto absolute = readWholeFile(at("matrículas ñ/Plantilla é.csv"));
-    ASSERT_TRUE(absolute.ok()) << failureOf(absolute);
-    EXPECT_EQ(absolute.value().size(), 5u);
+  fs::create_directories(folder / "matrículas ñ");
+  spit(folder / "matrículas ñ" / "Plantilla é.csv", "a;b\r\n");
+  auto absolute = readWholeFile(at("matrículas ñ/Plantilla é.csv"));
+  ASSERT_TRUE(absolute.ok()) << failureOf(absolute);
+  EXPECT_EQ(absolute.value().size(), 5u);
 
-    fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    auto relative = readWholeFile("matrículas ñ/Plantilla é.csv");
-    fs::current_path(previous);
-    ASSERT_TRUE(relative.ok()) << failureOf(relative);
-    EXPECT_EQ(textOf(relative.value()), textOf(absolute.value()));
+  fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  auto relative = readWholeFile("matrículas ñ/Plantilla é.csv");
+  fs::current_path(previous);
+  ASSERT_TRUE(relative.ok()) << failureOf(relative);
+  EXPECT_EQ(textOf(relative.value()), textOf(absolute.value()));
 }
 
 TEST_F(FilesTest, WritesExactlyTheTextOverWhateverWasThere) {
-    struct Case {
-        const char* name;
-        std::string before;  // empty: no file yet
-        std::string text;
-    };
-    const Case cases[] = {
-        {"new file", "", "No.,Plate\r\n"},
-        {"short over long", std::string(4096, 'o'), "abc"},
-        {"empty text over content", "old content", ""},
-        {"CR LF and accents, no BOM", "x", "Matrícula,Año\r\n1,ÑANDÚ\r\n"},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        fs::remove(at("out.csv"));
-        if (!testCase.before.empty()) spit(at("out.csv"), testCase.before);
-        auto outcome = saveFile(at("out.csv"), testCase.text);
-        ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
-        EXPECT_EQ(slurp(at("out.csv")), testCase.text);
-        EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("out.csv"));  // no temporary left
-    }
+  struct Case {
+    const char* name;
+    std::string before;  // empty: no file yet
+    std::string text;
+  };
+  const Case cases[] = {
+      {"new file", "", "No.,Plate\r\n"},
+      {"short over long", std::string(4096, 'o'), "abc"},
+      {"empty text over content", "old content", ""},
+      {"CR LF and accents, no BOM", "x", "Matrícula,Año\r\n1,ÑANDÚ\r\n"},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    fs::remove(at("out.csv"));
+    if (!testCase.before.empty()) spit(at("out.csv"), testCase.before);
+    auto outcome = saveFile(at("out.csv"), testCase.text);
+    ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
+    EXPECT_EQ(slurp(at("out.csv")), testCase.text);
+    EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("out.csv"));  // no temporary left
+  }
 }
 
 TEST_F(FilesTest, WritesNonAsciiAndRelativePaths) {
-    fs::create_directories(folder / "Exportación");
-    ASSERT_TRUE(saveFile(at("Exportación/lpr ñ.csv"), "1\r\n").ok());
-    EXPECT_EQ(slurp(folder / "Exportación" / "lpr ñ.csv"), "1\r\n");
+  fs::create_directories(folder / "Exportación");
+  ASSERT_TRUE(saveFile(at("Exportación/lpr ñ.csv"), "1\r\n").ok());
+  EXPECT_EQ(slurp(folder / "Exportación" / "lpr ñ.csv"), "1\r\n");
 
-    fs::path previous = fs::current_path();
-    fs::current_path(folder);
-    auto outcome = saveFile("Exportación/relativo.csv", "2\r\n");
-    fs::current_path(previous);
-    ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
-    EXPECT_EQ(slurp(folder / "Exportación" / "relativo.csv"), "2\r\n");
+  fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  auto outcome = saveFile("Exportación/relativo.csv", "2\r\n");
+  fs::current_path(previous);
+  ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
+  EXPECT_EQ(slurp(folder / "Exportación" / "relativo.csv"), "2\r\n");
 }
 
 TEST_F(FilesTest, NewFilesGetTheUsualPermissionsAndOldFilesKeepTheirs) {
-    mode_t mask = ::umask(022);
-    ASSERT_TRUE(saveFile(at("new.csv"), "n").ok());
-    spit(at("kept.csv"), "old");
-    fs::permissions(at("kept.csv"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ASSERT_TRUE(saveFile(at("kept.csv"), "new").ok());
-    ::umask(mask);
-    EXPECT_EQ(fs::status(at("new.csv")).permissions(), static_cast<fs::perms>(0644));
-    EXPECT_EQ(fs::status(at("kept.csv")).permissions(), static_cast<fs::perms>(0640));
+  mode_t mask = ::umask(022);
+  ASSERT_TRUE(saveFile(at("new.csv"), "n").ok());
+  spit(at("kept.csv"), "old");
+  fs::permissions(at("kept.csv"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(saveFile(at("kept.csv"), "new").ok());
+  ::umask(mask);
+  EXPECT_EQ(fs::status(at("new.csv")).permissions(), static_cast<fs::perms>(0644));
+  EXPECT_EQ(fs::status(at("kept.csv")).permissions(), static_cast<fs::perms>(0640));
 }
 
 TEST_F(FilesTest, WritesThroughASymbolicLinkToTheFileItNames) {
-    fs::create_directory(folder / "real");
-    spit(folder / "real" / "target.csv", "old");
-    fs::create_symlink("real/target.csv", folder / "link.csv");
-    ASSERT_TRUE(saveFile(at("link.csv"), "new").ok());
-    EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
-    EXPECT_EQ(slurp(folder / "real" / "target.csv"), "new");
-    EXPECT_THAT(namesIn(folder / "real"), ::testing::ElementsAre("target.csv"));
+  fs::create_directory(folder / "real");
+  spit(folder / "real" / "target.csv", "old");
+  fs::create_symlink("real/target.csv", folder / "link.csv");
+  ASSERT_TRUE(saveFile(at("link.csv"), "new").ok());
+  EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
+  EXPECT_EQ(slurp(folder / "real" / "target.csv"), "new");
+  EXPECT_THAT(namesIn(folder / "real"), ::testing::ElementsAre("target.csv"));
 }
 
 TEST_F(FilesTest, WriteFailuresCarryTheSystemTextAndTouchNothing) {
-    fs::create_directory(folder / "sub");
-    struct Case {
-        std::string path;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {at("sub"), "Is a directory (os error 21)"},
-        {at("missing-folder/out.csv"), "No such file or directory (os error 2)"},
-        {at("out.csv") + std::string(1, '\0'), "paths passed to the system cannot contain NULs"},
-    };
-    for (const Case& testCase : cases) {
-        EXPECT_EQ(failureOf(saveFile(testCase.path, "text")), testCase.expected);
-    }
-    EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("sub"));
-    EXPECT_TRUE(fs::is_empty(folder / "sub"));
+  fs::create_directory(folder / "sub");
+  struct Case {
+    std::string path;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {at("sub"), "Is a directory (os error 21)"},
+      {at("missing-folder/out.csv"), "No such file or directory (os error 2)"},
+      {at("out.csv") + std::string(1, '\0'), "paths passed to the system cannot contain NULs"},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(failureOf(saveFile(testCase.path, "text")), testCase.expected);
+  }
+  EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("sub"));
+  EXPECT_TRUE(fs::is_empty(folder / "sub"));
 }
 
 TEST_F(FilesTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
-    spit(at("locked.csv"), "old content");
-    fs::permissions(at("locked.csv"), static_cast<fs::perms>(0444));
-    std::string text = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("locked.csv"), "new")); });
-    EXPECT_EQ(text, "Permission denied (os error 13)");
-    EXPECT_EQ(slurp(at("locked.csv")), "old content");
-    EXPECT_EQ(fs::status(at("locked.csv")).permissions(), static_cast<fs::perms>(0444));
-    EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("locked.csv"));
+  spit(at("locked.csv"), "old content");
+  fs::permissions(at("locked.csv"), static_cast<fs::perms>(0444));
+  std::string text = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("locked.csv"), "new")); });
+  EXPECT_EQ(text, "Permission denied (os error 13)");
+  EXPECT_EQ(slurp(at("locked.csv")), "old content");
+  EXPECT_EQ(fs::status(at("locked.csv")).permissions(), static_cast<fs::perms>(0444));
+  EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("locked.csv"));
 }
 
 TEST_F(FilesTest, FolderWithoutWritePermissionRefusesEverySave) {
-    fs::create_directory(folder / "closed");
-    spit(folder / "closed" / "open.csv", "old");
-    fs::permissions(folder / "closed" / "open.csv", static_cast<fs::perms>(0666));
-    fs::permissions(folder / "closed", static_cast<fs::perms>(0555));
-    std::string created = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("closed/new.csv"), "x")); });
-    EXPECT_EQ(created, "Permission denied (os error 13)");
-    // A writable file there is not cut and rewritten in place either: a
-    // failure half-way would lose it. No temporary file, no save.
-    std::string replaced = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("closed/open.csv"), "new")); });
-    EXPECT_EQ(replaced, "Permission denied (os error 13)");
-    EXPECT_EQ(slurp(folder / "closed" / "open.csv"), "old");
-    EXPECT_THAT(namesIn(folder / "closed"), ::testing::ElementsAre("open.csv"));
+  fs::create_directory(folder / "closed");
+  spit(folder / "closed" / "open.csv", "old");
+  fs::permissions(folder / "closed" / "open.csv", static_cast<fs::perms>(0666));
+  fs::permissions(folder / "closed", static_cast<fs::perms>(0555));
+  std::string created = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("closed/new.csv"), "x")); });
+  EXPECT_EQ(created, "Permission denied (os error 13)");
+  // A writable file there is not cut and rewritten in place either: a
+  // failure half-way would lose it. No temporary file, no save.
+  std::string replaced = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("closed/open.csv"), "new")); });
+  EXPECT_EQ(replaced, "Permission denied (os error 13)");
+  EXPECT_EQ(slurp(folder / "closed" / "open.csv"), "old");
+  EXPECT_THAT(namesIn(folder / "closed"), ::testing::ElementsAre("open.csv"));
 }
 
 // A full disk: a small tmpfs where the system allows mounting one, else a
 // file-size limit, which fails the same write the same way for our purpose.
 TEST_F(FilesTest, FailedSaveOnAFullDiskKeepsTheOldFile) {
-    const std::string text(256 * 1024, 'n');
-    fs::create_directory(folder / "small");
-    bool mounted = ::mount("tmpfs", at("small").c_str(), "tmpfs", 0, "size=64k") == 0;
-    std::string target = at("small/out.csv");
-    spit(target, "old content\r\n");
+  const std::string text(256 * 1024, 'n');
+  fs::create_directory(folder / "small");
+  bool mounted = ::mount("tmpfs", at("small").c_str(), "tmpfs", 0, "size=64k") == 0;
+  std::string target = at("small/out.csv");
+  spit(target, "old content\r\n");
 
-    std::string outcome;
-    if (mounted) {
-        outcome = failureOf(saveFile(target, text));
-    } else {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limited = previous;
-        limited.rlim_cur = 32 * 1024;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        outcome = failureOf(saveFile(target, text));
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-    }
-    EXPECT_EQ(outcome, mounted ? "No space left on device (os error 28)"
-                                     : "File too large (os error 27)");
-    EXPECT_EQ(slurp(target), "old content\r\n");
-    EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre("out.csv"));
-    if (mounted) ::umount(at("small").c_str());
+  std::string outcome;
+  if (mounted) {
+    outcome = failureOf(saveFile(target, text));
+  } else {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit limited = previous;
+    limited.rlim_cur = 32 * 1024;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+    outcome = failureOf(saveFile(target, text));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+  }
+  EXPECT_EQ(outcome, mounted ? "No space left on device (os error 28)" : "File too large (os error 27)");
+  EXPECT_EQ(slurp(target), "old content\r\n");
+  EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre("out.csv"));
+  if (mounted) ::umount(at("small").c_str());
 }
 
 // A small tmpfs where the system allows mounting one (as root), for saves
 // that run out of room; unmounted when the test ends.
 class SmallDisk {
-public:
-    SmallDisk(const fs::path& folder, const char* size) : folder_(folder) {
-        fs::create_directory(folder_);
-        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, size) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount(folder_.c_str());
-    }
-    bool mounted() const { return mounted_; }
+ public:
+  SmallDisk(const fs::path& folder, const char* size) : folder_(folder) {
+    fs::create_directory(folder_);
+    mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, size) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount(folder_.c_str());
+  }
+  bool mounted() const { return mounted_; }
 
-private:
-    fs::path folder_;
-    bool mounted_ = false;
+ private:
+  fs::path folder_;
+  bool mounted_ = false;
 };
 
 // A save runs out of room while the temporary file fills: the target keeps
 // its old text, whatever the length of its name (the longest one a folder
 // allows leaves no room for a temporary name built from it).
 TEST_F(FilesTest, SaveThatRunsOutOfRoomKeepsTheOldFileWhateverItsName) {
-    SmallDisk disk(folder / "small", "size=64k");
-    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
-    for (const std::string& name : {std::string("out.csv"), std::string(251, 'n') + ".csv"}) {
-        SCOPED_TRACE(name.size());
-        const std::string target = at("small/" + name);
-        spit(target, "old content\r\n");
-        EXPECT_EQ(failureOf(saveFile(target, std::string(256 * 1024, 'n'))), "No space left on device (os error 28)");
-        EXPECT_EQ(slurp(target), "old content\r\n");
-        EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre(name));
-        fs::remove(target);
-    }
+  SmallDisk disk(folder / "small", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  for (const std::string& name : {std::string("out.csv"), std::string(251, 'n') + ".csv"}) {
+    SCOPED_TRACE(name.size());
+    const std::string target = at("small/" + name);
+    spit(target, "old content\r\n");
+    EXPECT_EQ(failureOf(saveFile(target, std::string(256 * 1024, 'n'))), "No space left on device (os error 28)");
+    EXPECT_EQ(slurp(target), "old content\r\n");
+    EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre(name));
+    fs::remove(target);
+  }
 }
 
 TEST_F(FilesTest, FileWithTheLongestNameIsReplacedWhole) {
-    const std::string target = at(std::string(251, 'l') + ".csv");
-    spit(target, "old");
-    EXPECT_EQ(failureOf(saveFile(target, "new")), "");
-    EXPECT_EQ(slurp(target), "new");
-    EXPECT_EQ(namesIn(folder).size(), 1u);
+  const std::string target = at(std::string(251, 'l') + ".csv");
+  spit(target, "old");
+  EXPECT_EQ(failureOf(saveFile(target, "new")), "");
+  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(namesIn(folder).size(), 1u);
 }
 
 // A file with several names (hard links) stays one file: every name shows
 // the new text, and no name is replaced by a file of its own.
 TEST_F(FilesTest, FileWithSeveralNamesStaysTheSameFile) {
-    struct Case {
-        const char* name;
-        std::string before;
-        std::string text;
-    };
-    const Case cases[] = {
-        {"longer", "old", std::string(3 << 20, 'L')},
-        {"shorter", std::string(5000, 'o'), "short\r\n"},
-        {"empty", "old", ""},
-    };
-    for (const Case& testCase : cases) {
-        SCOPED_TRACE(testCase.name);
-        spit(at("first.csv"), testCase.before);
-        fs::create_hard_link(at("first.csv"), at("second.csv"));
-        struct stat before {};
-        ASSERT_EQ(::stat(at("first.csv").c_str(), &before), 0);
-        EXPECT_EQ(failureOf(saveFile(at("second.csv"), testCase.text)), "");
-        struct stat after {};
-        ASSERT_EQ(::stat(at("first.csv").c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_nlink, 2u);
-        EXPECT_TRUE(slurp(at("first.csv")) == testCase.text);
-        EXPECT_TRUE(slurp(at("second.csv")) == testCase.text);
-        EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("first.csv", "second.csv"));
-        fs::remove(at("first.csv"));
-        fs::remove(at("second.csv"));
-    }
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"longer", "old", std::string(3 << 20, 'L')},
+      {"shorter", std::string(5000, 'o'), "short\r\n"},
+      {"empty", "old", ""},
+  };
+  for (const Case& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    spit(at("first.csv"), testCase.before);
+    fs::create_hard_link(at("first.csv"), at("second.csv"));
+    struct stat before {};
+    ASSERT_EQ(::stat(at("first.csv").c_str(), &before), 0);
+    EXPECT_EQ(failureOf(saveFile(at("second.csv"), testCase.text)), "");
+    struct stat after {};
+    ASSERT_EQ(::stat(at("first.csv").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_TRUE(slurp(at("first.csv")) == testCase.text);
+    EXPECT_TRUE(slurp(at("second.csv")) == testCase.text);
+    EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("first.csv", "second.csv"));
+    fs::remove(at("first.csv"));
+    fs::remove(at("second.csv"));
+  }
 }
 
 // Out of room with several names: when the staged text does not fit, or
 // fits but leaves no room to reserve in the file, nothing has changed.
 TEST_F(FilesTest, FileWithSeveralNamesKeepsItsTextWhenRoomRunsOut) {
-    SmallDisk disk(folder / "small", "size=64k");
-    if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
-    const std::string old(8 * 1024, 'o');
-    for (const std::size_t size : {std::size_t{256} * 1024, std::size_t{40} * 1024}) {
-        SCOPED_TRACE(size);
-        spit(at("small/first.csv"), old);
-        fs::create_hard_link(at("small/first.csv"), at("small/second.csv"));
-        EXPECT_EQ(failureOf(saveFile(at("small/first.csv"), std::string(size, 'n'))),
-                  "No space left on device (os error 28)");
-        EXPECT_TRUE(slurp(at("small/first.csv")) == old);
-        EXPECT_TRUE(slurp(at("small/second.csv")) == old);
-        EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre("first.csv", "second.csv"));
-        fs::remove(at("small/first.csv"));
-        fs::remove(at("small/second.csv"));
-    }
+  SmallDisk disk(folder / "small", "size=64k");
+  if (!disk.mounted()) GTEST_SKIP() << "no tmpfs can be mounted here";
+  const std::string old(8 * 1024, 'o');
+  for (const std::size_t size : {std::size_t{256} * 1024, std::size_t{40} * 1024}) {
+    SCOPED_TRACE(size);
+    spit(at("small/first.csv"), old);
+    fs::create_hard_link(at("small/first.csv"), at("small/second.csv"));
+    EXPECT_EQ(failureOf(saveFile(at("small/first.csv"), std::string(size, 'n'))),
+              "No space left on device (os error 28)");
+    EXPECT_TRUE(slurp(at("small/first.csv")) == old);
+    EXPECT_TRUE(slurp(at("small/second.csv")) == old);
+    EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre("first.csv", "second.csv"));
+    fs::remove(at("small/first.csv"));
+    fs::remove(at("small/second.csv"));
+  }
 }
 
 // Reads for a window: pipes, sockets and devices are refused at once (a
 // pipe without a writer would otherwise hold the reader until one comes).
 TEST_F(FilesTest, ReadOfRegularFilesOnlyRefusesPipesSocketsAndDevicesAtOnce) {
-    ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
-    int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", at("socket").c_str());
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    const std::pair<std::string, std::string> cases[] = {
-        {at("pipe"), "not a file that can be read whole: the path names a named pipe"},
-        {at("socket"), "not a file that can be read whole: the path names a socket"},
-        {"/dev/null", "not a file that can be read whole: the path names a device"},
-    };
-    ::alarm(20);  // a read that waits on the pipe fails the test instead of hanging it
-    for (const auto& [path, expected] : cases) {
-        EXPECT_EQ(failureOf(readWholeFile(path, ReadableKinds::regularFilesOnly)), expected) << path;
-    }
-    ::alarm(0);
-    ::close(listener);
-    // A command-line reader takes what a device gives.
-    auto null = readWholeFile("/dev/null");
-    ASSERT_TRUE(null.ok()) << failureOf(null);
-    EXPECT_TRUE(null.value().empty());
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", at("socket").c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {at("pipe"), "not a file that can be read whole: the path names a named pipe"},
+      {at("socket"), "not a file that can be read whole: the path names a socket"},
+      {"/dev/null", "not a file that can be read whole: the path names a device"},
+  };
+  ::alarm(20);  // a read that waits on the pipe fails the test instead of hanging it
+  for (const auto& [path, expected] : cases) {
+    EXPECT_EQ(failureOf(readWholeFile(path, ReadableKinds::regularFilesOnly)), expected) << path;
+  }
+  ::alarm(0);
+  ::close(listener);
+  // A command-line reader takes what a device gives.
+  auto null = readWholeFile("/dev/null");
+  ASSERT_TRUE(null.ok()) << failureOf(null);
+  EXPECT_TRUE(null.value().empty());
 }
 
 TEST_F(FilesTest, DeviceTargetsAreWrittenInPlace) {
-    // A device is written as it is, never replaced by a file; /dev/full
-    // takes no bytes and answers with its own error.
-    if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is not the device here";
-    EXPECT_EQ(failureOf(saveFile("/dev/full", "x")), "No space left on device (os error 28)");
-    EXPECT_TRUE(fs::is_character_file("/dev/full"));
-    EXPECT_THAT(namesIn("/dev"), ::testing::Not(::testing::Contains(::testing::StartsWith(".full."))));
+  // A device is written as it is, never replaced by a file; /dev/full
+  // takes no bytes and answers with its own error.
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is not the device here";
+  EXPECT_EQ(failureOf(saveFile("/dev/full", "x")), "No space left on device (os error 28)");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_THAT(namesIn("/dev"), ::testing::Not(::testing::Contains(::testing::StartsWith(".full."))));
 }
 
 TEST(SystemError, DescriptionEndsWithTheCode) {
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(systemError(2).describe(), "No such file or directory (os error 2)");
-    EXPECT_THAT(systemError(9999).describe(), StartsWith("Unknown error 9999"));
-    EXPECT_EQ((FileError{0, "out of memory"}.describe()), "out of memory");
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(systemError(2).describe(), "No such file or directory (os error 2)");
+  EXPECT_THAT(systemError(9999).describe(), StartsWith("Unknown error 9999"));
+  EXPECT_EQ((FileError{0, "out of memory"}.describe()), "out of memory");
 }
 
 }  // namespace

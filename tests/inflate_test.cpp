@@ -59,7 +59,8 @@ Bytes inflateInChunks(const Bytes& stream, std::size_t chunk) {
       position = keep;
     }
     const std::size_t end = inflater.decode(buffer.data(), position, buffer.size());
-    out.insert(out.end(), buffer.begin() + static_cast<std::ptrdiff_t>(position), buffer.begin() + static_cast<std::ptrdiff_t>(end));
+    out.insert(out.end(), buffer.begin() + static_cast<std::ptrdiff_t>(position),
+               buffer.begin() + static_cast<std::ptrdiff_t>(end));
     position = end;
   }
   return out;
@@ -132,7 +133,8 @@ TEST(Inflate, OutputCapIsEnforced) {
 TEST(Inflate, ChunkSizesDownToOneByte) {
   const Bytes data = sheetXml(200);
   const Bytes stream = zlibDeflate(data, 6, Z_DEFAULT_STRATEGY);
-  for (const std::size_t chunk : {1u, 2u, 7u, 258u, 259u, 4096u}) EXPECT_EQ(inflateInChunks(stream, chunk), data) << chunk;
+  for (const std::size_t chunk : {1u, 2u, 7u, 258u, 259u, 4096u})
+    EXPECT_EQ(inflateInChunks(stream, chunk), data) << chunk;
 }
 
 // Writes fields least significant bit first, as DEFLATE packs them; Huffman
@@ -178,46 +180,59 @@ std::vector<Malformed> malformedStreams() {
   cases.push_back({"no input at all", {}});
   cases.push_back({"block type 3", BitWriter().bits(1, 1).bits(3, 2).done()});  // BFINAL, BTYPE=11
   cases.push_back({"stored lengths not complements", BitWriter()
-                                                         .bits(1, 1).bits(0, 2)    // BFINAL, stored
-                                                         .bits(0, 5)               // pad to byte
-                                                         .bits(3, 16)              // LEN = 3
-                                                         .bits(0x1234, 16)         // NLEN wrong
-                                                         .byte('a').byte('b').byte('c')
+                                                         .bits(1, 1)
+                                                         .bits(0, 2)        // BFINAL, stored
+                                                         .bits(0, 5)        // pad to byte
+                                                         .bits(3, 16)       // LEN = 3
+                                                         .bits(0x1234, 16)  // NLEN wrong
+                                                         .byte('a')
+                                                         .byte('b')
+                                                         .byte('c')
                                                          .done()});
   cases.push_back({"stored block cut short", BitWriter()
-                                                 .bits(1, 1).bits(0, 2).bits(0, 5)
-                                                 .bits(10, 16).bits(0xFFFF ^ 10, 16)  // LEN = 10
-                                                 .byte('a').byte('b')                 // only 2 bytes
+                                                 .bits(1, 1)
+                                                 .bits(0, 2)
+                                                 .bits(0, 5)
+                                                 .bits(10, 16)
+                                                 .bits(0xFFFF ^ 10, 16)  // LEN = 10
+                                                 .byte('a')
+                                                 .byte('b')  // only 2 bytes
                                                  .done()});
   cases.push_back({"stored header cut short", BitWriter().bits(1, 1).bits(0, 2).bits(0, 5).bits(10, 16).done()});
   cases.push_back({"not final, then nothing", BitWriter().bits(0, 1).bits(1, 2).fixedLiteral(256).done()});
   cases.push_back({"fixed block without end", BitWriter().bits(1, 1).bits(1, 2).fixedLiteral('a').done()});
   cases.push_back({"distance before the start", BitWriter()
-                                                    .bits(1, 1).bits(1, 2)      // BFINAL, fixed
-                                                    .fixedLiteral('a')          // one byte of history
-                                                    .fixedLiteral(257)          // length 3
-                                                    .fixedDistance(1)           // distance 2
+                                                    .bits(1, 1)
+                                                    .bits(1, 2)         // BFINAL, fixed
+                                                    .fixedLiteral('a')  // one byte of history
+                                                    .fixedLiteral(257)  // length 3
+                                                    .fixedDistance(1)   // distance 2
                                                     .fixedLiteral(256)
                                                     .done()});
   cases.push_back({"length symbol 286", BitWriter().bits(1, 1).bits(1, 2).fixedLiteral('a').fixedLiteral(286).done()});
   cases.push_back({"length symbol 287", BitWriter().bits(1, 1).bits(1, 2).fixedLiteral('a').fixedLiteral(287).done()});
   cases.push_back({"distance symbol 30", BitWriter()
-                                             .bits(1, 1).bits(1, 2)
-                                             .fixedLiteral('a').fixedLiteral(257)
+                                             .bits(1, 1)
+                                             .bits(1, 2)
+                                             .fixedLiteral('a')
+                                             .fixedLiteral(257)
                                              .fixedDistance(30)
                                              .fixedLiteral(256)
                                              .done()});
   cases.push_back({"distance symbol 31", BitWriter()
-                                             .bits(1, 1).bits(1, 2)
-                                             .fixedLiteral('a').fixedLiteral(257)
+                                             .bits(1, 1)
+                                             .bits(1, 2)
+                                             .fixedLiteral('a')
+                                             .fixedLiteral(257)
                                              .fixedDistance(31)
                                              .fixedLiteral(256)
                                              .done()});
   cases.push_back({"287 literal/length codes", BitWriter()
-                                                   .bits(1, 1).bits(2, 2)   // BFINAL, dynamic
-                                                   .bits(30, 5)             // HLIT: 287 codes
-                                                   .bits(0, 5)              // HDIST: 1
-                                                   .bits(15, 4)             // HCLEN: 19
+                                                   .bits(1, 1)
+                                                   .bits(2, 2)   // BFINAL, dynamic
+                                                   .bits(30, 5)  // HLIT: 287 codes
+                                                   .bits(0, 5)   // HDIST: 1
+                                                   .bits(15, 4)  // HCLEN: 19
                                                    .done()});
   cases.push_back({"31 distance codes", BitWriter().bits(1, 1).bits(2, 2).bits(0, 5).bits(30, 5).bits(15, 4).done()});
 
@@ -241,7 +256,7 @@ std::vector<Malformed> malformedStreams() {
     BitWriter w;
     w.bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(0, 4);  // 257, 1, 4 codes
     w.bits(1, 3).bits(0, 3).bits(0, 3).bits(1, 3);             // 16: 1 bit, 17: -, 18: -, 0: 1 bit
-    w.code(1, 1).bits(0, 2);                                    // repeat with nothing before it
+    w.code(1, 1).bits(0, 2);                                   // repeat with nothing before it
     cases.push_back({"repeat of no previous length", w.done()});
   }
   {
@@ -262,11 +277,11 @@ std::vector<Malformed> malformedStreams() {
     w.bits(1, 1).bits(2, 2).bits(0, 5).bits(0, 5).bits(14, 4);  // 257, 1, 18 code length codes
     w.bits(0, 3).bits(0, 3).bits(1, 3);                         // 18: 1 bit
     for (int i = 0; i < 14; ++i) w.bits(0, 3);
-    w.bits(1, 3);                                               // 1: 1 bit
-    w.code(0, 1).code(0, 1);                                    // literal lengths 0, 1 = 1, 1
-    w.code(1, 1).bits(127, 7);                                  // 138 zeros (2..139)
-    w.code(1, 1).bits(106, 7);                                  // 117 zeros (140..256), then 1 distance length
-    w.code(0, 1);                                               // distance 0: length 1
+    w.bits(1, 3);               // 1: 1 bit
+    w.code(0, 1).code(0, 1);    // literal lengths 0, 1 = 1, 1
+    w.code(1, 1).bits(127, 7);  // 138 zeros (2..139)
+    w.code(1, 1).bits(106, 7);  // 117 zeros (140..256), then 1 distance length
+    w.code(0, 1);               // distance 0: length 1
     cases.push_back({"no end-of-block code", w.done()});
   }
   return cases;
@@ -288,18 +303,31 @@ TEST(Inflate, HandBuiltValidStreams) {
   const std::vector<Valid> cases = {
       {"empty fixed block", BitWriter().bits(1, 1).bits(1, 2).fixedLiteral(256).done(), ""},
       {"empty stored block", BitWriter().bits(1, 1).bits(0, 2).bits(0, 5).bits(0, 16).bits(0xFFFF, 16).done(), ""},
-      {"overlapping match, distance 1", BitWriter()
-                                            .bits(1, 1).bits(1, 2)
-                                            .fixedLiteral('a')
-                                            .fixedLiteral(284).bits(30, 5)  // length 227 + 30 = 257
-                                            .fixedDistance(0)               // distance 1
-                                            .fixedLiteral(256)
-                                            .done(),
+      {"overlapping match, distance 1",
+       BitWriter()
+           .bits(1, 1)
+           .bits(1, 2)
+           .fixedLiteral('a')
+           .fixedLiteral(284)
+           .bits(30, 5)       // length 227 + 30 = 257
+           .fixedDistance(0)  // distance 1
+           .fixedLiteral(256)
+           .done(),
        std::string(258, 'a')},
-      {"stored then fixed", BitWriter()
-                                .bits(0, 1).bits(0, 2).bits(0, 5).bits(2, 16).bits(0xFFFF ^ 2, 16).byte('h').byte('i')
-                                .bits(1, 1).bits(1, 2).fixedLiteral('!').fixedLiteral(256)
-                                .done(),
+      {"stored then fixed",
+       BitWriter()
+           .bits(0, 1)
+           .bits(0, 2)
+           .bits(0, 5)
+           .bits(2, 16)
+           .bits(0xFFFF ^ 2, 16)
+           .byte('h')
+           .byte('i')
+           .bits(1, 1)
+           .bits(1, 2)
+           .fixedLiteral('!')
+           .fixedLiteral(256)
+           .done(),
        "hi!"},
       {"trailing bytes after the final block are ignored",
        [] {

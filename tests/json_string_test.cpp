@@ -18,11 +18,11 @@ TEST(JsonString, WritesEscapesAndUtf8) {
       {std::string("nul\0in", 6), R"("nul\u0000in")"},
       {"ñ € 🚗", "\"ñ € 🚗\""},
       {"bad \xff byte", "\"bad \xEF\xBF\xBD byte\""},
-      {"\xC3", "\"\xEF\xBF\xBD\""},                                     // cut-off sequence
-      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                     // one U+FFFD per byte
-      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},     // surrogate
-      {"line\u2028para\u2029", R"("line\u2028para\u2029")"},           // script line ends
-      {"</script><!-- a/b", R"("<\/script><!-- a/b")"},                // no closing tag
+      {"\xC3", "\"\xEF\xBF\xBD\""},                                  // cut-off sequence
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // one U+FFFD per byte
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // surrogate
+      {"line\u2028para\u2029", R"("line\u2028para\u2029")"},         // script line ends
+      {"</script><!-- a/b", R"("<\/script><!-- a/b")"},              // no closing tag
       {"/ </ <", R"("/ <\/ <")"},
   };
   for (const auto& [text, literal] : cases) {

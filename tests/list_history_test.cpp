@@ -61,14 +61,27 @@ TEST(ListHistory, EveryChangeUndoesAndRedoes) {
   using Change = std::function<void(PlateListState&)>;
   const std::pair<const char*, Change> changes[] = {
       {"addRow", [](PlateListState& s) { s.addRow(); }},
-      {"updateRow", [](PlateListState& s) { s.updateRow(s.rows()[1].id, RowChanges{.plate = "Z", .end = "2025-01-01 00:00:00"}); }},
+      {"updateRow",
+       [](PlateListState& s) { s.updateRow(s.rows()[1].id, RowChanges{.plate = "Z", .end = "2025-01-01 00:00:00"}); }},
       {"duplicateRow", [](PlateListState& s) { s.duplicateRow(s.rows()[0].id); }},
-      {"deleteRows", [](PlateListState& s) { s.deleteRows(ids(s, {0, 2, 3})); }},
+      {"deleteRows",
+       [](PlateListState& s) {
+         s.deleteRows(ids(s, {0, 2, 3}));
+       }},
       {"loadRows", [](PlateListState& s) { s.loadRows({row("N")}, "otra.xlsx"); }},
       {"newList", [](PlateListState& s) { s.newList([](std::string_view) { return true; }); }},
-      {"appendRows", [](PlateListState& s) { s.appendRows({row("D"), row("E")}); }},
-      {"setField status", [](PlateListState& s) { s.setField(ids(s, {0, 1, 2}), PlateField::Status, "Inactive"); }},
-      {"setField start", [](PlateListState& s) { s.setField(ids(s, {1, 3}), PlateField::Start, "2024-01-01 00:00:00"); }},
+      {"appendRows",
+       [](PlateListState& s) {
+         s.appendRows({row("D"), row("E")});
+       }},
+      {"setField status",
+       [](PlateListState& s) {
+         s.setField(ids(s, {0, 1, 2}), PlateField::Status, "Inactive");
+       }},
+      {"setField start",
+       [](PlateListState& s) {
+         s.setField(ids(s, {1, 3}), PlateField::Start, "2024-01-01 00:00:00");
+       }},
       {"setFields dates",
        [](PlateListState& s) {
          s.setFields(ids(s, {0, 2}), {{PlateField::Start, ""}, {PlateField::End, "2020-01-01 00:00:00"}});

@@ -32,18 +32,26 @@ TEST(ListSorting, OrdersEachColumnByItsKind) {
   const Case cases[] = {
       // Text: trimmed, lower-cased, UTF-16 code units ("\U0001F600" sorts
       // before "\uFF21" in UTF-16, after it by code point); empty last.
-      {PlateField::Owner, false, {"beta", "", " Alfa", "alfa2", "\uFF21", "\U0001F600", "Ñu", "zeta"},
+      {PlateField::Owner,
+       false,
+       {"beta", "", " Alfa", "alfa2", "\uFF21", "\U0001F600", "Ñu", "zeta"},
        {" Alfa", "alfa2", "beta", "zeta", "Ñu", "\U0001F600", "\uFF21", ""}},
       {PlateField::Owner, true, {"b", " ", "a", "c"}, {"c", "b", "a", " "}},
       {PlateField::Plate, false, {"1234abc", "1234ABC", "0999ZZZ"}, {"0999ZZZ", "1234abc", "1234ABC"}},
       // Cards: numbers by value (leading zeros and length), then texts, then empty.
-      {PlateField::Card, false, {"10", "9", "", "x1", "007", "100000000000000000000", "2"},
+      {PlateField::Card,
+       false,
+       {"10", "9", "", "x1", "007", "100000000000000000000", "2"},
        {"2", "007", "9", "10", "100000000000000000000", "x1", ""}},
       {PlateField::Card, true, {"10", "9", "", "x1", "2"}, {"x1", "10", "9", "2", ""}},
       // Dates: the date-time form orders by date; "-" is no limit, last.
-      {PlateField::End, false, {"-", "2025-01-01 00:00:00", "", "2024-12-31 23:59:59", "31/12/2023"},
+      {PlateField::End,
+       false,
+       {"-", "2025-01-01 00:00:00", "", "2024-12-31 23:59:59", "31/12/2023"},
        {"2024-12-31 23:59:59", "2025-01-01 00:00:00", "31/12/2023", "-", ""}},
-      {PlateField::Start, true, {"2024-01-01 00:00:00", "-", "2026-01-01 00:00:00"},
+      {PlateField::Start,
+       true,
+       {"2024-01-01 00:00:00", "-", "2026-01-01 00:00:00"},
        {"2026-01-01 00:00:00", "2024-01-01 00:00:00", "-"}},
       // Status by its shown label: "Activa" before "Inactiva".
       {PlateField::Status, false, {"Inactive", "Active", "Inactive"}, {"Active", "Inactive", "Inactive"}},

@@ -24,7 +24,7 @@ TEST(NumberToText, WritesShortestDigitsInPlainOrExponentForm) {
       {-2.25, "-2.25"},
       {100, "100"},
       {123456789, "123456789"},
-      {9007199254740992.0, "9007199254740992"},   // 2^53
+      {9007199254740992.0, "9007199254740992"},  // 2^53
       {9007199254740994.0, "9007199254740994"},
       {1e20, "100000000000000000000"},
       {123456789012345680000.0, "123456789012345680000"},
@@ -71,9 +71,9 @@ TEST(ReadLeadingInteger, ReadsSignAndTheFrontDigitRun) {
       {"+", none},
       {"-", none},
       {"+-1", none},
-      {" 5", none},  // callers trim first
-      {"\xEF\xBC\x91", none},  // full-width digit one
-      {"\xD9\xA3", none},      // Arabic-Indic digit three
+      {" 5", none},                         // callers trim first
+      {"\xEF\xBC\x91", none},               // full-width digit one
+      {"\xD9\xA3", none},                   // Arabic-Indic digit three
       {"1" + std::string(309, '0'), none},  // too large to be finite
   };
   for (const auto& [text, number] : cases) {

@@ -99,8 +99,8 @@ TEST(NextCardNumber, OneMoreThanTheLargestLeadingInteger) {
       {"3.9", "4"},
       {"1e3", "2"},
       {"0x10", "1"},
-      {"\xEF\xBC\x95", "1"},  // full-width 5
-      {"\xD9\xA5", "1"},      // Arabic-Indic 5
+      {"\xEF\xBC\x95", "1"},                     // full-width 5
+      {"\xD9\xA5", "1"},                         // Arabic-Indic 5
       {"9007199254740992", "9007199254740992"},  // 2^53 + 1 is not a double
       {"999999999999999999999", "1e+21"},
       {"123456789012345678901234", "1.2345678901234569e+23"},

@@ -107,7 +107,13 @@ TEST(RecognizedRowSource, ConvertedDatesDuplicatesAndMissingPlates) {
   };
   row({{"1", false}, {"aaa", false}, {"7", false}, {"Ana", false}, {"45000.5", true}, {"45001", true}, {"0", false}});
   row({{"2", false}, {" AAA ", false}, {"x", false}, {"", false}, {"45002", true}, {"45001", true}, {"Baja", false}});
-  row({{"3", false}, {"", false}, {"", false}, {"Sin matrícula", false}, {"-", false}, {"-", false}, {"Activa", false}});
+  row({{"3", false},
+       {"", false},
+       {"", false},
+       {"Sin matrícula", false},
+       {"-", false},
+       {"-", false},
+       {"Activa", false}});
   row({{"4", false}, {"BBB", false}, {"", false}, {"", false}, {"1,5", false}, {"x\"y", false}, {"Active", false}});
   expectSameAsRecords(cells, "synthetic");
 

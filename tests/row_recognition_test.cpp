@@ -71,7 +71,7 @@ TEST(IsSystemRow, NumberedRowReachingTheStatusColumn) {
       {{" 12 ", "", "", "", "", "", "x"}, true},
       {{"007", "", "", "", "", "", "x"}, true},
       {{"5", "", "", "", "2024-01-01 00:00:00", "-", "Active"}, true},
-      {{"1", "AAA", "5", "Ana", "-", "-", ""}, false},  // six used cells
+      {{"1", "AAA", "5", "Ana", "-", "-", ""}, false},              // six used cells
       {{"1", "AAA", "5", "Ana", "-", "-", " ", "", "note"}, true},  // a cell past the status counts
       {{"-1", "A", "", "", "", "", "Active"}, false},
       {{"1.0", "A", "", "", "", "", "Active"}, false},

@@ -26,11 +26,11 @@ TEST(SheetBuilder, RowMajorCellsFromTheDeclaredStartWithBlankRowsAndColumns) {
   sheet.setBoolean(4, 2, true);
   sheet.setDate(5, 4, 45000.5);
   EXPECT_TRUE(tableEquals(sheet.finish(), Table{
-      {"AB123", "", "7", ""},
-      {"", "", "", ""},
-      {"", "true", "", ""},
-      {"", "", "", "2023-03-15 12:00:00"},
-  }));
+                                              {"AB123", "", "7", ""},
+                                              {"", "", "", ""},
+                                              {"", "true", "", ""},
+                                              {"", "", "", "2023-03-15 12:00:00"},
+                                          }));
 }
 
 TEST(SheetBuilder, NumbersAreFlaggedPlainAndDatesAreNot) {
@@ -67,7 +67,7 @@ TEST(SheetBuilder, HugeDeclaredRangeEndsAtTheLastValue) {
 TEST(SheetBuilder, WithoutDeclaredRangeTheSmallestRangeHoldingEveryValue) {
   SheetBuilder sheet(std::nullopt, SheetSettings{});
   sheet.setText(3, 2, "a");
-  sheet.setText(5, 1, "b");  // left of the first value: found at the end
+  sheet.setText(5, 1, "b");    // left of the first value: found at the end
   sheet.setText(4, 3, "   ");  // blank after trimming: no value
   EXPECT_TRUE(tableEquals(sheet.finish(), Table{{"", "a"}, {"", ""}, {"b", ""}}));
 }
@@ -77,7 +77,7 @@ TEST(SheetBuilder, OutOfOrderCellsAndReplacedValues) {
   sheet.setText(2, 2, "late");
   sheet.setText(0, 0, "first");
   sheet.setText(1, 1, "old");
-  sheet.setNumber(1, 1, 5);      // replaces "old"
+  sheet.setNumber(1, 1, 5);       // replaces "old"
   sheet.setText(2, 2, "latest");  // replaces "late"
   sheet.setText(0, 0, "");        // an empty value replaces "first"
   const CellRows rows = sheet.finish();

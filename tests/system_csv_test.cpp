@@ -10,8 +10,8 @@ namespace {
 
 PlateRow row(std::string plate, std::string card, std::string owner, std::string start, std::string end,
              std::string status = "Active") {
-  return newPlateRow({std::move(plate), std::move(card), std::move(owner), std::move(start), std::move(end),
-                      std::move(status)});
+  return newPlateRow(
+      {std::move(plate), std::move(card), std::move(owner), std::move(start), std::move(end), std::move(status)});
 }
 
 std::string line(std::string_view text) { return std::string(text) + "\r\n"; }
@@ -42,9 +42,9 @@ TEST(WriteSystemCsv, TrimsTextFieldsAndKeepsEverythingElse) {
       row("Y", "2", "a;b\tc", "-", "2025"),
   };
   const std::string header = line(kSystemCsvHeader);
-  EXPECT_EQ(writeSystemCsv(rows), header + line("1,,,,-,-,Active") +
-                                      line("2,abc,007,José Núñez,01/02/2024,--,Inactive") +
-                                      line("3,X,1,\"Línea uno\nLínea dos\",-,-,Active") + line("4,Y,2,a;b\tc,-,2025,Active"));
+  EXPECT_EQ(writeSystemCsv(rows),
+            header + line("1,,,,-,-,Active") + line("2,abc,007,José Núñez,01/02/2024,--,Inactive") +
+                line("3,X,1,\"Línea uno\nLínea dos\",-,-,Active") + line("4,Y,2,a;b\tc,-,2025,Active"));
   // 'é' is its two UTF-8 bytes, unchanged.
   EXPECT_NE(writeSystemCsv(rows).find("Jos\xC3\xA9"), std::string::npos);
 }
@@ -85,7 +85,12 @@ TEST(QuoteCsvField, QuotesOnlyForQuoteCommaAndLineBreaks) {
       {"abcdefgh,ijk", "\"abcdefgh,ijk\""},
       {"abcdefghijklmnop\r", "\"abcdefghijklmnop\r\""},
       {"abcdefg\"", "\"abcdefg\"\"\""},
-      {"Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez Garc\xC3\xAD" "a \xC2\xAC\xC2\xA2", "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1" "ez Garc\xC3\xAD" "a \xC2\xAC\xC2\xA2"},
+      {"Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
+       "ez Garc\xC3\xAD"
+       "a \xC2\xAC\xC2\xA2",
+       "Jos\xC3\xA9 N\xC3\xBA\xC3\xB1"
+       "ez Garc\xC3\xAD"
+       "a \xC2\xAC\xC2\xA2"},
   };
   for (const auto& [text, written] : cases) {
     EXPECT_EQ(quoteCsvField(text), written) << text;

@@ -51,7 +51,8 @@ inline void append64(Bytes& bytes, std::uint64_t value) {
 // "B3" for row 2, column 1 of the table read (A1 is its first cell).
 inline std::string cellName(std::size_t row, std::size_t column) {
   std::string name;
-  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
+  for (std::size_t c = column + 1; c > 0; c = (c - 1) / 26)
+    name.insert(name.begin(), static_cast<char>('A' + (c - 1) % 26));
   return name + std::to_string(row + 1);
 }
 

@@ -97,13 +97,13 @@ TEST(CaseMapping, LowerCaseIsFullWithFinalSigma) {
       // Final sigma: after a cased letter and not before one.
       {"ΟΔΟΣ", "οδος"},
       {"ΟΔΟΣ ΟΔΟΣ", "οδος οδος"},
-      {"Σ", "σ"},            // nothing cased before
-      {"ΣΑ", "σα"},          // a letter follows
-      {"ΑΣ.", "ας."},        // case-ignorable after, then the end
-      {"Α.Σ", "α.ς"},        // case-ignorable between
-      {"ΑΣ'Α", "ασ'α"},      // a cased letter follows behind an ignorable
-      {"AΣ", "aς"},          // ASCII letters are cased too
-      {"1Σ", "1σ"},          // digits are not
+      {"Σ", "σ"},                // nothing cased before
+      {"ΣΑ", "σα"},              // a letter follows
+      {"ΑΣ.", "ας."},            // case-ignorable after, then the end
+      {"Α.Σ", "α.ς"},            // case-ignorable between
+      {"ΑΣ'Α", "ασ'α"},          // a cased letter follows behind an ignorable
+      {"AΣ", "aς"},              // ASCII letters are cased too
+      {"1Σ", "1σ"},              // digits are not
       {"Α\u0301Σ", "α\u0301ς"},  // combining mark is ignorable
   };
   for (const auto& [text, lower] : cases) {
@@ -169,10 +169,15 @@ std::u16string referenceUnits(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
     const auto lead = static_cast<unsigned char>(text[position]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4                 ? 4
-                                                                              : 0;
-    char32_t codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1Fu) : length == 3 ? (lead & 0x0Fu) : (lead & 0x07u);
+    const std::size_t length = lead < 0x80                    ? 1
+                               : lead >= 0xC2 && lead <= 0xDF ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    char32_t codePoint = length == 1   ? lead
+                         : length == 2 ? (lead & 0x1Fu)
+                         : length == 3 ? (lead & 0x0Fu)
+                                       : (lead & 0x07u);
     bool valid = length != 0 && position + length <= text.size();
     for (std::size_t index = 1; valid && index < length; ++index) {
       const auto byte = static_cast<unsigned char>(text[position + index]);
@@ -199,8 +204,9 @@ std::u16string referenceUnits(std::string_view text) {
 TEST(CompareUtf16, AgreesWithWholeTextDecodingOnMixedPieces) {
   // Pieces that meet at every kind of boundary: ASCII, 2-, 3- and 4-byte
   // characters on both sides of the surrogate range, and fragments of them.
-  const std::string_view pieces[] = {"a", "z", "é", "\uD7FF", "\uE000", "\uFFFF", "\U00010000", "\U0010FFFF",
-                                     "\xE2\x80", "\x80", "\xF0\x9F", "\xC3", "\xED\xA0\x80"};
+  const std::string_view pieces[] = {"a",        "z",          "é",           "\uD7FF",   "\uE000",
+                                     "\uFFFF",   "\U00010000", "\U0010FFFF",  "\xE2\x80", "\x80",
+                                     "\xF0\x9F", "\xC3",       "\xED\xA0\x80"};
   std::uint32_t seed = 12345;
   const auto next = [&seed](std::uint32_t bound) {
     seed = seed * 1664525u + 1013904223u;

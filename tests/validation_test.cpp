@@ -96,9 +96,9 @@ TEST(ValidateRows, EmptyPlatesAreMissingNotDuplicated) {
 TEST(ValidateRows, CardsMustBeAsciiDigitsWhenPresent) {
   // card, whether it is accepted
   const std::pair<std::string_view, bool> cases[] = {
-      {"", true},     {"   ", true},  {"007", true},  {" 12 ", true},   {"0", true},
-      {"+4", false},  {"-3", false},  {"1.5", false}, {"12abc", false}, {"1 2", false},
-      {"１２", false}, {"٣", false},   {"1e3", false}, {"0x10", false},  {"12\u0085", false},
+      {"", true},      {"   ", true}, {"007", true},  {" 12 ", true},   {"0", true},
+      {"+4", false},   {"-3", false}, {"1.5", false}, {"12abc", false}, {"1 2", false},
+      {"１２", false}, {"٣", false},  {"1e3", false}, {"0x10", false},  {"12\u0085", false},
   };
   for (const auto& [card, accepted] : cases) {
     const std::vector<PlateRow> rows = {row("X", std::string(card))};

@@ -23,16 +23,17 @@ std::vector<std::uint8_t> readFixture(const std::string& name) { return testing:
 
 TEST(XlsReader, XlwtTemplateReadsMatriculasWithDatesAndNumbers) {
   const CellRows rows = readWorkbookRows(readFixture("xlwt_template.xls"));
-  EXPECT_TRUE(tableEquals(rows, {
-      {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado", ""},
-      // RK integer card; dates by built-in format 15 and a custom format.
-      {"1234ABC", "1", "Ana", "2024-01-05 07:08:09", "2024-12-31 23:59:59", "Activa", ""},
-      // Plain numbers stay numbers (recognition decides about serials); format 14 is a date.
-      {"5678DEF", "25000", "Bob", "45000.5", "2023-03-15 00:00:00", "0", ""},
-      // "0000" and "0%" are not dates; NUMBER, RK x100, negative RK, boolean.
-      {"9999ZZZ", "7", "0.5", "123456789012", "12.34", "-25000", "true"},
-      {"X", "0.1", "3.75", "1.5e-7", "1e+21", "", ""},
-  }));
+  EXPECT_TRUE(
+      tableEquals(rows, {
+                            {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado", ""},
+                            // RK integer card; dates by built-in format 15 and a custom format.
+                            {"1234ABC", "1", "Ana", "2024-01-05 07:08:09", "2024-12-31 23:59:59", "Activa", ""},
+                            // Plain numbers stay numbers (recognition decides about serials); format 14 is a date.
+                            {"5678DEF", "25000", "Bob", "45000.5", "2023-03-15 00:00:00", "0", ""},
+                            // "0000" and "0%" are not dates; NUMBER, RK x100, negative RK, boolean.
+                            {"9999ZZZ", "7", "0.5", "123456789012", "12.34", "-25000", "true"},
+                            {"X", "0.1", "3.75", "1.5e-7", "1e+21", "", ""},
+                        }));
   EXPECT_FALSE(rows.date1904());
   EXPECT_TRUE(rows.isPlainNumber(2, 1));   // 25000, no format
   EXPECT_TRUE(rows.isPlainNumber(2, 3));   // 45000.5 in a MULRK, no format
@@ -54,26 +55,28 @@ TEST(XlsReader, Dates1904AreReadInTheirOwnSystem) {
 // boolean, empty string, a date-formatted number; "Fecha" 0 is no date,
 // [h]:mm is.
 TEST(XlsReader, HiddenMatriculasWithFormulaResultsFromLibreOffice) {
-  EXPECT_TRUE(tableEquals(readWorkbookRows(readFixture("libreoffice_hidden_matriculas_formulas.xls")), {
-      {"Placa", "Tarjeta", "", "", "", ""},
-      {"AAA111", "2", "Ana Pérez", "", "", "true"},
-      {"", "5", "2024-03-15 00:00:00", "45000", "2023-03-15 00:00:00", ""},
-      {"", "", "", "", "", ""},
-      {"ZZZ999", "", "", "", "", "false"},
-  }));
+  EXPECT_TRUE(tableEquals(readWorkbookRows(readFixture("libreoffice_hidden_matriculas_formulas.xls")),
+                          {
+                              {"Placa", "Tarjeta", "", "", "", ""},
+                              {"AAA111", "2", "Ana Pérez", "", "", "true"},
+                              {"", "5", "2024-03-15 00:00:00", "45000", "2023-03-15 00:00:00", ""},
+                              {"", "", "", "", "", ""},
+                              {"ZZZ999", "", "", "", "", "false"},
+                          }));
 }
 
 // Gnumeric records the used range from A1, so columns A and rows 1-2 come out empty.
 TEST(XlsReader, HiddenMatriculasWithFormulaResultsFromGnumeric) {
-  EXPECT_TRUE(tableEquals(readWorkbookRows(readFixture("gnumeric_hidden_matriculas_formulas.xls")), {
-      {"", "", "", "", "", "", ""},
-      {"", "", "", "", "", "", ""},
-      {"", "Placa", "Tarjeta", "", "", "", ""},
-      {"", "AAA111", "2", "Ana Pérez", "", "", "true"},
-      {"", "", "5", "2024-03-15 00:00:00", "45000", "2023-03-15 00:00:00", ""},
-      {"", "", "", "", "", "", ""},
-      {"", "ZZZ999", "", "", "", "", "false"},
-  }));
+  EXPECT_TRUE(tableEquals(readWorkbookRows(readFixture("gnumeric_hidden_matriculas_formulas.xls")),
+                          {
+                              {"", "", "", "", "", "", ""},
+                              {"", "", "", "", "", "", ""},
+                              {"", "Placa", "Tarjeta", "", "", "", ""},
+                              {"", "AAA111", "2", "Ana Pérez", "", "", "true"},
+                              {"", "", "5", "2024-03-15 00:00:00", "45000", "2023-03-15 00:00:00", ""},
+                              {"", "", "", "", "", "", ""},
+                              {"", "ZZZ999", "", "", "", "", "false"},
+                          }));
 }
 
 TEST(XlsReader, DateFormatCodes) {
@@ -118,14 +121,16 @@ TEST(XlsReader, LongSharedStringTableAcrossContinueRecords) {
 // by CONTINUE, an orphan STRING and an embedded chart substream ignored.
 TEST(XlsReader, CellRecordsOfEveryKind) {
   const CellRows rows = readWorkbookRows(readFixture("cell_records_from_b3.xls"));
-  EXPECT_TRUE(tableEquals(rows, {
-      // BOOLERR true, false, #N/A; RSTRING; UTF-16 LABEL
-      {"true", "false", "", "Rico", "Ωmega", "", ""},
-      // 45000.5 as dd/mm/yyyy, format 14, format 22, format 10 (percent), [Red]0, no style
-      {"2023-03-15 12:00:00", "2023-03-15 12:00:00", "2023-03-15 12:00:00", "45000.5", "45000.5", "45000.5", ""},
-      // formulas: text, boolean, error, empty text, date-formatted number; MULRK 7 and 12.34
-      {"Texto€", "true", "", "", "2023-03-15 06:00:00", "7", "12.34"},
-  }));
+  EXPECT_TRUE(tableEquals(
+      rows,
+      {
+          // BOOLERR true, false, #N/A; RSTRING; UTF-16 LABEL
+          {"true", "false", "", "Rico", "Ωmega", "", ""},
+          // 45000.5 as dd/mm/yyyy, format 14, format 22, format 10 (percent), [Red]0, no style
+          {"2023-03-15 12:00:00", "2023-03-15 12:00:00", "2023-03-15 12:00:00", "45000.5", "45000.5", "45000.5", ""},
+          // formulas: text, boolean, error, empty text, date-formatted number; MULRK 7 and 12.34
+          {"Texto€", "true", "", "", "2023-03-15 06:00:00", "7", "12.34"},
+      }));
   EXPECT_TRUE(rows.isPlainNumber(1, 5));
   EXPECT_FALSE(rows.isPlainNumber(1, 0));
 }
@@ -154,17 +159,17 @@ TEST(XlsReader, UnreadableFilesFailWithTheirKind) {
   };
   const Case cases[] = {
       // fixture                                 kind                damage
-      {"biff5_book_stream.xls",                  Kind::TooOld,       std::nullopt},
-      {"biff5_workbook_stream.xls",              Kind::TooOld,       std::nullopt},
-      {"encrypted_filepass.xls",                 Kind::Encrypted,    std::nullopt},
-      {"encrypted_package.xls",                  Kind::Encrypted,    std::nullopt},
-      {"no_workbook_stream.xls",                 Kind::NotAWorkbook, std::nullopt},
-      {"fat_cycle.xls",                          Kind::DamagedXls,   XlsDamage::CircularChain},
-      {"sector_index_past_end.xls",              Kind::DamagedXls,   XlsDamage::SectorOutsideFile},
-      {"truncated_compound_file.xls",            Kind::DamagedXls,   XlsDamage::SectorOutsideFile},
-      {"truncated_sst.xls",                      Kind::DamagedXls,   XlsDamage::RecordCutShort},
-      {"labelsst_index_past_table.xls",          Kind::DamagedXls,   XlsDamage::MissingSharedString},
-      {"boundsheet_offset_past_end.xls",         Kind::DamagedXls,   XlsDamage::SheetOutsideWorkbook},
+      {"biff5_book_stream.xls", Kind::TooOld, std::nullopt},
+      {"biff5_workbook_stream.xls", Kind::TooOld, std::nullopt},
+      {"encrypted_filepass.xls", Kind::Encrypted, std::nullopt},
+      {"encrypted_package.xls", Kind::Encrypted, std::nullopt},
+      {"no_workbook_stream.xls", Kind::NotAWorkbook, std::nullopt},
+      {"fat_cycle.xls", Kind::DamagedXls, XlsDamage::CircularChain},
+      {"sector_index_past_end.xls", Kind::DamagedXls, XlsDamage::SectorOutsideFile},
+      {"truncated_compound_file.xls", Kind::DamagedXls, XlsDamage::SectorOutsideFile},
+      {"truncated_sst.xls", Kind::DamagedXls, XlsDamage::RecordCutShort},
+      {"labelsst_index_past_table.xls", Kind::DamagedXls, XlsDamage::MissingSharedString},
+      {"boundsheet_offset_past_end.xls", Kind::DamagedXls, XlsDamage::SheetOutsideWorkbook},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fixture);

@@ -19,9 +19,9 @@
 namespace lpr {
 namespace {
 
+using testing::Bytes;
 using testing::Table;
 using testing::tableEquals;
-using testing::Bytes;
 using Kind = ReaderErrorKind;
 
 Bytes fixture(const std::string& name) { return testing::readFixture("xlsx/" + name + ".xlsx"); }
@@ -36,7 +36,8 @@ struct FixtureCase {
 TEST(XlsxReader, FixturesFromRealProgramsReadAsWholeSheets) {
   const std::string moment = "2024-01-05 07:08:09";
   const std::vector<FixtureCase> cases = {
-      {"shared_strings_rich_text", {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"5678DEF", "", "Ana & Bob <x>", "", "", ""}}},
+      {"shared_strings_rich_text",
+       {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"5678DEF", "", "Ana & Bob <x>", "", "", ""}}},
       {"inline_strings", {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"5678DEF", "", "Bob \"B\"", "", "", ""}}},
       {"dates_builtin_and_custom_formats",
        {{moment, moment, moment, moment, moment, moment, moment},
@@ -129,21 +130,21 @@ class PackageWriter {
   };
   static void header(Bytes& out, std::uint32_t signature, const Entry& e, bool central, std::uint32_t offset) {
     testing::append32(out, signature);
-    if (central) testing::append16(out, 20);                          // version made by
-    testing::append16(out, 20);                                       // version needed
-    testing::append16(out, 0);                                        // flags
-    testing::append16(out, e.deflate ? 8 : 0);                        // method
-    testing::append32(out, 0);                                        // time, date
-    testing::append32(out, updateCrc32(0, e.data));                   // CRC-32
+    if (central) testing::append16(out, 20);                              // version made by
+    testing::append16(out, 20);                                           // version needed
+    testing::append16(out, 0);                                            // flags
+    testing::append16(out, e.deflate ? 8 : 0);                            // method
+    testing::append32(out, 0);                                            // time, date
+    testing::append32(out, updateCrc32(0, e.data));                       // CRC-32
     testing::append32(out, static_cast<std::uint32_t>(e.stored.size()));  // compressed size
     testing::append32(out, static_cast<std::uint32_t>(e.data.size()));    // uncompressed size
     testing::append16(out, static_cast<std::uint16_t>(e.name.size()));    // name length
-    testing::append16(out, 0);                                        // extra length
+    testing::append16(out, 0);                                            // extra length
     if (central) {
-      testing::append16(out, 0);                                      // comment length
-      testing::append32(out, 0);                                      // disk, internal attributes
-      testing::append32(out, 0);                                      // external attributes
-      testing::append32(out, offset);                                 // local header offset
+      testing::append16(out, 0);       // comment length
+      testing::append32(out, 0);       // disk, internal attributes
+      testing::append32(out, 0);       // external attributes
+      testing::append32(out, offset);  // local header offset
     }
     out.insert(out.end(), e.name.begin(), e.name.end());
   }
@@ -151,10 +152,13 @@ class PackageWriter {
 };
 
 const std::string kRootRels =
-    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" "
+    "Target=\"xl/workbook.xml\"/></Relationships>";
 const std::string kWorkbookRels =
-    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-const std::string kWorkbook = "<workbook><sheets><sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+const std::string kWorkbook =
+    "<workbook><sheets><sheet name=\"Hoja1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 
 PackageWriter minimalPackage(const std::string& sheetXml) {
   PackageWriter w;
@@ -193,33 +197,46 @@ TEST(XlsxReader, BuiltPackagesCoverCellKindsAndRanges) {
     Table expected;
   };
   const std::vector<Case> cases = {
-      {"error cells are empty", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
+      {"error cells are empty",
+       sheetOf("<row r=\"1\"><c r=\"A1\" t=\"e\"><v>#N/A</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
        {{"", "1"}}},
       {"formula without a stored result is empty",
-       sheetOf("<row r=\"1\"><c r=\"A1\"><f>1+1</f></c><c r=\"B1\"><v>2</v></c></row>", kA1B1), {{"", "2"}}},
-      {"ISO date cell", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-03-15T10:20:30.5Z</v></c></row>"),
+       sheetOf("<row r=\"1\"><c r=\"A1\"><f>1+1</f></c><c r=\"B1\"><v>2</v></c></row>", kA1B1),
+       {{"", "2"}}},
+      {"ISO date cell",
+       sheetOf("<row r=\"1\"><c r=\"A1\" t=\"d\"><v>2024-03-15T10:20:30.5Z</v></c></row>"),
        {{"2024-03-15 10:20:30"}}},
       {"declared range far larger than the cells",
-       sheetOf("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row>", "<dimension ref=\"A1:XFD1048576\"/>"),
+       sheetOf("<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
+               "<dimension ref=\"A1:XFD1048576\"/>"),
        {{"", ""}, {"", "x"}}},
       {"declared range kept at its start, values give the end",
-       sheetOf("<row r=\"4\"><c r=\"D4\"><v>1</v></c></row>", "<dimension ref=\"C3:H9\"/>"), {{"", ""}, {"", "1"}}},
+       sheetOf("<row r=\"4\"><c r=\"D4\"><v>1</v></c></row>", "<dimension ref=\"C3:H9\"/>"),
+       {{"", ""}, {"", "1"}}},
       {"no dimension: smallest range holding the values",
        sheetOf("<row r=\"3\"><c r=\"C3\"><v>1</v></c></row><row r=\"5\"><c r=\"B5\"><v>2</v></c></row>"),
        {{"", "1"}, {"", ""}, {"2", ""}}},
-      {"out-of-order rows", sheetOf("<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"1\"><c r=\"B1\"><v>1</v></c></row>"),
+      {"out-of-order rows",
+       sheetOf("<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"1\"><c r=\"B1\"><v>1</v></c></row>"),
        {{"", "1"}, {"2", ""}}},
       {"lowercase and odd references are tolerated",
-       sheetOf("<row><c r=\"b1\"><v>1</v></c><c r=\"?\"><v>lost</v></c><c><v>3</v></c></row>"), {{"1", "3"}}},
-      {"cell past the last column is left out", sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c></row>"),
+       sheetOf("<row><c r=\"b1\"><v>1</v></c><c r=\"?\"><v>lost</v></c><c><v>3</v></c></row>"),
+       {{"1", "3"}}},
+      {"cell past the last column is left out",
+       sheetOf("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFE1\"><v>2</v></c></row>"),
        {{"1"}}},
-      {"number text that is no number stays as written", sheetOf("<row r=\"1\"><c r=\"A1\"><v> 12abc </v></c></row>"), {{"12abc"}}},
-      {"boolean other than 0 or 1 is empty", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>2</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
+      {"number text that is no number stays as written",
+       sheetOf("<row r=\"1\"><c r=\"A1\"><v> 12abc </v></c></row>"),
+       {{"12abc"}}},
+      {"boolean other than 0 or 1 is empty",
+       sheetOf("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>2</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
        {{"", "1"}}},
-      {"shared string index past the table is empty", sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
+      {"shared string index past the table is empty",
+       sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>9</v></c><c r=\"B1\"><v>1</v></c></row>", kA1B1),
        {{"", "1"}}},
       {"comments, processing instructions and a DOCTYPE are skipped",
-       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><worksheet><!-- <c r=\"A1\"><v>9</v></c> --><sheetData>"
+       "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]><worksheet><!-- <c r=\"A1\"><v>9</v></c> "
+       "--><sheetData>"
        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&e;</t></is></c></row></sheetData></worksheet>",
        {{"&e;"}}},
       {"sheet without sheetData", "<worksheet/>", {}},
@@ -237,14 +254,17 @@ TEST(XlsxReader, DateStylesComeFromCellFormatsOnly) {
       "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"0.00\"/>"
       "<numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy\"/></numFmts>"
       "<cellStyleXfs><xf numFmtId=\"22\"/></cellStyleXfs>"
-      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"><alignment/></xf></cellXfs>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"165\"/><xf "
+      "numFmtId=\"22\"><alignment/></xf></cellXfs>"
       "<dxfs><dxf><numFmt numFmtId=\"164\" formatCode=\"yyyy\"/></dxf></dxfs></styleSheet>";
-  PackageWriter w = minimalPackage(sheetOf(
-      "<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000.5</v></c><c r=\"B1\" s=\"1\"><v>45000.5</v></c>"
-      "<c r=\"C1\" s=\"2\"><v>45000.5</v></c><c r=\"D1\" s=\"3\"><v>45000.5</v></c><c r=\"E1\" s=\"9\"><v>45000.5</v></c></row>"));
+  PackageWriter w =
+      minimalPackage(sheetOf("<row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000.5</v></c><c r=\"B1\" s=\"1\"><v>45000.5</v></c>"
+                             "<c r=\"C1\" s=\"2\"><v>45000.5</v></c><c r=\"D1\" s=\"3\"><v>45000.5</v></c><c r=\"E1\" "
+                             "s=\"9\"><v>45000.5</v></c></row>"));
   w.add("xl/styles.xml", styles);
   const CellRows rows = readWorkbookRows(w.build());
-  EXPECT_TRUE(tableEquals(rows, Table{{"45000.5", "45000.5", "2023-03-15 12:00:00", "2023-03-15 12:00:00", "45000.5"}}));
+  EXPECT_TRUE(
+      tableEquals(rows, Table{{"45000.5", "45000.5", "2023-03-15 12:00:00", "2023-03-15 12:00:00", "45000.5"}}));
   EXPECT_TRUE(rows.isPlainNumber(0, 1));
   EXPECT_FALSE(rows.isPlainNumber(0, 2));
 }
@@ -273,7 +293,9 @@ TEST(XlsxReader, FailuresCarryTheirKind) {
 
   // The sheet part the relationships name is missing.
   PackageWriter missing;
-  missing.add("_rels/.rels", kRootRels).add("xl/workbook.xml", kWorkbook).add("xl/_rels/workbook.xml.rels", kWorkbookRels);
+  missing.add("_rels/.rels", kRootRels)
+      .add("xl/workbook.xml", kWorkbook)
+      .add("xl/_rels/workbook.xml.rels", kWorkbookRels);
   const std::optional<ReaderError> incomplete = readError(missing.build());
   ASSERT_TRUE(incomplete);
   EXPECT_EQ(incomplete->kind(), Kind::IncompletePackage);
@@ -293,7 +315,8 @@ TEST(XlsxReader, EncryptedAndUnsupportedEntriesAreRefused) {
   // Set the encryption flag on every central directory record.
   Bytes encrypted = bytes;
   for (std::size_t i = 0; i + 46 <= encrypted.size(); ++i) {
-    if (encrypted[i] == 0x50 && encrypted[i + 1] == 0x4B && encrypted[i + 2] == 1 && encrypted[i + 3] == 2) encrypted[i + 8] |= 1;
+    if (encrypted[i] == 0x50 && encrypted[i + 1] == 0x4B && encrypted[i + 2] == 1 && encrypted[i + 3] == 2)
+      encrypted[i + 8] |= 1;
   }
   EXPECT_EQ(readFailure(encrypted), Kind::Encrypted);
   Bytes bzip2 = bytes;
@@ -376,7 +399,8 @@ TEST(XlsxReader, LongTextIsKeptWholeNeverCut) {
   // odd number of bytes from any cut at a power of two.
   std::string text = "x";
   while (text.size() < (std::size_t{9} << 20)) text += "\xC3\xA9";  // é
-  const Bytes inlineText = minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build();
+  const Bytes inlineText =
+      minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build();
   EXPECT_TRUE(readWorkbookRows(inlineText).cell(0, 0) == text);
   EXPECT_TRUE(readWorkbookRows(sharedStringPackage(text, 2)).cell(0, 1) == text);
 }
@@ -384,8 +408,9 @@ TEST(XlsxReader, LongTextIsKeptWholeNeverCut) {
 // One text longer than the 64 MiB a single text may take.
 TEST(XlsxReader, OneTextLargerThanAnySheetMayHoldIsTooLargeNotDamaged) {
   const std::string text(std::size_t{65} << 20, 'A');
-  EXPECT_EQ(readFailure(minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build()),
-            Kind::SheetTooLarge);
+  EXPECT_EQ(
+      readFailure(minimalPackage(sheetOf("<row><c t=\"inlineStr\"><is><t>" + text + "</t></is></c></row>")).build()),
+      Kind::SheetTooLarge);
   EXPECT_EQ(readFailure(sharedStringPackage(text, 1)), Kind::SheetTooLarge);
 }
 

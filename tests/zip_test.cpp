@@ -54,16 +54,16 @@ Bytes buildArchive(const ArchiveLayout& layout) {
     stored.push_back(e.deflate ? zlibDeflateRaw(data, 6) : data);
     offsets.push_back(w.bytes.size());
     const std::uint32_t crc = updateCrc32(0, data);
-    w.u32(0x04034B50);                                        // local file header signature
-    w.u16(e.zip64 ? 45 : 20);                                 // version needed
-    w.u16(e.dataDescriptor ? 8 : 0);                          // flags
-    w.u16(e.deflate ? 8 : 0);                                 // method
-    w.u32(0);                                                 // time and date
-    w.u32(e.dataDescriptor ? 0 : crc);                        // CRC-32
+    w.u32(0x04034B50);                                                               // local file header signature
+    w.u16(e.zip64 ? 45 : 20);                                                        // version needed
+    w.u16(e.dataDescriptor ? 8 : 0);                                                 // flags
+    w.u16(e.deflate ? 8 : 0);                                                        // method
+    w.u32(0);                                                                        // time and date
+    w.u32(e.dataDescriptor ? 0 : crc);                                               // CRC-32
     w.u32(e.dataDescriptor ? 0 : static_cast<std::uint32_t>(stored.back().size()));  // compressed size
     w.u32(e.dataDescriptor ? 0 : static_cast<std::uint32_t>(data.size()));           // uncompressed size
-    w.u16(static_cast<unsigned>(e.name.size()));              // name length
-    w.u16(0);                                                 // extra length
+    w.u16(static_cast<unsigned>(e.name.size()));                                     // name length
+    w.u16(0);                                                                        // extra length
     w.text(e.name);
     w.raw(stored.back());
     if (e.dataDescriptor) {
@@ -77,22 +77,22 @@ Bytes buildArchive(const ArchiveLayout& layout) {
   for (std::size_t i = 0; i < layout.entries.size(); ++i) {
     const EntryLayout& e = layout.entries[i];
     const Bytes data = bytesOf(e.content);
-    w.u32(0x02014B50);                                        // central directory header signature
-    w.u16(45);                                                // version made by
-    w.u16(e.zip64 ? 45 : 20);                                 // version needed
-    w.u16(e.dataDescriptor ? 8 : 0);                          // flags
-    w.u16(e.deflate ? 8 : 0);                                 // method
-    w.u32(0);                                                 // time and date
-    w.u32(updateCrc32(0, data));                              // CRC-32
+    w.u32(0x02014B50);                                                           // central directory header signature
+    w.u16(45);                                                                   // version made by
+    w.u16(e.zip64 ? 45 : 20);                                                    // version needed
+    w.u16(e.dataDescriptor ? 8 : 0);                                             // flags
+    w.u16(e.deflate ? 8 : 0);                                                    // method
+    w.u32(0);                                                                    // time and date
+    w.u32(updateCrc32(0, data));                                                 // CRC-32
     w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(stored[i].size()));  // compressed size
     w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(data.size()));       // uncompressed size
-    w.u16(static_cast<unsigned>(e.name.size()));              // name length
-    w.u16(e.zip64 ? 4 + 24 : 0);                              // extra length
-    w.u16(0);                                                 // comment length
-    w.u16(0);                                                 // disk number start
-    w.u16(0);                                                 // internal attributes
-    w.u32(0);                                                 // external attributes
-    w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(offsets[i]));  // local header offset
+    w.u16(static_cast<unsigned>(e.name.size()));                                 // name length
+    w.u16(e.zip64 ? 4 + 24 : 0);                                                 // extra length
+    w.u16(0);                                                                    // comment length
+    w.u16(0);                                                                    // disk number start
+    w.u16(0);                                                                    // internal attributes
+    w.u32(0);                                                                    // external attributes
+    w.u32(e.zip64 ? 0xFFFFFFFF : static_cast<std::uint32_t>(offsets[i]));        // local header offset
     w.text(e.name);
     if (e.zip64) {
       w.u16(0x0001);  // ZIP64 extended information
@@ -105,24 +105,24 @@ Bytes buildArchive(const ArchiveLayout& layout) {
   const std::uint64_t directorySize = w.bytes.size() - directoryOffset;
   if (layout.zip64End) {
     const std::uint64_t zip64EndOffset = w.bytes.size();
-    w.u32(0x06064B50);                 // ZIP64 end of central directory signature
-    w.u64(44);                         // size of the rest of the record
-    w.u16(45);                         // version made by
-    w.u16(45);                         // version needed
-    w.u32(0);                          // this disk
-    w.u32(0);                          // disk with the directory
-    w.u64(layout.entries.size());        // entries on this disk
-    w.u64(layout.entries.size());        // entries in total
-    w.u64(directorySize);              // directory size
-    w.u64(directoryOffset);            // directory offset
-    w.u32(0x07064B50);                 // ZIP64 end locator signature
-    w.u32(0);                          // disk with the ZIP64 end record
-    w.u64(zip64EndOffset);             // its offset
-    w.u32(1);                          // number of disks
+    w.u32(0x06064B50);             // ZIP64 end of central directory signature
+    w.u64(44);                     // size of the rest of the record
+    w.u16(45);                     // version made by
+    w.u16(45);                     // version needed
+    w.u32(0);                      // this disk
+    w.u32(0);                      // disk with the directory
+    w.u64(layout.entries.size());  // entries on this disk
+    w.u64(layout.entries.size());  // entries in total
+    w.u64(directorySize);          // directory size
+    w.u64(directoryOffset);        // directory offset
+    w.u32(0x07064B50);             // ZIP64 end locator signature
+    w.u32(0);                      // disk with the ZIP64 end record
+    w.u64(zip64EndOffset);         // its offset
+    w.u32(1);                      // number of disks
   }
-  w.u32(0x06054B50);                                                   // end of central directory signature
-  w.u16(0);                                                            // this disk
-  w.u16(0);                                                            // disk with the directory
+  w.u32(0x06054B50);                                                               // end of central directory signature
+  w.u16(0);                                                                        // this disk
+  w.u16(0);                                                                        // disk with the directory
   w.u16(layout.zip64End ? 0xFFFF : static_cast<unsigned>(layout.entries.size()));  // entries on this disk
   w.u16(layout.zip64End ? 0xFFFF : static_cast<unsigned>(layout.entries.size()));  // entries in total
   w.u32(layout.zip64End ? 0xFFFFFFFF : static_cast<std::uint32_t>(directorySize));
@@ -186,7 +186,8 @@ TEST(Zip, EntryKindsReadWholeAndStreamed) {
       {"deflated", {{{"a.xml", big}}, "", false}},
       {"stored", {{{"a.xml", big, false}}, "", false}},
       {"data descriptor", {{{"first", "x", true, true}, {"a.xml", big, true, true}}, "", false}},
-      {"ZIP64 fields and end record", {{{"first", "x", true, false, true}, {"a.xml", big, true, false, true}}, "", true}},
+      {"ZIP64 fields and end record",
+       {{{"first", "x", true, false, true}, {"a.xml", big, true, false, true}}, "", true}},
       {"archive comment", {{{"a.xml", big}}, std::string(1000, 'c') + "PK", false}},
       {"empty entry", {{{"a.xml", "", true}}, "", false}},
   };
@@ -215,7 +216,8 @@ TEST(Zip, RealProgramsPackages) {
   const Bytes bytes = testing::readFixture("xlsx/repacked_by_python_zipfile.xlsx");
   const ZipArchive zip(bytes);
   EXPECT_NE(zip.find("xl/workbook.xml"), nullptr);
-  for (const ZipEntry& entry : zip.entries()) EXPECT_EQ(zip.read(entry, 1 << 20).size(), entry.uncompressedSize) << entry.name;
+  for (const ZipEntry& entry : zip.entries())
+    EXPECT_EQ(zip.read(entry, 1 << 20).size(), entry.uncompressedSize) << entry.name;
 }
 
 // Offsets of fields within the built archive, for damaging them one by one.

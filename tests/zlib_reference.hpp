@@ -10,8 +10,8 @@
 namespace lpr {
 
 // The input compressed by zlib as a raw DEFLATE stream (no zlib header).
-inline std::vector<std::uint8_t> zlibDeflateRaw(const std::vector<std::uint8_t>& input, int level,
-                                                int memoryLevel = 8, int strategy = Z_DEFAULT_STRATEGY) {
+inline std::vector<std::uint8_t> zlibDeflateRaw(const std::vector<std::uint8_t>& input, int level, int memoryLevel = 8,
+                                                int strategy = Z_DEFAULT_STRATEGY) {
   z_stream z{};
   deflateInit2(&z, level, Z_DEFLATED, -15, memoryLevel, strategy);
   std::vector<std::uint8_t> out(deflateBound(&z, static_cast<uLong>(input.size())));

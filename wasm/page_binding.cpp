@@ -122,7 +122,10 @@ class PageState {
     std::size_t low = 0, high = visible.size();
     while (low < high) {
       const std::size_t middle = low + (high - low) / 2;
-      if (visible[middle] < position) low = middle + 1; else high = middle;
+      if (visible[middle] < position)
+        low = middle + 1;
+      else
+        high = middle;
     }
     return low < visible.size() && visible[low] == position ? static_cast<int>(low) : -1;
   }
@@ -301,9 +304,7 @@ class PageState {
 
   // `confirm` is called with the question and answers true to go ahead.
   void newList(const val& confirm) {
-    state_.newList([&confirm](std::string_view question) {
-      return confirm(std::string(question)).as<bool>();
-    });
+    state_.newList([&confirm](std::string_view question) { return confirm(std::string(question)).as<bool>(); });
   }
 
   void markExported() { state_.markExported(); }

@@ -23,7 +23,14 @@ function rowsText(separator) {
     const plate = `${(index % 97 === 0 ? scrambled >> 1 : scrambled).toString(36).toUpperCase()}LPR`;
     const group = index % 10;
     lines.push(
-      [plate, index, `Propietario ${index} grupo${group}`, '2024-01-01 00:00:00', '2025-12-31 23:59:59', group === 3 ? 'Inactivo' : 'Activo'].join(separator),
+      [
+        plate,
+        index,
+        `Propietario ${index} grupo${group}`,
+        '2024-01-01 00:00:00',
+        '2025-12-31 23:59:59',
+        group === 3 ? 'Inactivo' : 'Activo',
+      ].join(separator),
     );
   }
   return lines.join('\r\n') + '\r\n';
@@ -59,21 +66,29 @@ try {
   const tsv = rowsText('\t');
   for (let run = 0; run < 3; run++) {
     pasteTimes.push(
-      await page.evaluate(async ({ text, rowCount }) => {
-        document.activeElement?.blur();
-        window.confirm = () => true;
-        window.clickButton('.topbar-actions button', 'Nueva lista');
-        await new Promise((next) => setTimeout(next, 0));
-        const data = new DataTransfer();
-        data.setData('text/plain', text);
-        const start = performance.now();
-        document.body.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
-        while (!(document.querySelector('.banner span')?.textContent === `${rowCount} matrículas pegadas` && document.querySelector('tbody tr[data-id]'))) {
+      await page.evaluate(
+        async ({ text, rowCount }) => {
+          document.activeElement?.blur();
+          window.confirm = () => true;
+          window.clickButton('.topbar-actions button', 'Nueva lista');
           await new Promise((next) => setTimeout(next, 0));
-        }
-        document.body.offsetHeight;
-        return performance.now() - start;
-      }, { text: tsv, rowCount }),
+          const data = new DataTransfer();
+          data.setData('text/plain', text);
+          const start = performance.now();
+          document.body.dispatchEvent(
+            new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }),
+          );
+          while (!(
+            document.querySelector('.banner span')?.textContent === `${rowCount} matrículas pegadas` &&
+            document.querySelector('tbody tr[data-id]')
+          )) {
+            await new Promise((next) => setTimeout(next, 0));
+          }
+          document.body.offsetHeight;
+          return performance.now() - start;
+        },
+        { text: tsv, rowCount },
+      ),
     );
   }
   console.log(`paste ${rowCount} tab-separated rows to drawn table: ${spread(pasteTimes)} (target < 1000 ms)`);
@@ -116,12 +131,16 @@ try {
     await type('');
     const times = [];
     for (let run = 0; run < 10; run++) {
-      times.push(await window.timed(() => window.clickButton('.toolbar button', run % 2 === 0 ? 'Activar' : 'Desactivar')));
+      times.push(
+        await window.timed(() => window.clickButton('.toolbar button', run % 2 === 0 ? 'Activar' : 'Desactivar')),
+      );
     }
     return times;
   });
   const activeText = await page.locator('.stats span').nth(1).textContent();
-  console.log(`"Activar"/"Desactivar" on the 10000 selected rows of ${rowCount} (${activeText} after): ${spread(bulkTimes)} (target < 50 ms)`);
+  console.log(
+    `"Activar"/"Desactivar" on the 10000 selected rows of ${rowCount} (${activeText} after): ${spread(bulkTimes)} (target < 50 ms)`,
+  );
 
   const sortTimes = await page.evaluate(async () => {
     const times = [];

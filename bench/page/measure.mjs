@@ -15,12 +15,15 @@ const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
 };
-const spread = (values) => `median ${median(values).toFixed(1)} ms, min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}`;
+const spread = (values) =>
+  `median ${median(values).toFixed(1)} ms, min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}`;
 
 function templateCsv(rowCount) {
   const lines = ['Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado'];
   for (let index = 1; index <= rowCount; index++) {
-    lines.push(`${index.toString(36).toUpperCase()}LPR,${index},Propietario ${index},2024-01-01 00:00:00,2025-12-31 23:59:59,Activo`);
+    lines.push(
+      `${index.toString(36).toUpperCase()}LPR,${index},Propietario ${index},2024-01-01 00:00:00,2025-12-31 23:59:59,Activo`,
+    );
   }
   return Buffer.from(lines.join('\r\n') + '\r\n');
 }
@@ -43,7 +46,9 @@ async function dropAndWait({ name, bytes, expected }) {
         setTimeout(check, 0);
       }
     };
-    document.querySelector('.app').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    document
+      .querySelector('.app')
+      .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     check();
   });
 }
@@ -78,7 +83,8 @@ try {
     await page.waitForSelector('.app');
     const csv = [...templateCsv(rowCount)];
     const loads = [];
-    for (let run = 0; run < 3; run++) loads.push(await page.evaluate(dropAndWait, { name: 'plantilla.csv', bytes: csv, expected: rowCount }));
+    for (let run = 0; run < 3; run++)
+      loads.push(await page.evaluate(dropAndWait, { name: 'plantilla.csv', bytes: csv, expected: rowCount }));
     console.log(`import ${rowCount}-row CSV to drawn table: ${spread(loads)}`);
     const typing = await page.evaluate(typeAndMeasure, 25);
     console.log(`typing one character with ${rowCount} rows: ${spread(typing.slice(3))}`);
@@ -91,7 +97,8 @@ try {
     await page.waitForSelector('.app');
     const workbook = [...readFileSync(xlsxFile)];
     const loads = [];
-    for (let run = 0; run < 3; run++) loads.push(await page.evaluate(dropAndWait, { name: 'plantilla.xlsx', bytes: workbook, expected: 100000 }));
+    for (let run = 0; run < 3; run++)
+      loads.push(await page.evaluate(dropAndWait, { name: 'plantilla.xlsx', bytes: workbook, expected: 100000 }));
     console.log(`import 100000-row .xlsx to drawn table: ${spread(loads)}`);
     await page.close();
   }

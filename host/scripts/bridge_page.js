@@ -21,7 +21,8 @@
   let nextId = 1;
 
   /** @param {unknown} error */
-  const plainText = (error) => (typeof error === 'string' ? error : String(error instanceof Error ? error.message : error));
+  const plainText = (error) =>
+    typeof error === 'string' ? error : String(error instanceof Error ? error.message : error);
 
   const lost = 'No se pudo leer el archivo: the content did not reach the page whole';
 
@@ -71,7 +72,8 @@
   window.addEventListener(
     'message',
     (event) => {
-      if (port !== null || event.source !== window || event.data !== 'lpr-host-port' || event.ports.length !== 1) return;
+      if (port !== null || event.source !== window || event.data !== 'lpr-host-port' || event.ports.length !== 1)
+        return;
       event.stopImmediatePropagation();
       port = event.ports[0];
       port.onmessage = answer;

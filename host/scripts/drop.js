@@ -96,7 +96,8 @@
         })
         .then(
           (content) => fire('drop', x, y, transferOf([new File([content], name, { type })])),
-          (error) => dropUnreadable(x, y, name, `No se pudo leer el archivo: ${error instanceof Error ? error.message : error}`),
+          (error) =>
+            dropUnreadable(x, y, name, `No se pudo leer el archivo: ${error instanceof Error ? error.message : error}`),
         );
     },
     dropUnreadable,

@@ -28,366 +28,368 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(Json, ParsesWhatTheBridgeCarries) {
-    auto call = parseJson(R"( {"command":"dialog_open","args":{"title":"Abrir plantilla LPR","multiple":false,
+  auto call = parseJson(R"( {"command":"dialog_open","args":{"title":"Abrir plantilla LPR","multiple":false,
         "filters":[{"name":"Excel o CSV","extensions":["xlsx","xls","csv"]}],"n":-1.5e2}} )");
-    ASSERT_TRUE(call);
-    const JsonValue* args = call->find("args");
-    ASSERT_TRUE(args && args->isObject());
-    EXPECT_EQ(args->find("title")->string(), "Abrir plantilla LPR");
-    EXPECT_FALSE(args->find("multiple")->boolean());
-    EXPECT_EQ(args->find("filters")->items()[0].find("extensions")->items()[2].string(), "csv");
-    EXPECT_EQ(args->find("n")->number(), -150);
+  ASSERT_TRUE(call);
+  const JsonValue* args = call->find("args");
+  ASSERT_TRUE(args && args->isObject());
+  EXPECT_EQ(args->find("title")->string(), "Abrir plantilla LPR");
+  EXPECT_FALSE(args->find("multiple")->boolean());
+  EXPECT_EQ(args->find("filters")->items()[0].find("extensions")->items()[2].string(), "csv");
+  EXPECT_EQ(args->find("n")->number(), -150);
 }
 
 TEST(Json, DecodesStringEscapesToUtf8) {
-    // JSON text                      decoded UTF-8
-    const std::pair<const char*, std::string> cases[] = {
-        {R"("C:\\Datos\\a.csv")", "C:\\Datos\\a.csv"},
-        {R"("a\r\nb\t\"\/")", "a\r\nb\t\"/"},
-        {R"("Matr\u00edcula")", "Matrícula"},
-        {R"("\ud83d\ude97")", "\xF0\x9F\x9A\x97"},       // surrogate pair
-        {R"("\ud83d x")", "\xEF\xBF\xBD x"},              // lone high surrogate
-        {R"("\ude97")", "\xEF\xBF\xBD"},                  // lone low surrogate
-        {"\"ñ raw\"", "ñ raw"},
-        {R"("nul\u0000in")", std::string("nul\0in", 6)},
-    };
-    for (const auto& [json, expected] : cases) {
-        auto value = parseJson(json);
-        ASSERT_TRUE(value && value->isString()) << json;
-        EXPECT_EQ(value->string(), expected) << json;
-    }
+  // JSON text                      decoded UTF-8
+  const std::pair<const char*, std::string> cases[] = {
+      {R"("C:\\Datos\\a.csv")", "C:\\Datos\\a.csv"},
+      {R"("a\r\nb\t\"\/")", "a\r\nb\t\"/"},
+      {R"("Matr\u00edcula")", "Matrícula"},
+      {R"("\ud83d\ude97")", "\xF0\x9F\x9A\x97"},  // surrogate pair
+      {R"("\ud83d x")", "\xEF\xBF\xBD x"},        // lone high surrogate
+      {R"("\ude97")", "\xEF\xBF\xBD"},            // lone low surrogate
+      {"\"ñ raw\"", "ñ raw"},
+      {R"("nul\u0000in")", std::string("nul\0in", 6)},
+  };
+  for (const auto& [json, expected] : cases) {
+    auto value = parseJson(json);
+    ASSERT_TRUE(value && value->isString()) << json;
+    EXPECT_EQ(value->string(), expected) << json;
+  }
 }
 
 TEST(Json, RefusesMalformedText) {
-    const char* cases[] = {
-        "", "{", "{\"a\":}", "[1,]", "{\"a\" 1}", "\"open", "\"tab\there\"", "\"\\x\"",
-        "01", "1.", "-", "tru", "{} []", "[1] x", "{'a':1}",
-    };
-    for (const char* json : cases) EXPECT_FALSE(parseJson(json)) << json;
-    EXPECT_FALSE(parseJson(std::string(10000, '[') + std::string(10000, ']')));  // nesting bound
-    EXPECT_TRUE(parseJson(std::string(100, '[') + std::string(100, ']')));
+  const char* cases[] = {
+      "",   "{",  "{\"a\":}", "[1,]", "{\"a\" 1}", "\"open", "\"tab\there\"", "\"\\x\"",
+      "01", "1.", "-",        "tru",  "{} []",     "[1] x",  "{'a':1}",
+  };
+  for (const char* json : cases) EXPECT_FALSE(parseJson(json)) << json;
+  EXPECT_FALSE(parseJson(std::string(10000, '[') + std::string(10000, ']')));  // nesting bound
+  EXPECT_TRUE(parseJson(std::string(100, '[') + std::string(100, ']')));
 }
 
 platform::FileBytes bytesOf(std::string_view text) {
-    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[text.size()]);
-    std::copy(text.begin(), text.end(), data.get());
-    return {std::move(data), text.size()};
+  std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[text.size()]);
+  std::copy(text.begin(), text.end(), data.get());
+  return {std::move(data), text.size()};
 }
 
 std::string textOf(const platform::FileBytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
 TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
-    EXPECT_EQ(encodeReply(CallResult::success("[1,2]")), R"({"ok":true,"value":[1,2]})");
-    EXPECT_EQ(encodeReply(CallResult::success("null")), R"({"ok":true,"value":null})");
-    EXPECT_EQ(encodeReply(CallResult::bytesAt("lpr://app/.host/bytes/0f", 20000000)),
-              R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f","size":20000000})");
-    EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
-              R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
+  EXPECT_EQ(encodeReply(CallResult::success("[1,2]")), R"({"ok":true,"value":[1,2]})");
+  EXPECT_EQ(encodeReply(CallResult::success("null")), R"({"ok":true,"value":null})");
+  EXPECT_EQ(encodeReply(CallResult::bytesAt("lpr://app/.host/bytes/0f", 20000000)),
+            R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f","size":20000000})");
+  EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
+            R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
 }
 
 TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {
-    ByteHandOff handOff;
-    std::string first = handOff.offer(bytesOf("PK\x03\x04"));
-    std::string second = handOff.offer(bytesOf(""));
-    EXPECT_THAT(first, ::testing::MatchesRegex("lpr://app/\\.host/bytes/[0-9a-f]{32}"));
-    EXPECT_NE(first, second);
-    EXPECT_FALSE(handOff.take("lpr://app/.host/bytes/"));
-    EXPECT_FALSE(handOff.take(first.substr(0, first.size() - 1)));
-    auto taken = handOff.take(first + "?again=1");
-    ASSERT_TRUE(taken);
-    EXPECT_EQ(textOf(*taken), "PK\x03\x04");
-    EXPECT_FALSE(handOff.take(first));  // once only
-    auto empty = handOff.take(second);
-    ASSERT_TRUE(empty);
-    EXPECT_EQ(empty->size(), 0u);
+  ByteHandOff handOff;
+  std::string first = handOff.offer(bytesOf("PK\x03\x04"));
+  std::string second = handOff.offer(bytesOf(""));
+  EXPECT_THAT(first, ::testing::MatchesRegex("lpr://app/\\.host/bytes/[0-9a-f]{32}"));
+  EXPECT_NE(first, second);
+  EXPECT_FALSE(handOff.take("lpr://app/.host/bytes/"));
+  EXPECT_FALSE(handOff.take(first.substr(0, first.size() - 1)));
+  auto taken = handOff.take(first + "?again=1");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(textOf(*taken), "PK\x03\x04");
+  EXPECT_FALSE(handOff.take(first));  // once only
+  auto empty = handOff.take(second);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->size(), 0u);
 }
 
 TEST(ByteHandOff, ContentsNeverFetchedAreDroppedOldestFirst) {
-    ByteHandOff handOff;
-    std::vector<std::string> addresses;
-    for (std::size_t index = 0; index <= ByteHandOff::mostWaiting; ++index) {
-        addresses.push_back(handOff.offer(bytesOf(std::to_string(index))));
-    }
-    EXPECT_FALSE(handOff.take(addresses.front()));
-    for (std::size_t index = 1; index < addresses.size(); ++index) EXPECT_TRUE(handOff.take(addresses[index]));
+  ByteHandOff handOff;
+  std::vector<std::string> addresses;
+  for (std::size_t index = 0; index <= ByteHandOff::mostWaiting; ++index) {
+    addresses.push_back(handOff.offer(bytesOf(std::to_string(index))));
+  }
+  EXPECT_FALSE(handOff.take(addresses.front()));
+  for (std::size_t index = 1; index < addresses.size(); ++index) EXPECT_TRUE(handOff.take(addresses[index]));
 }
 
 // The calls into the page: a file's name, whatever it holds, stays one
 // text argument of the call.
 TEST(PageCalls, EveryCallIsOneSafeScriptStatement) {
-    std::vector<std::string> scripts;
-    PageCalls page([&](const std::string& script) { scripts.push_back(script); });
-    page.dragOver({10, 20}, true);
-    page.dragOver({11, 21}, false);
-    page.dragLeave({-1, 0});
-    page.dropNothing({5, 6});
-    page.dropFile({1, 2}, "a\"b').csv", "lpr://app/.host/bytes/ff", "text/csv");
-    page.dropUnreadable({1, 2}, "</script>\u2028.xlsx", "No se pudo leer el archivo: x");
-    EXPECT_THAT(scripts, ::testing::ElementsAre(
-        "window.__lprHostDrop && window.__lprHostDrop.over(10,20)",
-        "window.__lprHostDrop && window.__lprHostDrop.move(11,21)",
-        "window.__lprHostDrop && window.__lprHostDrop.leave(-1,0)",
-        "window.__lprHostDrop && window.__lprHostDrop.dropNothing(5,6)",
-        R"(window.__lprHostDrop && window.__lprHostDrop.drop(1,2,"a\"b').csv","lpr://app/.host/bytes/ff","text/csv"))",
-        R"(window.__lprHostDrop && window.__lprHostDrop.dropUnreadable(1,2,"<\/script>\u2028.xlsx","No se pudo leer el archivo: x"))"));
+  std::vector<std::string> scripts;
+  PageCalls page([&](const std::string& script) { scripts.push_back(script); });
+  page.dragOver({10, 20}, true);
+  page.dragOver({11, 21}, false);
+  page.dragLeave({-1, 0});
+  page.dropNothing({5, 6});
+  page.dropFile({1, 2}, "a\"b').csv", "lpr://app/.host/bytes/ff", "text/csv");
+  page.dropUnreadable({1, 2}, "</script>\u2028.xlsx", "No se pudo leer el archivo: x");
+  EXPECT_THAT(
+      scripts,
+      ::testing::ElementsAre(
+          "window.__lprHostDrop && window.__lprHostDrop.over(10,20)",
+          "window.__lprHostDrop && window.__lprHostDrop.move(11,21)",
+          "window.__lprHostDrop && window.__lprHostDrop.leave(-1,0)",
+          "window.__lprHostDrop && window.__lprHostDrop.dropNothing(5,6)",
+          R"(window.__lprHostDrop && window.__lprHostDrop.drop(1,2,"a\"b').csv","lpr://app/.host/bytes/ff","text/csv"))",
+          R"(window.__lprHostDrop && window.__lprHostDrop.dropUnreadable(1,2,"<\/script>\u2028.xlsx","No se pudo leer el archivo: x"))"));
 }
 
 // The main loop in these tests: tasks posted from any thread wait in a
 // queue and run, on the test's thread, as the test waits for an answer.
 class MainLoopStandIn {
-public:
-    PostToMainLoop poster() {
-        return [this](std::function<void()> task) {
-            std::lock_guard lock(mutex_);
-            tasks_.push_back(std::move(task));
-            ready_.notify_one();
-        };
+ public:
+  PostToMainLoop poster() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+      ready_.notify_one();
+    };
+  }
+  // Runs tasks until `done` holds; false after ten seconds without.
+  bool runUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      std::unique_lock lock(mutex_);
+      if (!ready_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
+      auto task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
     }
-    // Runs tasks until `done` holds; false after ten seconds without.
-    bool runUntil(const std::function<bool()>& done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            std::unique_lock lock(mutex_);
-            if (!ready_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
-            auto task = std::move(tasks_.front());
-            tasks_.pop_front();
-            lock.unlock();
-            task();
-        }
-        return true;
-    }
+    return true;
+  }
 
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::function<void()>> tasks_;
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> tasks_;
 };
 
 // Dispatches one call and returns its only answer, running the main loop
 // until it comes when one is given.
 CallResult call(const CommandTable& table, std::string_view message, MainLoopStandIn* loop = nullptr) {
-    std::vector<CallResult> answers;
-    table.dispatch(message, [&](CallResult result) { answers.push_back(std::move(result)); });
-    if (loop != nullptr) {
-        EXPECT_TRUE(loop->runUntil([&] { return !answers.empty(); })) << message;
-    }
-    EXPECT_EQ(answers.size(), 1u) << message;
-    return answers.empty() ? CallResult::failure("no answer") : std::move(answers.front());
+  std::vector<CallResult> answers;
+  table.dispatch(message, [&](CallResult result) { answers.push_back(std::move(result)); });
+  if (loop != nullptr) {
+    EXPECT_TRUE(loop->runUntil([&] { return !answers.empty(); })) << message;
+  }
+  EXPECT_EQ(answers.size(), 1u) << message;
+  return answers.empty() ? CallResult::failure("no answer") : std::move(answers.front());
 }
 
 class FileCommandCalls : public ::testing::Test {
-protected:
-    CommandTable table;
-    ByteHandOff handOff;
-    MainLoopStandIn loop;
-    std::filesystem::path folder;
+ protected:
+  CommandTable table;
+  ByteHandOff handOff;
+  MainLoopStandIn loop;
+  std::filesystem::path folder;
 
-    void SetUp() override {
-        addFileCommands(table, handOff, loop.poster());
-        std::string pattern = (std::filesystem::temp_directory_path() / "lpr-bridge-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string pathJson(std::string_view name) const { return jsonString((folder / name).string()); }
-    CallResult read(std::string_view name) {
-        return call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson(name) + "}}", &loop);
-    }
+  void SetUp() override {
+    addFileCommands(table, handOff, loop.poster());
+    std::string pattern = (std::filesystem::temp_directory_path() / "lpr-bridge-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  std::string pathJson(std::string_view name) const { return jsonString((folder / name).string()); }
+  CallResult read(std::string_view name) {
+    return call(table, R"({"command":"read_file_bytes","args":{"path":)" + pathJson(name) + "}}", &loop);
+  }
 };
 
 TEST_F(FileCommandCalls, ReadAndWriteRoundTrip) {
-    std::string contents = "No.,Plate\r\n1,ABC-123\r\n";
-    auto write = call(table, R"({"command":"write_file_text","args":{"path":)" + pathJson("out.csv") +
-                                 R"(,"contents":)" + jsonString(contents) + R"(,"extra":1}})");
-    ASSERT_TRUE(write.ok) << write.error;
-    EXPECT_EQ(write.valueJson, "null");
-    auto answer = read("out.csv");
-    ASSERT_TRUE(answer.ok) << answer.error;
-    EXPECT_THAT(answer.bytesAddress, ::testing::StartsWith(ByteHandOff::addressPrefix));
-    EXPECT_EQ(answer.byteCount, contents.size());
-    auto bytes = handOff.take(answer.bytesAddress);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(textOf(*bytes), contents);
+  std::string contents = "No.,Plate\r\n1,ABC-123\r\n";
+  auto write = call(table, R"({"command":"write_file_text","args":{"path":)" + pathJson("out.csv") + R"(,"contents":)" +
+                               jsonString(contents) + R"(,"extra":1}})");
+  ASSERT_TRUE(write.ok) << write.error;
+  EXPECT_EQ(write.valueJson, "null");
+  auto answer = read("out.csv");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_THAT(answer.bytesAddress, ::testing::StartsWith(ByteHandOff::addressPrefix));
+  EXPECT_EQ(answer.byteCount, contents.size());
+  auto bytes = handOff.take(answer.bytesAddress);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(textOf(*bytes), contents);
 }
 
 // A named pipe nobody writes to is refused at once, off the main loop or
 // not: the window never waits on it.
 TEST_F(FileCommandCalls, ReadOfANamedPipeIsRefusedAtOnce) {
-    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
-    auto answer = read("pipe");
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.error, "No se pudo leer el archivo: not a file that can be read whole: the path names a named pipe");
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  auto answer = read("pipe");
+  EXPECT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, "No se pudo leer el archivo: not a file that can be read whole: the path names a named pipe");
 }
 
 TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {
-    std::string target = pathJson("never.csv");
-    struct Case {
-        std::string message;
-        std::vector<std::string> mentions;
-    };
-    const Case cases[] = {
-        {R"({"command":"read_file_byte","args":{}})", {"unknown command", "read_file_byte"}},
-        {R"({"command":"READ_FILE_BYTES","args":{"path":"/etc/hostname"}})", {"unknown command"}},
-        {R"({"command":"read_file_bytes","args":{}})", {"`path`", "read_file_bytes"}},
-        {R"({"command":"read_file_bytes"})", {"`path`", "read_file_bytes"}},
-        {R"({"command":"read_file_bytes","args":{"path":5}})", {"`path`", "read_file_bytes", "string"}},
-        {R"({"command":"write_file_text","args":{"path":5}})", {"`path`", "write_file_text"}},
-        {R"({"command":"write_file_text","args":{"path":)" + target + "}}", {"`contents`", "write_file_text"}},
-        {R"({"command":"write_file_text","args":{"path":)" + target + R"(,"contents":null}})", {"`contents`"}},
-        {R"({"command":"write_file_text","args":[1]})", {"write_file_text", "object"}},
-        {R"(not json)", {"malformed"}},
-        {R"({"args":{}})", {"malformed"}},
-    };
-    for (const Case& testCase : cases) {
-        auto result = call(table, testCase.message);
-        EXPECT_FALSE(result.ok) << testCase.message;
-        for (const std::string& mention : testCase.mentions) {
-            EXPECT_THAT(result.error, HasSubstr(mention)) << testCase.message;
-        }
+  std::string target = pathJson("never.csv");
+  struct Case {
+    std::string message;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {R"({"command":"read_file_byte","args":{}})", {"unknown command", "read_file_byte"}},
+      {R"({"command":"READ_FILE_BYTES","args":{"path":"/etc/hostname"}})", {"unknown command"}},
+      {R"({"command":"read_file_bytes","args":{}})", {"`path`", "read_file_bytes"}},
+      {R"({"command":"read_file_bytes"})", {"`path`", "read_file_bytes"}},
+      {R"({"command":"read_file_bytes","args":{"path":5}})", {"`path`", "read_file_bytes", "string"}},
+      {R"({"command":"write_file_text","args":{"path":5}})", {"`path`", "write_file_text"}},
+      {R"({"command":"write_file_text","args":{"path":)" + target + "}}", {"`contents`", "write_file_text"}},
+      {R"({"command":"write_file_text","args":{"path":)" + target + R"(,"contents":null}})", {"`contents`"}},
+      {R"({"command":"write_file_text","args":[1]})", {"write_file_text", "object"}},
+      {R"(not json)", {"malformed"}},
+      {R"({"args":{}})", {"malformed"}},
+  };
+  for (const Case& testCase : cases) {
+    auto result = call(table, testCase.message);
+    EXPECT_FALSE(result.ok) << testCase.message;
+    for (const std::string& mention : testCase.mentions) {
+      EXPECT_THAT(result.error, HasSubstr(mention)) << testCase.message;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(FileCommandCalls, FailuresArriveAsTheCommandsTexts) {
-    auto missing = read("missing.xlsx");
-    EXPECT_FALSE(missing.ok);
-    EXPECT_THAT(missing.error, ::testing::StartsWith("No se pudo leer el archivo: "));
-    EXPECT_THAT(missing.error, ::testing::EndsWith(" (os error 2)"));
-    auto write = call(table, R"({"command":"write_file_text","args":{"path":)" + pathJson("no/such/x.csv") +
-                                 R"(,"contents":"x"}})");
-    EXPECT_THAT(write.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
+  auto missing = read("missing.xlsx");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_THAT(missing.error, ::testing::StartsWith("No se pudo leer el archivo: "));
+  EXPECT_THAT(missing.error, ::testing::EndsWith(" (os error 2)"));
+  auto write = call(
+      table, R"({"command":"write_file_text","args":{"path":)" + pathJson("no/such/x.csv") + R"(,"contents":"x"}})");
+  EXPECT_THAT(write.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
 }
 
 // Records the dialogs asked for and answers them as the test says.
 class StandInShell : public Shell {
-public:
-    std::optional<std::vector<std::string>> openAnswer;
-    std::optional<std::string> saveAnswer;
-    OpenDialogRequest lastOpen;
-    SaveDialogRequest lastSave;
-    std::vector<std::string> opened;
+ public:
+  std::optional<std::vector<std::string>> openAnswer;
+  std::optional<std::string> saveAnswer;
+  OpenDialogRequest lastOpen;
+  SaveDialogRequest lastSave;
+  std::vector<std::string> opened;
 
-    void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override {
-        lastOpen = request;
-        done(openAnswer);
-    }
-    void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override {
-        lastSave = request;
-        done(saveAnswer);
-    }
-    void openExternal(const std::string& address) override { opened.push_back(address); }
-    void postToMainLoop(std::function<void()> task) override { task(); }
-    int run() override { return 0; }
+  void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override {
+    lastOpen = request;
+    done(openAnswer);
+  }
+  void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override {
+    lastSave = request;
+    done(saveAnswer);
+  }
+  void openExternal(const std::string& address) override { opened.push_back(address); }
+  void postToMainLoop(std::function<void()> task) override { task(); }
+  int run() override { return 0; }
 };
 
 TEST(ShellCommands, OpenDialogGivesOnePathAListOrNull) {
-    StandInShell shell;
-    CommandTable table;
-    addShellCommands(table, shell);
-    const std::string request = R"({"command":"dialog_open","args":{"title":"Abrir plantilla LPR","multiple":false,
+  StandInShell shell;
+  CommandTable table;
+  addShellCommands(table, shell);
+  const std::string request = R"({"command":"dialog_open","args":{"title":"Abrir plantilla LPR","multiple":false,
         "filters":[{"name":"Excel o CSV","extensions":["xlsx","xls","csv"]},{"name":"CSV","extensions":["csv"]}]}})";
 
-    shell.openAnswer = std::vector<std::string>{"/datos/Plantilla ñ.xlsx"};
-    EXPECT_EQ(call(table, request).valueJson, "\"/datos/Plantilla ñ.xlsx\"");
-    EXPECT_EQ(shell.lastOpen.title, "Abrir plantilla LPR");
-    ASSERT_EQ(shell.lastOpen.filters.size(), 2u);
-    EXPECT_EQ(shell.lastOpen.filters[0].name, "Excel o CSV");
-    EXPECT_EQ(shell.lastOpen.filters[0].extensions, (std::vector<std::string>{"xlsx", "xls", "csv"}));
+  shell.openAnswer = std::vector<std::string>{"/datos/Plantilla ñ.xlsx"};
+  EXPECT_EQ(call(table, request).valueJson, "\"/datos/Plantilla ñ.xlsx\"");
+  EXPECT_EQ(shell.lastOpen.title, "Abrir plantilla LPR");
+  ASSERT_EQ(shell.lastOpen.filters.size(), 2u);
+  EXPECT_EQ(shell.lastOpen.filters[0].name, "Excel o CSV");
+  EXPECT_EQ(shell.lastOpen.filters[0].extensions, (std::vector<std::string>{"xlsx", "xls", "csv"}));
 
-    shell.openAnswer = std::nullopt;
-    EXPECT_EQ(call(table, request).valueJson, "null");
+  shell.openAnswer = std::nullopt;
+  EXPECT_EQ(call(table, request).valueJson, "null");
 
-    shell.openAnswer = std::vector<std::string>{"/a.csv", "/b.csv"};
-    EXPECT_EQ(call(table, R"({"command":"dialog_open","args":{"multiple":true}})").valueJson, R"(["/a.csv","/b.csv"])");
+  shell.openAnswer = std::vector<std::string>{"/a.csv", "/b.csv"};
+  EXPECT_EQ(call(table, R"({"command":"dialog_open","args":{"multiple":true}})").valueJson, R"(["/a.csv","/b.csv"])");
 
-    auto bad = call(table, R"({"command":"dialog_open","args":{"filters":[{"name":"CSV","extensions":"csv"}]}})");
-    EXPECT_THAT(bad.error, HasSubstr("`filters`"));
+  auto bad = call(table, R"({"command":"dialog_open","args":{"filters":[{"name":"CSV","extensions":"csv"}]}})");
+  EXPECT_THAT(bad.error, HasSubstr("`filters`"));
 }
 
 TEST(ShellCommands, SaveDialogPassesTitleNameAndFilters) {
-    StandInShell shell;
-    CommandTable table;
-    addShellCommands(table, shell);
-    shell.saveAnswer = "/datos/Plantilla.csv";
-    auto saved = call(table, R"({"command":"dialog_save","args":{"title":"Guardar CSV LPR","defaultPath":"Plantilla.csv",
+  StandInShell shell;
+  CommandTable table;
+  addShellCommands(table, shell);
+  shell.saveAnswer = "/datos/Plantilla.csv";
+  auto saved = call(table, R"({"command":"dialog_save","args":{"title":"Guardar CSV LPR","defaultPath":"Plantilla.csv",
         "filters":[{"name":"CSV","extensions":["csv"]}]}})");
-    EXPECT_EQ(saved.valueJson, "\"/datos/Plantilla.csv\"");
-    EXPECT_EQ(shell.lastSave.title, "Guardar CSV LPR");
-    EXPECT_EQ(shell.lastSave.defaultPath, "Plantilla.csv");
-    shell.saveAnswer = std::nullopt;
-    EXPECT_EQ(call(table, R"({"command":"dialog_save","args":{}})").valueJson, "null");
-    EXPECT_THAT(call(table, R"({"command":"dialog_save","args":{"defaultPath":3}})").error, HasSubstr("`defaultPath`"));
+  EXPECT_EQ(saved.valueJson, "\"/datos/Plantilla.csv\"");
+  EXPECT_EQ(shell.lastSave.title, "Guardar CSV LPR");
+  EXPECT_EQ(shell.lastSave.defaultPath, "Plantilla.csv");
+  shell.saveAnswer = std::nullopt;
+  EXPECT_EQ(call(table, R"({"command":"dialog_save","args":{}})").valueJson, "null");
+  EXPECT_THAT(call(table, R"({"command":"dialog_save","args":{"defaultPath":3}})").error, HasSubstr("`defaultPath`"));
 }
 
 TEST(ShellCommands, OnlyWebAndContactAddressesGoToTheSystem) {
-    StandInShell shell;
-    CommandTable table;
-    addShellCommands(table, shell);
-    for (const char* address : {"https://example.org/a", "HTTP://example.org", "mailto:a@b.c", "tel:+34600000000"}) {
-        EXPECT_TRUE(call(table, R"({"command":"open_external","args":{"address":)" + jsonString(address) + "}}").ok);
-    }
-    for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "lpr://app/index.html", "nocolon"}) {
-        EXPECT_FALSE(call(table, R"({"command":"open_external","args":{"address":)" + jsonString(address) + "}}").ok);
-    }
-    EXPECT_EQ(shell.opened.size(), 4u);
+  StandInShell shell;
+  CommandTable table;
+  addShellCommands(table, shell);
+  for (const char* address : {"https://example.org/a", "HTTP://example.org", "mailto:a@b.c", "tel:+34600000000"}) {
+    EXPECT_TRUE(call(table, R"({"command":"open_external","args":{"address":)" + jsonString(address) + "}}").ok);
+  }
+  for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "lpr://app/index.html", "nocolon"}) {
+    EXPECT_FALSE(call(table, R"({"command":"open_external","args":{"address":)" + jsonString(address) + "}}").ok);
+  }
+  EXPECT_EQ(shell.opened.size(), 4u);
 }
 
 std::vector<std::uint8_t> brotli(std::string_view text) {
-    std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
-    std::vector<std::uint8_t> out(size);
-    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                          reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
-    out.resize(size);
-    return out;
+  std::size_t size = BrotliEncoderMaxCompressedSize(text.size()) + 16;
+  std::vector<std::uint8_t> out(size);
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
+  out.resize(size);
+  return out;
 }
 
 TEST(PageFiles, ServesEachFileDecompressedWithItsTypeAndPolicy) {
-    const std::string html = "<!doctype html><title>x</title>";
-    const std::string script = "console.log(1)";
-    const std::string wasm("\0asm\1\0\0\0", 8);
-    auto htmlBytes = brotli(html);
-    auto scriptBytes = brotli(script);
-    auto wasmBytes = brotli(wasm);
-    const EmbeddedFile files[] = {
-        {"/index.html", htmlBytes, html.size()},
-        {"/assets/index-4f2a.js", scriptBytes, script.size()},
-        {"/assets/core-9c1e.wasm", wasmBytes, wasm.size()},
-    };
-    auto header = [](const PageResponse& response, std::string_view name) {
-        for (const auto& [key, value] : response.headers) {
-            if (key == name) return value;
-        }
-        return std::string("(none)");
-    };
-
-    for (const char* address : {"lpr://app/", "lpr://app/index.html", "lpr://app/index.html?x=1#top"}) {
-        auto page = servePageRequest(address, files);
-        EXPECT_EQ(page.status, 200) << address;
-        EXPECT_EQ(std::string(page.body.begin(), page.body.end()), html);
-        EXPECT_EQ(header(page, "Content-Type"), "text/html; charset=utf-8");
-        EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("default-src 'self'"));
-        EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("'wasm-unsafe-eval'"));
-        EXPECT_THAT(header(page, "Content-Security-Policy"), ::testing::Not(HasSubstr("unsafe-inline")));
+  const std::string html = "<!doctype html><title>x</title>";
+  const std::string script = "console.log(1)";
+  const std::string wasm("\0asm\1\0\0\0", 8);
+  auto htmlBytes = brotli(html);
+  auto scriptBytes = brotli(script);
+  auto wasmBytes = brotli(wasm);
+  const EmbeddedFile files[] = {
+      {"/index.html", htmlBytes, html.size()},
+      {"/assets/index-4f2a.js", scriptBytes, script.size()},
+      {"/assets/core-9c1e.wasm", wasmBytes, wasm.size()},
+  };
+  auto header = [](const PageResponse& response, std::string_view name) {
+    for (const auto& [key, value] : response.headers) {
+      if (key == name) return value;
     }
-    auto module = servePageRequest("lpr://app/assets/index-4f2a.js", files);
-    EXPECT_EQ(header(module, "Content-Type"), "text/javascript; charset=utf-8");
-    auto core = servePageRequest("lpr://app/assets/core-9c1e.wasm", files);
-    EXPECT_EQ(header(core, "Content-Type"), "application/wasm");
-    EXPECT_EQ(std::string(core.body.begin(), core.body.end()), wasm);
+    return std::string("(none)");
+  };
 
-    for (const char* address : {"lpr://app/missing.js", "lpr://app/assets/", "lpr://other/index.html",
-                                "https://app/index.html", "lpr://app/../index.html"}) {
-        EXPECT_EQ(servePageRequest(address, files).status, 404) << address;
-    }
+  for (const char* address : {"lpr://app/", "lpr://app/index.html", "lpr://app/index.html?x=1#top"}) {
+    auto page = servePageRequest(address, files);
+    EXPECT_EQ(page.status, 200) << address;
+    EXPECT_EQ(std::string(page.body.begin(), page.body.end()), html);
+    EXPECT_EQ(header(page, "Content-Type"), "text/html; charset=utf-8");
+    EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("default-src 'self'"));
+    EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("'wasm-unsafe-eval'"));
+    EXPECT_THAT(header(page, "Content-Security-Policy"), ::testing::Not(HasSubstr("unsafe-inline")));
+  }
+  auto module = servePageRequest("lpr://app/assets/index-4f2a.js", files);
+  EXPECT_EQ(header(module, "Content-Type"), "text/javascript; charset=utf-8");
+  auto core = servePageRequest("lpr://app/assets/core-9c1e.wasm", files);
+  EXPECT_EQ(header(core, "Content-Type"), "application/wasm");
+  EXPECT_EQ(std::string(core.body.begin(), core.body.end()), wasm);
+
+  for (const char* address : {"lpr://app/missing.js", "lpr://app/assets/", "lpr://other/index.html",
+                              "https://app/index.html", "lpr://app/../index.html"}) {
+    EXPECT_EQ(servePageRequest(address, files).status, 404) << address;
+  }
 }
 
 TEST(PageFiles, ContentTypesFollowTheExtension) {
-    EXPECT_EQ(contentTypeFor("/logo.png"), "image/png");
-    EXPECT_EQ(contentTypeFor("/assets/index-a1.css"), "text/css; charset=utf-8");
-    EXPECT_EQ(contentTypeFor("/assets/X.WASM"), "application/wasm");
-    EXPECT_EQ(contentTypeFor("/assets.d/noextension"), "application/octet-stream");
+  EXPECT_EQ(contentTypeFor("/logo.png"), "image/png");
+  EXPECT_EQ(contentTypeFor("/assets/index-a1.css"), "text/css; charset=utf-8");
+  EXPECT_EQ(contentTypeFor("/assets/X.WASM"), "application/wasm");
+  EXPECT_EQ(contentTypeFor("/assets.d/noextension"), "application/octet-stream");
 }
 
 }  // namespace

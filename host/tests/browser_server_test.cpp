@@ -30,12 +30,12 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
 std::vector<std::uint8_t> brotli(std::string_view text) {
-    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
-    std::size_t size = out.size();
-    BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                          reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
-    out.resize(size);
-    return out;
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
+  out.resize(size);
+  return out;
 }
 
 const std::string kIndex =
@@ -44,185 +44,183 @@ const std::string kIndex =
 const std::string kScript = "console.log('page');";
 
 struct Reply {
-    unsigned status = 0;
-    std::map<std::string, std::string> headers;
-    std::string body;
+  unsigned status = 0;
+  std::map<std::string, std::string> headers;
+  std::string body;
 };
 
 class BrowserServerTest : public ::testing::Test {
-protected:
-    std::vector<std::uint8_t> indexBytes = brotli(kIndex);
-    std::vector<std::uint8_t> scriptBytes = brotli(kScript);
-    std::vector<EmbeddedFile> files{{"/index.html", indexBytes, kIndex.size()},
-                                    {"/assets/index-abc.js", scriptBytes, kScript.size()}};
-    CommandTable commands;
-    std::unique_ptr<BrowserServer> server;
-    fs::path folder;
+ protected:
+  std::vector<std::uint8_t> indexBytes = brotli(kIndex);
+  std::vector<std::uint8_t> scriptBytes = brotli(kScript);
+  std::vector<EmbeddedFile> files{{"/index.html", indexBytes, kIndex.size()},
+                                  {"/assets/index-abc.js", scriptBytes, kScript.size()}};
+  CommandTable commands;
+  std::unique_ptr<BrowserServer> server;
+  fs::path folder;
 
-    void SetUp() override {
-        addFileCommands(commands);
-        server = std::make_unique<BrowserServer>(
-            BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true});
-        server->start();
-        folder = fs::temp_directory_path() / ("lpr-browser-server-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        server.reset();
-        fs::remove_all(folder);
-    }
+  void SetUp() override {
+    addFileCommands(commands);
+    server = std::make_unique<BrowserServer>(BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true});
+    server->start();
+    folder = fs::temp_directory_path() / ("lpr-browser-server-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+  }
+  void TearDown() override {
+    server.reset();
+    fs::remove_all(folder);
+  }
 
-    std::string host() const { return "127.0.0.1:" + std::to_string(server->port()); }
+  std::string host() const { return "127.0.0.1:" + std::to_string(server->port()); }
 
-    Reply send(http::verb method, std::string target, std::map<std::string, std::string> headers,
-               std::string body = {}) {
-        asio::io_context context;
-        asio::ip::tcp::socket socket(context);
-        socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});
-        http::request<http::string_body> request{method, target, 11};
-        if (!headers.count("Host")) request.set(http::field::host, host());
-        for (const auto& [name, value] : headers) request.set(name, value);
-        request.body() = std::move(body);
-        request.prepare_payload();
-        http::write(socket, request);
-        beast::flat_buffer buffer;
-        http::response<http::string_body> response;
-        http::read(socket, buffer, response);
-        Reply reply{response.result_int(), {}, response.body()};
-        for (const auto& field : response) reply.headers[std::string(field.name_string())] = std::string(field.value());
-        return reply;
-    }
+  Reply send(http::verb method, std::string target, std::map<std::string, std::string> headers, std::string body = {}) {
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context);
+    socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});
+    http::request<http::string_body> request{method, target, 11};
+    if (!headers.count("Host")) request.set(http::field::host, host());
+    for (const auto& [name, value] : headers) request.set(name, value);
+    request.body() = std::move(body);
+    request.prepare_payload();
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    Reply reply{response.result_int(), {}, response.body()};
+    for (const auto& field : response) reply.headers[std::string(field.name_string())] = std::string(field.value());
+    return reply;
+  }
 
-    // A bridge call as the page makes it, with any header replaced.
-    Reply call(const std::string& json, std::map<std::string, std::string> replaced = {}) {
-        std::map<std::string, std::string> headers{{"Origin", server->origin()},
-                                                   {std::string(secretHeader), server->secret()},
-                                                   {"Content-Type", "application/json"}};
-        for (auto& [name, value] : replaced) headers[name] = value;
-        return send(http::verb::post, std::string(bridgeCallPath), headers, json);
-    }
+  // A bridge call as the page makes it, with any header replaced.
+  Reply call(const std::string& json, std::map<std::string, std::string> replaced = {}) {
+    std::map<std::string, std::string> headers{{"Origin", server->origin()},
+                                               {std::string(secretHeader), server->secret()},
+                                               {"Content-Type", "application/json"}};
+    for (auto& [name, value] : replaced) headers[name] = value;
+    return send(http::verb::post, std::string(bridgeCallPath), headers, json);
+  }
 
-    std::string writeCall(const fs::path& path) {
-        return R"({"command":"write_file_text","args":{"path":")" + path.string() + R"(","contents":"a\r\n"}})";
-    }
+  std::string writeCall(const fs::path& path) {
+    return R"({"command":"write_file_text","args":{"path":")" + path.string() + R"(","contents":"a\r\n"}})";
+  }
 };
 
 TEST_F(BrowserServerTest, ServesThePageWithTheHostScriptsAheadOfItsOwn) {
-    Reply index = send(http::verb::get, "/index.html", {});
-    EXPECT_EQ(index.status, 200u);
-    EXPECT_EQ(index.headers["Content-Type"], "text/html; charset=utf-8");
-    const auto bridge = index.body.find("<script src=\"/lpr-host/bridge.js\"></script>");
-    const auto link = index.body.find("<script src=\"/lpr-host/page-scripts.js\"></script>");
-    const auto page = index.body.find("<script type=\"module\"");
-    ASSERT_NE(bridge, std::string::npos) << index.body;
-    EXPECT_LT(bridge, link);
-    EXPECT_LT(link, page);
+  Reply index = send(http::verb::get, "/index.html", {});
+  EXPECT_EQ(index.status, 200u);
+  EXPECT_EQ(index.headers["Content-Type"], "text/html; charset=utf-8");
+  const auto bridge = index.body.find("<script src=\"/lpr-host/bridge.js\"></script>");
+  const auto link = index.body.find("<script src=\"/lpr-host/page-scripts.js\"></script>");
+  const auto page = index.body.find("<script type=\"module\"");
+  ASSERT_NE(bridge, std::string::npos) << index.body;
+  EXPECT_LT(bridge, link);
+  EXPECT_LT(link, page);
 
-    EXPECT_EQ(send(http::verb::get, "/", {}).body, index.body);
-    EXPECT_THAT(send(http::verb::get, "/lpr-host/bridge.js", {}).body, HasSubstr("lprHost"));
-    EXPECT_THAT(send(http::verb::get, "/lpr-host/page-scripts.js", {}).body, HasSubstr("window.linkScript = 1;"));
+  EXPECT_EQ(send(http::verb::get, "/", {}).body, index.body);
+  EXPECT_THAT(send(http::verb::get, "/lpr-host/bridge.js", {}).body, HasSubstr("lprHost"));
+  EXPECT_THAT(send(http::verb::get, "/lpr-host/page-scripts.js", {}).body, HasSubstr("window.linkScript = 1;"));
 }
 
 TEST_F(BrowserServerTest, EveryAnswerCarriesTheSecurityHeaders) {
-    for (const std::string target : {"/index.html", "/assets/index-abc.js", "/missing.js", "/lpr-host/bridge.js"}) {
-        Reply reply = send(http::verb::get, target, {});
-        EXPECT_EQ(reply.headers["Content-Security-Policy"], pageContentSecurityPolicy) << target;
-        EXPECT_EQ(reply.headers["X-Content-Type-Options"], "nosniff") << target;
-        EXPECT_EQ(reply.headers["Cache-Control"], "no-store") << target;
-    }
+  for (const std::string target : {"/index.html", "/assets/index-abc.js", "/missing.js", "/lpr-host/bridge.js"}) {
+    Reply reply = send(http::verb::get, target, {});
+    EXPECT_EQ(reply.headers["Content-Security-Policy"], pageContentSecurityPolicy) << target;
+    EXPECT_EQ(reply.headers["X-Content-Type-Options"], "nosniff") << target;
+    EXPECT_EQ(reply.headers["Cache-Control"], "no-store") << target;
+  }
 }
 
 TEST_F(BrowserServerTest, FilesGoCompressedToBrowsersThatTakeBrotliAndWholeToOthers) {
-    Reply compressed = send(http::verb::get, "/assets/index-abc.js", {{"Accept-Encoding", "gzip, deflate, br"}});
-    EXPECT_EQ(compressed.headers["Content-Encoding"], "br");
-    EXPECT_EQ(compressed.headers["Content-Type"], "text/javascript; charset=utf-8");
-    EXPECT_EQ(std::vector<std::uint8_t>(compressed.body.begin(), compressed.body.end()), scriptBytes);
-    Reply whole = send(http::verb::get, "/assets/index-abc.js?v=1", {{"Accept-Encoding", "gzip, brx"}});
-    EXPECT_EQ(whole.headers.count("Content-Encoding"), 0u);
-    EXPECT_EQ(whole.body, kScript);
+  Reply compressed = send(http::verb::get, "/assets/index-abc.js", {{"Accept-Encoding", "gzip, deflate, br"}});
+  EXPECT_EQ(compressed.headers["Content-Encoding"], "br");
+  EXPECT_EQ(compressed.headers["Content-Type"], "text/javascript; charset=utf-8");
+  EXPECT_EQ(std::vector<std::uint8_t>(compressed.body.begin(), compressed.body.end()), scriptBytes);
+  Reply whole = send(http::verb::get, "/assets/index-abc.js?v=1", {{"Accept-Encoding", "gzip, brx"}});
+  EXPECT_EQ(whole.headers.count("Content-Encoding"), 0u);
+  EXPECT_EQ(whole.body, kScript);
 }
 
 TEST_F(BrowserServerTest, PathsOutsideTheTableAndOtherMethodsAreRefused) {
-    for (const std::string target : {"/etc/passwd", "/../index.html", "/assets/", "/index.html/", "/%69ndex.html"}) {
-        EXPECT_EQ(send(http::verb::get, target, {}).status, 404u) << target;
-    }
-    EXPECT_EQ(send(http::verb::put, "/index.html", {}).status, 405u);
-    EXPECT_EQ(send(http::verb::options, std::string(bridgeCallPath), {{"Origin", "http://evil.example"}}).status, 405u);
+  for (const std::string target : {"/etc/passwd", "/../index.html", "/assets/", "/index.html/", "/%69ndex.html"}) {
+    EXPECT_EQ(send(http::verb::get, target, {}).status, 404u) << target;
+  }
+  EXPECT_EQ(send(http::verb::put, "/index.html", {}).status, 405u);
+  EXPECT_EQ(send(http::verb::options, std::string(bridgeCallPath), {{"Origin", "http://evil.example"}}).status, 405u);
 }
 
 TEST_F(BrowserServerTest, BridgeRunsTheCallsOfThePageItself) {
-    const fs::path target = folder / "salida ñ.csv";
-    const Reply saved = call(writeCall(target));
-    EXPECT_EQ(saved.status, 200u) << saved.body;
-    EXPECT_EQ(saved.body, "null");
-    ASSERT_TRUE(fs::exists(target));
+  const fs::path target = folder / "salida ñ.csv";
+  const Reply saved = call(writeCall(target));
+  EXPECT_EQ(saved.status, 200u) << saved.body;
+  EXPECT_EQ(saved.body, "null");
+  ASSERT_TRUE(fs::exists(target));
 
-    Reply read = call(R"({"command":"read_file_bytes","args":{"path":")" + target.string() + R"("}})");
-    EXPECT_EQ(read.status, 200u);
-    EXPECT_EQ(read.headers["Content-Type"], "application/octet-stream");
-    EXPECT_EQ(read.body, "a\r\n");
+  Reply read = call(R"({"command":"read_file_bytes","args":{"path":")" + target.string() + R"("}})");
+  EXPECT_EQ(read.status, 200u);
+  EXPECT_EQ(read.headers["Content-Type"], "application/octet-stream");
+  EXPECT_EQ(read.body, "a\r\n");
 
-    Reply failed = call(R"({"command":"read_file_bytes","args":{"path":")" + (folder / "no").string() + R"("}})");
-    EXPECT_EQ(failed.status, 422u);
-    EXPECT_EQ(failed.headers["Content-Type"], "text/plain; charset=utf-8");
-    EXPECT_THAT(failed.body, HasSubstr("No se pudo leer el archivo: "));
-    EXPECT_THAT(failed.body, HasSubstr("(os error 2)"));
+  Reply failed = call(R"({"command":"read_file_bytes","args":{"path":")" + (folder / "no").string() + R"("}})");
+  EXPECT_EQ(failed.status, 422u);
+  EXPECT_EQ(failed.headers["Content-Type"], "text/plain; charset=utf-8");
+  EXPECT_THAT(failed.body, HasSubstr("No se pudo leer el archivo: "));
+  EXPECT_THAT(failed.body, HasSubstr("(os error 2)"));
 }
 
 TEST_F(BrowserServerTest, BridgeCallsThatBreakARuleAreRefusedAndTouchNoFile) {
-    std::string wrongSecret = server->secret();
-    wrongSecret.back() = wrongSecret.back() == '0' ? '1' : '0';
-    const std::vector<std::pair<std::string, std::map<std::string, std::string>>> cases = {
-        {"no secret", {{std::string(secretHeader), ""}}},
-        {"wrong secret", {{std::string(secretHeader), wrongSecret}}},
-        {"secret cut short", {{std::string(secretHeader), server->secret().substr(0, 63)}}},
-        {"secret with more", {{std::string(secretHeader), server->secret() + "0"}}},
-        {"foreign origin", {{"Origin", "http://evil.example"}}},
-        {"other port", {{"Origin", "http://127.0.0.1:1"}}},
-        {"no origin", {{"Origin", ""}}},
-        {"foreign host", {{"Host", "evil.example:" + std::to_string(server->port())}}},
-        {"localhost by name", {{"Host", "localhost:" + std::to_string(server->port())}}},
-    };
-    for (const auto& [label, headers] : cases) {
-        const fs::path target = folder / (label + ".csv");
-        const Reply reply = call(writeCall(target), headers);
-        EXPECT_EQ(reply.status, 403u) << label;
-        EXPECT_FALSE(fs::exists(target)) << label;
-    }
-    EXPECT_EQ(send(http::verb::get, "/index.html", {{"Host", "evil.example"}}).status, 403u);
+  std::string wrongSecret = server->secret();
+  wrongSecret.back() = wrongSecret.back() == '0' ? '1' : '0';
+  const std::vector<std::pair<std::string, std::map<std::string, std::string>>> cases = {
+      {"no secret", {{std::string(secretHeader), ""}}},
+      {"wrong secret", {{std::string(secretHeader), wrongSecret}}},
+      {"secret cut short", {{std::string(secretHeader), server->secret().substr(0, 63)}}},
+      {"secret with more", {{std::string(secretHeader), server->secret() + "0"}}},
+      {"foreign origin", {{"Origin", "http://evil.example"}}},
+      {"other port", {{"Origin", "http://127.0.0.1:1"}}},
+      {"no origin", {{"Origin", ""}}},
+      {"foreign host", {{"Host", "evil.example:" + std::to_string(server->port())}}},
+      {"localhost by name", {{"Host", "localhost:" + std::to_string(server->port())}}},
+  };
+  for (const auto& [label, headers] : cases) {
+    const fs::path target = folder / (label + ".csv");
+    const Reply reply = call(writeCall(target), headers);
+    EXPECT_EQ(reply.status, 403u) << label;
+    EXPECT_FALSE(fs::exists(target)) << label;
+  }
+  EXPECT_EQ(send(http::verb::get, "/index.html", {{"Host", "evil.example"}}).status, 403u);
 }
 
 TEST_F(BrowserServerTest, RepeatedRuleHeadersAreRefused) {
-    const fs::path target = folder / "repeated.csv";
-    for (const std::string& name : {std::string("Origin"), std::string(secretHeader), std::string("Host")}) {
-        asio::io_context context;
-        asio::ip::tcp::socket socket(context);
-        socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});
-        http::request<http::string_body> request{http::verb::post, std::string(bridgeCallPath), 11};
-        request.set(http::field::host, host());
-        request.set("Origin", server->origin());
-        request.set(std::string(secretHeader), server->secret());
-        request.insert(name, name == "Host" ? host() : name == "Origin" ? server->origin() : server->secret());
-        request.body() = writeCall(target);
-        request.prepare_payload();
-        http::write(socket, request);
-        beast::flat_buffer buffer;
-        http::response<http::string_body> response;
-        http::read(socket, buffer, response);
-        EXPECT_EQ(response.result_int(), 403u) << name;
-    }
-    EXPECT_FALSE(fs::exists(target));
+  const fs::path target = folder / "repeated.csv";
+  for (const std::string& name : {std::string("Origin"), std::string(secretHeader), std::string("Host")}) {
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context);
+    socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});
+    http::request<http::string_body> request{http::verb::post, std::string(bridgeCallPath), 11};
+    request.set(http::field::host, host());
+    request.set("Origin", server->origin());
+    request.set(std::string(secretHeader), server->secret());
+    request.insert(name, name == "Host" ? host() : name == "Origin" ? server->origin() : server->secret());
+    request.body() = writeCall(target);
+    request.prepare_payload();
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    EXPECT_EQ(response.result_int(), 403u) << name;
+  }
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(BridgeSecret, IsFreshFullLengthHexAndComparedWhole) {
-    const std::string first = makeBridgeSecret();
-    EXPECT_EQ(first.size(), 64u);
-    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_NE(first, makeBridgeSecret());
-    EXPECT_TRUE(sameSecret(first, first));
-    EXPECT_FALSE(sameSecret("", first));
-    EXPECT_FALSE(sameSecret(first.substr(1), first));
-    EXPECT_FALSE(sameSecret(first + "a", first));
+  const std::string first = makeBridgeSecret();
+  EXPECT_EQ(first.size(), 64u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(first, makeBridgeSecret());
+  EXPECT_TRUE(sameSecret(first, first));
+  EXPECT_FALSE(sameSecret("", first));
+  EXPECT_FALSE(sameSecret(first.substr(1), first));
+  EXPECT_FALSE(sameSecret(first + "a", first));
 }
 
 }  // namespace

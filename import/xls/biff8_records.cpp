@@ -125,7 +125,8 @@ void ContinuedReader::readCharacters(std::uint32_t count, bool highByte, std::st
     const std::size_t here = std::min<std::size_t>(count, available() / width);
     if (here == 0) throwShortRecord();  // a UTF-16 unit cut in half by the record boundary
     if (highByte) {
-      for (std::size_t i = 0; i < here; ++i) appender.append(static_cast<char16_t>(readLittle16(data, position_ + 2 * i)));
+      for (std::size_t i = 0; i < here; ++i)
+        appender.append(static_cast<char16_t>(readLittle16(data, position_ + 2 * i)));
     } else {
       for (std::size_t i = 0; i < here; ++i) appender.append(data[position_ + i]);
     }

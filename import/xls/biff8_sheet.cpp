@@ -30,8 +30,16 @@ constexpr std::uint8_t kFormulaEmptyString = 3;
 
 bool isCellRecord(std::uint16_t id) {
   switch (id) {
-    case kLabelSst: case kLabel: case kRString: case kNumber: case kRk:
-    case kMulRk: case kBlank: case kMulBlank: case kBoolErr: case kFormula:
+    case kLabelSst:
+    case kLabel:
+    case kRString:
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kBlank:
+    case kMulBlank:
+    case kBoolErr:
+    case kFormula:
       return true;
     default:
       return false;
@@ -107,7 +115,8 @@ class SheetReader {
         const std::size_t count = (data.size() - 6) / kRkCellSize;
         for (std::size_t i = 0; i < count; ++i) {
           const std::size_t offset = 4 + i * kRkCellSize;
-          setNumber(row, column + static_cast<std::uint32_t>(i), readLittle16(data, offset), decodeRk(readLittle32(data, offset + 2)));
+          setNumber(row, column + static_cast<std::uint32_t>(i), readLittle16(data, offset),
+                    decodeRk(readLittle32(data, offset + 2)));
         }
         break;
       }

@@ -14,8 +14,8 @@
 namespace lpr::biff8 {
 namespace {
 
-constexpr std::uint8_t kSheetStateMask = 0x03;  // hsState: 0 visible, 1 hidden, 2 very hidden
-constexpr std::size_t kXfFormatOffset = 2;      // XF: ifnt (2), ifmt (2), ...
+constexpr std::uint8_t kSheetStateMask = 0x03;    // hsState: 0 visible, 1 hidden, 2 very hidden
+constexpr std::size_t kXfFormatOffset = 2;        // XF: ifnt (2), ifmt (2), ...
 constexpr std::size_t kSmallestSharedString = 3;  // cch (2) and option byte (1)
 
 void readSharedStrings(RecordReader& reader, WorkbookGlobals& globals) {
@@ -59,7 +59,7 @@ WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
   }
 
   WorkbookGlobals globals;
-  std::vector<std::uint16_t> styleFormats;                  // by XF index
+  std::vector<std::uint16_t> styleFormats;  // by XF index
   // By FORMAT id: -1 no FORMAT record, 0 a code without date parts, 1 a date code.
   std::vector<std::int8_t> formatIsDate(std::size_t{1} << 16, -1);
   while (reader.next() && reader.id() != kEof) {

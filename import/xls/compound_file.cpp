@@ -114,7 +114,8 @@ CompoundFile::CompoundFile(std::span<const std::uint8_t> bytes) : bytes_(bytes) 
     for (std::uint32_t s = firstMiniFatSector; s != kEndOfChain; s = walker.next(s)) {
       walker.enter(s);
       std::span<const std::uint8_t> data = sector(s);
-      for (std::size_t offset = 0; offset + 4 <= data.size(); offset += 4) miniFat_.push_back(readLittle32(data, offset));
+      for (std::size_t offset = 0; offset + 4 <= data.size(); offset += 4)
+        miniFat_.push_back(readLittle32(data, offset));
     }
   }
   collectRootChildren();
@@ -177,7 +178,8 @@ void CompoundFile::readDirectory(std::uint32_t firstDirectorySector) {
       Entry entry;
       const std::uint16_t nameBytes = readLittle16(raw, 64);  // includes the terminating NUL
       if (nameBytes >= 2 && nameBytes <= 64 && nameBytes % 2 == 0) {
-        for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i) entry.name.push_back(static_cast<char16_t>(readLittle16(raw, 2 * i)));
+        for (std::size_t i = 0; i + 1 < nameBytes / 2u; ++i)
+          entry.name.push_back(static_cast<char16_t>(readLittle16(raw, 2 * i)));
       }
       entry.type = raw[66];
       entry.left = readLittle32(raw, 68);

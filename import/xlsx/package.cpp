@@ -30,7 +30,7 @@ const Relationship* findRelationshipByType(const std::vector<Relationship>& rela
 
 std::string resolvePartName(std::string_view folder, std::string_view target) {
   std::string joined = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
-                                                                 : std::string(folder) + std::string(target);
+                                                                : std::string(folder) + std::string(target);
   std::vector<std::string_view> segments;
   std::string_view rest = joined;
   while (true) {

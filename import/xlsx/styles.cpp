@@ -48,7 +48,8 @@ struct StylesHandler {
     for (std::size_t i = 0; i < cellFormatIds.size(); ++i) {
       const std::uint64_t id = cellFormatIds[i];
       const auto custom = customFormatIsDate.find(id);
-      out[i] = custom != customFormatIsDate.end() ? custom->second : (id < 1000 && isBuiltinDateFormat(static_cast<int>(id)));
+      out[i] = custom != customFormatIsDate.end() ? custom->second
+                                                  : (id < 1000 && isBuiltinDateFormat(static_cast<int>(id)));
     }
     return out;
   }

@@ -51,8 +51,7 @@ std::optional<CellRange> parseRange(std::string_view ref) {
   if (!parseCellReference(ref.substr(0, colon), range.firstRow, range.firstColumn)) return std::nullopt;
   range.lastRow = range.firstRow;
   range.lastColumn = range.firstColumn;
-  if (colon != std::string_view::npos &&
-      !parseCellReference(ref.substr(colon + 1), range.lastRow, range.lastColumn)) {
+  if (colon != std::string_view::npos && !parseCellReference(ref.substr(colon + 1), range.lastRow, range.lastColumn)) {
     return std::nullopt;
   }
   if (range.lastRow < range.firstRow) std::swap(range.lastRow, range.firstRow);
@@ -108,7 +107,8 @@ CellType cellTypeOf(std::string_view t) {
 // rich text). Cells without r follow their left neighbour; rows without r
 // follow the row before.
 struct SheetHandler {
-  SheetHandler(const SharedStrings& sharedStrings, const std::vector<bool>& dateStyleFlags, const SheetSettings& sheetSettings)
+  SheetHandler(const SharedStrings& sharedStrings, const std::vector<bool>& dateStyleFlags,
+               const SheetSettings& sheetSettings)
       : strings(sharedStrings), dateStyles(dateStyleFlags), settings(sheetSettings) {}
 
   const SharedStrings& strings;
@@ -131,7 +131,7 @@ struct SheetHandler {
   bool cellIsDate = false;
   bool hasValue = false;
   bool hasInline = false;
-  std::string value;          // <v> text
+  std::string value;             // <v> text
   RichTextCollector inlineText;  // <is> text
   bool inValue = false;
 

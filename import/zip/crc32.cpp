@@ -42,10 +42,11 @@ std::uint32_t updateCrc32(std::uint32_t crc, std::span<const std::uint8_t> bytes
     const std::uint32_t b = load32(p + 4);
     const std::uint32_t c = load32(p + 8);
     const std::uint32_t d = load32(p + 12);
-    crc = kTables[15][a & 0xFFu] ^ kTables[14][(a >> 8) & 0xFFu] ^ kTables[13][(a >> 16) & 0xFFu] ^ kTables[12][a >> 24] ^
-          kTables[11][b & 0xFFu] ^ kTables[10][(b >> 8) & 0xFFu] ^ kTables[9][(b >> 16) & 0xFFu] ^ kTables[8][b >> 24] ^
-          kTables[7][c & 0xFFu] ^ kTables[6][(c >> 8) & 0xFFu] ^ kTables[5][(c >> 16) & 0xFFu] ^ kTables[4][c >> 24] ^
-          kTables[3][d & 0xFFu] ^ kTables[2][(d >> 8) & 0xFFu] ^ kTables[1][(d >> 16) & 0xFFu] ^ kTables[0][d >> 24];
+    crc = kTables[15][a & 0xFFu] ^ kTables[14][(a >> 8) & 0xFFu] ^ kTables[13][(a >> 16) & 0xFFu] ^
+          kTables[12][a >> 24] ^ kTables[11][b & 0xFFu] ^ kTables[10][(b >> 8) & 0xFFu] ^
+          kTables[9][(b >> 16) & 0xFFu] ^ kTables[8][b >> 24] ^ kTables[7][c & 0xFFu] ^ kTables[6][(c >> 8) & 0xFFu] ^
+          kTables[5][(c >> 16) & 0xFFu] ^ kTables[4][c >> 24] ^ kTables[3][d & 0xFFu] ^ kTables[2][(d >> 8) & 0xFFu] ^
+          kTables[1][(d >> 16) & 0xFFu] ^ kTables[0][d >> 24];
     p += kSlices;
     n -= kSlices;
   }

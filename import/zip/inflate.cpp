@@ -65,11 +65,11 @@ constexpr std::uint64_t lowBits(std::uint64_t bits, unsigned count) { return bit
 
 // RFC 1951, 3.2.5: length codes 257-285 and distance codes 0-29.
 constexpr std::array<std::uint16_t, 29> kLengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                                     31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+                                                    31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<std::uint8_t, 29> kLengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<std::uint16_t, 30> kDistanceBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                      33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+constexpr std::array<std::uint16_t, 30> kDistanceBase{1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                                      33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, 30> kDistanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
@@ -89,9 +89,11 @@ SymbolEntries makeSymbolEntries() {
   SymbolEntries s;
   for (unsigned i = 0; i < 256; ++i) s.litlen[i] = makeEntry(i, 0, kLiteral, 0);
   s.litlen[kEndOfBlockSymbol] = makeEntry(0, 0, kEndOfBlock, 0);
-  for (unsigned i = 0; i < kLengthBase.size(); ++i) s.litlen[257 + i] = makeEntry(kLengthBase[i], kLengthExtra[i], kValue, 0);
+  for (unsigned i = 0; i < kLengthBase.size(); ++i)
+    s.litlen[257 + i] = makeEntry(kLengthBase[i], kLengthExtra[i], kValue, 0);
   s.litlen[286] = s.litlen[287] = makeEntry(0, 0, kInvalid, 0);
-  for (unsigned i = 0; i < kDistanceBase.size(); ++i) s.distance[i] = makeEntry(kDistanceBase[i], kDistanceExtra[i], kValue, 0);
+  for (unsigned i = 0; i < kDistanceBase.size(); ++i)
+    s.distance[i] = makeEntry(kDistanceBase[i], kDistanceExtra[i], kValue, 0);
   s.distance[30] = s.distance[31] = makeEntry(0, 0, kInvalid, 0);
   for (unsigned i = 0; i < kPrecodeSymbols; ++i) s.precode[i] = makeEntry(i, 0, kLiteral, 0);
   return s;
@@ -193,7 +195,8 @@ bool buildTable(std::uint32_t* table, std::size_t tableSize, unsigned tableBits,
         currentPrefix = prefix;
       }
       const std::uint32_t e = entries[symbol] | (length - tableBits);
-      for (std::size_t j = reversed >> tableBits; j < (std::size_t{1} << subtableBits); j += std::size_t{1} << (length - tableBits)) {
+      for (std::size_t j = reversed >> tableBits; j < (std::size_t{1} << subtableBits);
+           j += std::size_t{1} << (length - tableBits)) {
         table[subtableStart + j] = e;
       }
     }
@@ -422,7 +425,8 @@ struct Inflater::State {
   std::uint8_t* decodeHuffman(std::uint8_t* out, std::uint8_t* const outEnd, const std::uint8_t* const lowest) {
     if (pendingLength > 0) {
       if (pendingDistance > static_cast<std::size_t>(out - lowest)) fail("invalid distance too far back");
-      const auto n = static_cast<unsigned>(std::min<std::size_t>(pendingLength, static_cast<std::size_t>(outEnd - out)));
+      const auto n =
+          static_cast<unsigned>(std::min<std::size_t>(pendingLength, static_cast<std::size_t>(outEnd - out)));
       out = copyMatchCareful(out, n, pendingDistance);
       pendingLength -= n;
       if (pendingLength > 0) return out;
@@ -557,7 +561,8 @@ struct Inflater::State {
           readBlockHeader();
           break;
         case Phase::Stored: {
-          const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(storedRemaining, static_cast<std::size_t>(outEnd - out)));
+          const auto n = static_cast<std::uint32_t>(
+              std::min<std::size_t>(storedRemaining, static_cast<std::size_t>(outEnd - out)));
           if (static_cast<std::size_t>(inEnd - in) < n) fail("truncated stream");
           if (n > 0) std::memcpy(out, in, n);
           in += n;

@@ -133,7 +133,8 @@ ZipArchive::ZipArchive(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
   const std::uint8_t* p = bytes.data() + location.offset;
   const std::uint8_t* const end = p + location.size;
   // Every record takes at least 46 bytes, so the count cannot outgrow the file.
-  entries_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(location.count, location.size / kCentralHeaderSize)));
+  entries_.reserve(
+      static_cast<std::size_t>(std::min<std::uint64_t>(location.count, location.size / kCentralHeaderSize)));
   while (static_cast<std::size_t>(end - p) >= kCentralHeaderSize && readLittle32(p) == kCentralHeaderSignature) {
     const std::size_t nameSize = readLittle16(p + 28);
     const std::size_t extraSize = readLittle16(p + 30);
@@ -167,11 +168,13 @@ const ZipEntry* ZipArchive::find(std::string_view name) const {
 
 std::span<const std::uint8_t> ZipArchive::compressedData(const ZipEntry& entry) const {
   if (entry.flags & kFlagEncrypted) throw ReaderError(ReaderErrorKind::Encrypted);
-  if (entry.method != kMethodStored && entry.method != kMethodDeflated) throw ReaderError(ReaderErrorKind::CompressionUnsupported);
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated)
+    throw ReaderError(ReaderErrorKind::CompressionUnsupported);
   if (!fits(bytes_, entry.localHeaderOffset, kLocalHeaderSize)) damaged();
   const std::uint8_t* header = bytes_.data() + entry.localHeaderOffset;
   if (readLittle32(header) != kLocalHeaderSignature) damaged();
-  const std::uint64_t dataOffset = entry.localHeaderOffset + kLocalHeaderSize + readLittle16(header + 26) + readLittle16(header + 28);
+  const std::uint64_t dataOffset =
+      entry.localHeaderOffset + kLocalHeaderSize + readLittle16(header + 26) + readLittle16(header + 28);
   if (!fits(bytes_, dataOffset, entry.compressedSize)) damaged();
   if (entry.method == kMethodStored && entry.compressedSize != entry.uncompressedSize) damaged();
   if (entry.method == kMethodDeflated && entry.uncompressedSize > kRatioFreeSize &&

@@ -8,8 +8,8 @@ export function Footer() {
       </span>
       <span>Ctrl/⌘+O importar · Ctrl/⌘+N añadir · Ctrl/⌘+S exportar</span>
       <div class="footer-keys">
-        Ctrl/⌘+Z deshacer · Ctrl/⌘+Y rehacer · Ctrl/⌘+C copiar · Ctrl/⌘+X cortar · Ctrl/⌘+V pegar filas ·
-        F8 siguiente aviso · Mayús al soltar un archivo: añadir sus filas
+        Ctrl/⌘+Z deshacer · Ctrl/⌘+Y rehacer · Ctrl/⌘+C copiar · Ctrl/⌘+X cortar · Ctrl/⌘+V pegar filas · F8 siguiente
+        aviso · Mayús al soltar un archivo: añadir sus filas
       </div>
     </footer>
   );

@@ -47,13 +47,28 @@ export function Toolbar({ list, onDates }: ToolbarProps) {
         </button>
       </span>
       <span class="toolbar-group">
-        <button type="button" disabled={!hasSelection} title="Marcar activas las filas seleccionadas" onClick={() => setStatus(0)}>
+        <button
+          type="button"
+          disabled={!hasSelection}
+          title="Marcar activas las filas seleccionadas"
+          onClick={() => setStatus(0)}
+        >
           Activar
         </button>
-        <button type="button" disabled={!hasSelection} title="Marcar inactivas las filas seleccionadas" onClick={() => setStatus(1)}>
+        <button
+          type="button"
+          disabled={!hasSelection}
+          title="Marcar inactivas las filas seleccionadas"
+          onClick={() => setStatus(1)}
+        >
           Desactivar
         </button>
-        <button type="button" disabled={!hasSelection} title="Cambiar el inicio o el fin de las filas seleccionadas" onClick={onDates}>
+        <button
+          type="button"
+          disabled={!hasSelection}
+          title="Cambiar el inicio o el fin de las filas seleccionadas"
+          onClick={onDates}
+        >
           Fechas…
         </button>
       </span>

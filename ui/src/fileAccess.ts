@@ -34,10 +34,7 @@ export function pickFileInBrowser(): Promise<PickedFile | null> {
         resolve(null);
         return;
       }
-      file.arrayBuffer().then(
-        (content) => resolve({ name: file.name, buffer: new Uint8Array(content) }),
-        reject,
-      );
+      file.arrayBuffer().then((content) => resolve({ name: file.name, buffer: new Uint8Array(content) }), reject);
     });
     input.addEventListener('cancel', () => resolve(null));
     input.click();

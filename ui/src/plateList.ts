@@ -54,23 +54,57 @@ class EmptyListState implements ListState {
   draggingNow = false;
   message: { type: MessageType | ''; text: string } = { type: '', text: '' };
 
-  rowCount() { return 0; }
-  selectedCount() { return 0; }
-  search() { return this.searchText; }
-  fileName() { return null; }
-  dirty() { return false; }
-  dragging() { return this.draggingNow; }
-  messageType() { return this.message.type; }
-  messageText() { return this.message.text; }
-  activeCount() { return 0; }
-  visibleCount() { return 0; }
-  allVisibleSelected() { return false; }
-  canUndo() { return false; }
-  canRedo() { return false; }
-  onlyWithIssues() { return false; }
-  sortColumn() { return ''; }
-  sortDescending() { return false; }
-  issueRowCount() { return 0; }
+  rowCount() {
+    return 0;
+  }
+  selectedCount() {
+    return 0;
+  }
+  search() {
+    return this.searchText;
+  }
+  fileName() {
+    return null;
+  }
+  dirty() {
+    return false;
+  }
+  dragging() {
+    return this.draggingNow;
+  }
+  messageType() {
+    return this.message.type;
+  }
+  messageText() {
+    return this.message.text;
+  }
+  activeCount() {
+    return 0;
+  }
+  visibleCount() {
+    return 0;
+  }
+  allVisibleSelected() {
+    return false;
+  }
+  canUndo() {
+    return false;
+  }
+  canRedo() {
+    return false;
+  }
+  onlyWithIssues() {
+    return false;
+  }
+  sortColumn() {
+    return '';
+  }
+  sortDescending() {
+    return false;
+  }
+  issueRowCount() {
+    return 0;
+  }
 }
 
 export class PlateList {
@@ -228,19 +262,31 @@ export class PlateList {
     }
   }
 
-  addRow(): void { this.run((s) => s.addRow()); }
+  addRow(): void {
+    this.run((s) => s.addRow());
+  }
   /** `typingSession` names one focus of one field: its edits make one history step. */
   updateRow(id: string, changes: RowChanges, typingSession = 0): void {
     this.run((s) => s.updateRow(id, changes, typingSession));
   }
-  undo(): void { this.run((s) => s.undo()); }
-  redo(): void { this.run((s) => s.redo()); }
-  setSelectedStatus(status: string): void { this.run((s) => s.setSelectedStatus(status)); }
+  undo(): void {
+    this.run((s) => s.undo());
+  }
+  redo(): void {
+    this.run((s) => s.redo());
+  }
+  setSelectedStatus(status: string): void {
+    this.run((s) => s.setSelectedStatus(status));
+  }
   setSelectedDates(start: string | null, end: string | null): void {
     this.run((s) => s.setSelectedDates(start, end));
   }
-  sortBy(column: string, descending: boolean): void { this.run((s) => s.sortBy(column, descending)); }
-  setOnlyWithIssues(only: boolean): void { this.run((s) => s.setOnlyWithIssues(only)); }
+  sortBy(column: string, descending: boolean): void {
+    this.run((s) => s.sortBy(column, descending));
+  }
+  setOnlyWithIssues(only: boolean): void {
+    this.run((s) => s.setOnlyWithIssues(only));
+  }
   /** The selected rows as tab-separated text ("" without a selection); with `cut` they are deleted too. */
   copySelected(cut: boolean): string {
     if (!this.pageState || this.pageState.selectedCount() === 0) return '';
@@ -249,16 +295,36 @@ export class PlateList {
     return text;
   }
   /** Appends the plate rows found in pasted text; the banner says how many. */
-  paste(text: string): void { this.run((s) => void s.paste(text)); }
-  duplicateRow(id: string): void { this.run((s) => s.duplicateRow(id)); }
-  duplicateFirstSelected(): void { this.run((s) => s.duplicateFirstSelected()); }
-  deleteRow(id: string): void { this.run((s) => s.deleteRow(id)); }
-  deleteSelected(): void { this.run((s) => s.deleteSelected()); }
-  toggleRow(id: string): void { this.run((s) => s.toggleRow(id)); }
-  toggleAll(tick: boolean): void { this.run((s) => s.toggleAll(tick)); }
-  newList(confirm: (question: string) => boolean): void { this.run((s) => s.newList(confirm)); }
-  markExported(): void { this.run((s) => s.markExported()); }
-  showMessage(type: MessageType, text: string): void { this.run((s) => s.showMessage(type, text)); }
+  paste(text: string): void {
+    this.run((s) => void s.paste(text));
+  }
+  duplicateRow(id: string): void {
+    this.run((s) => s.duplicateRow(id));
+  }
+  duplicateFirstSelected(): void {
+    this.run((s) => s.duplicateFirstSelected());
+  }
+  deleteRow(id: string): void {
+    this.run((s) => s.deleteRow(id));
+  }
+  deleteSelected(): void {
+    this.run((s) => s.deleteSelected());
+  }
+  toggleRow(id: string): void {
+    this.run((s) => s.toggleRow(id));
+  }
+  toggleAll(tick: boolean): void {
+    this.run((s) => s.toggleAll(tick));
+  }
+  newList(confirm: (question: string) => boolean): void {
+    this.run((s) => s.newList(confirm));
+  }
+  markExported(): void {
+    this.run((s) => s.markExported());
+  }
+  showMessage(type: MessageType, text: string): void {
+    this.run((s) => s.showMessage(type, text));
+  }
 
   setSearch(text: string): void {
     // The field shows the text at once; the search itself waits for the core.

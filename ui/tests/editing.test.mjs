@@ -62,7 +62,9 @@ async function dropFile(page, name, bytes, { shift = false } = {}) {
       transfer.items.add(new File([new Uint8Array(bytes)], name));
       document
         .querySelector('.app')
-        .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, shiftKey: shift, bubbles: true, cancelable: true }));
+        .dispatchEvent(
+          new DragEvent('drop', { dataTransfer: transfer, shiftKey: shift, bubbles: true, cancelable: true }),
+        );
     },
     { name, bytes: [...bytes], shift },
   );
@@ -218,7 +220,10 @@ describe('changes to the selected rows', () => {
     assert.equal(csv[2], '2,5678XYZ,2,"Garaje ""Sur"", plaza 4",-,2030-01-31 18:30:00,Inactive');
     assert.equal(csv[3], '3,9012DEF,3,Taller Norte,01/05/2024 08:00,-,Active');
     await page.click('.toolbar button:text-is("Deshacer")');
-    assert.equal(await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(), '2024-05-01T08:00');
+    assert.equal(
+      await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(),
+      '2024-05-01T08:00',
+    );
     // Cancelling changes nothing.
     await page.click('button:text-is("Fechas…")');
     await page.fill('.dates-dialog input[aria-label="Fin"]', '2031-01-01T00:00');
@@ -231,10 +236,18 @@ describe('changes to the selected rows', () => {
 describe('sorting', () => {
   test('a column title sorts the list, stably, again descending, empty last, one step each', async () => {
     const page = await openPage();
-    const csv = ['Matrícula,Tarjeta,Propietario', 'BBB,10,uno', 'aaa,9,dos', 'ZZZ,2,tres', 'BBB,,cuatro', 'AAA,100,cinco'];
+    const csv = [
+      'Matrícula,Tarjeta,Propietario',
+      'BBB,10,uno',
+      'aaa,9,dos',
+      'ZZZ,2,tres',
+      'BBB,,cuatro',
+      'AAA,100,cinco',
+    ];
     await dropFile(page, 'lista.csv', Buffer.from(csv.join('\r\n')));
     await page.locator(plateFields).nth(2).fill('');
-    const owners = () => page.locator('tbody input[placeholder="Nombre"]').evaluateAll((all) => all.map((f) => f.value));
+    const owners = () =>
+      page.locator('tbody input[placeholder="Nombre"]').evaluateAll((all) => all.map((f) => f.value));
     await page.click('thead button:text-is("Matrícula")');
     assert.equal(await page.getAttribute('thead th:has(button:text("Matrícula"))', 'aria-sort'), 'ascending');
     // aaa and AAA are equal keys: they keep their order; the empty plate is last.
@@ -265,13 +278,23 @@ describe('adding a second file', () => {
   test('"Añadir desde archivo" and a drop with Shift append; duplicates are then marked', async () => {
     const page = await openPage();
     await dropFile(page, 'lista.csv', template);
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('button:text-is("Añadir desde archivo")')]);
-    await chooser.setFiles({ name: 'otra.csv', mimeType: 'text/csv', buffer: Buffer.from('Matrícula,Tarjeta\n1234ABC,8\n') });
+    const [chooser] = await Promise.all([
+      page.waitForEvent('filechooser'),
+      page.click('button:text-is("Añadir desde archivo")'),
+    ]);
+    await chooser.setFiles({
+      name: 'otra.csv',
+      mimeType: 'text/csv',
+      buffer: Buffer.from('Matrícula,Tarjeta\n1234ABC,8\n'),
+    });
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('otra.csv'));
     assert.equal(await bannerText(page), '1 matrícula añadida desde otra.csv');
     assert.equal(await statsText(page), '4 matrículas 3 activas lista.csv Sin exportar');
     assert.deepEqual(await selectedNumbers(page), ['4']);
-    assert.deepEqual(await page.locator('.field-hint').allTextContents(), ['Matrícula duplicada', 'Matrícula duplicada']);
+    assert.deepEqual(await page.locator('.field-hint').allTextContents(), [
+      'Matrícula duplicada',
+      'Matrícula duplicada',
+    ]);
     await dropFile(page, 'tercera.csv', template, { shift: true });
     assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv');
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
@@ -378,7 +401,10 @@ describe('problem rows first', () => {
     await blur(page);
     await page.keyboard.press('F8');
     const focused = () =>
-      page.evaluate(() => [document.activeElement.closest('tr')?.querySelector('.col-no')?.textContent, document.activeElement.dataset.field]);
+      page.evaluate(() => [
+        document.activeElement.closest('tr')?.querySelector('.col-no')?.textContent,
+        document.activeElement.dataset.field,
+      ]);
     assert.deepEqual(await focused(), ['1', 'plate']);
     await page.keyboard.press('F8');
     assert.deepEqual(await focused(), ['2', 'card']);
@@ -405,11 +431,15 @@ describe('keyboard through a long list', () => {
     const focusedRow = () =>
       page.evaluate(() => {
         const active = document.activeElement;
-        return [active.closest('tr')?.querySelector('.col-no')?.textContent ?? 'none', active.textContent || active.type];
+        return [
+          active.closest('tr')?.querySelector('.col-no')?.textContent ?? 'none',
+          active.textContent || active.type,
+        ];
       });
     // A walk: Tab through every control (and every part of the date fields)
     // of rows 1 to 12, then Shift+Tab back.
-    const rowOf = () => page.evaluate(() => document.activeElement.closest('tr')?.querySelector('.col-no')?.textContent);
+    const rowOf = () =>
+      page.evaluate(() => document.activeElement.closest('tr')?.querySelector('.col-no')?.textContent);
     await page.focus('tbody tr[data-id] >> nth=0 >> input[type="checkbox"]');
     for (let row = 1; row < 12; row++) {
       let presses = 0;
@@ -452,7 +482,9 @@ describe('keyboard through a long list', () => {
       wrap.scrollTop = wrap.scrollHeight;
       await new Promise((next) => setTimeout(next, 50));
     });
-    await page.waitForFunction(() => [...document.querySelectorAll('tbody .col-no')].some((cell) => cell.textContent === '100000'));
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('tbody .col-no')].some((cell) => cell.textContent === '100000'),
+    );
     await page.focus('tbody tr:has(.col-no:text-is("100000")) button:text-is("Borrar")');
     await page.keyboard.press('Shift+Tab');
     assert.deepEqual(await focusedRow(), ['100000', 'Duplicar']);

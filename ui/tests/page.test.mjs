@@ -117,10 +117,7 @@ describe('document and empty screen', () => {
       'Importar',
       'Exportar CSV',
     ]);
-    assert.equal(
-      await page.getAttribute('.search', 'placeholder'),
-      'Buscar matrícula, tarjeta o propietario\u2026',
-    );
+    assert.equal(await page.getAttribute('.search', 'placeholder'), 'Buscar matrícula, tarjeta o propietario\u2026');
     assert.equal(await statsText(page), '0 matrículas 0 activas');
     assert.equal(await page.locator('.banner').count(), 0);
     assert.equal(await page.locator('.empty strong').textContent(), 'Importar plantilla LPR');
@@ -177,11 +174,14 @@ describe('before the core has loaded', () => {
   test('a drop waits for the core; the open dialog starts at once', async () => {
     const page = await openPage({ holdCore: true });
     await page.click('button:text-is("Añadir fila")');
-    const fileDrop = await page.evaluateHandle((bytes) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(bytes)], 'lista.csv'));
-      return transfer;
-    }, [...readFileSync(fixture('plantilla.csv'))]);
+    const fileDrop = await page.evaluateHandle(
+      (bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], 'lista.csv'));
+        return transfer;
+      },
+      [...readFileSync(fixture('plantilla.csv'))],
+    );
     await page.dispatchEvent('.app', 'dragover', { dataTransfer: fileDrop });
     assert.equal(await page.getAttribute('.app', 'class'), 'app is-dragging');
     await page.dispatchEvent('.app', 'drop', { dataTransfer: fileDrop });
@@ -277,7 +277,10 @@ describe('plate table', () => {
 
     // Duplicating gives the copy the next card and marks both plates.
     await page.click('tbody tr >> nth=0 >> button:text-is("Duplicar")');
-    assert.deepEqual(await page.locator('.field-hint').allTextContents(), ['Matrícula duplicada', 'Matrícula duplicada']);
+    assert.deepEqual(await page.locator('.field-hint').allTextContents(), [
+      'Matrícula duplicada',
+      'Matrícula duplicada',
+    ]);
     assert.equal(await page.locator(cardFields).nth(1).inputValue(), '13');
     await shot(page, 'table-hints');
     await closePage(page);
@@ -311,10 +314,11 @@ describe('plate table', () => {
     const page = await openPage();
     await importThroughChooser(page, fixture('plantilla.csv'));
     const boxes = page.locator('tbody input[type="checkbox"]');
-    assert.deepEqual(
-      await boxes.evaluateAll((all) => all.map((box) => box.getAttribute('aria-label'))),
-      ['Seleccionar fila 1', 'Seleccionar fila 2', 'Seleccionar fila 3'],
-    );
+    assert.deepEqual(await boxes.evaluateAll((all) => all.map((box) => box.getAttribute('aria-label'))), [
+      'Seleccionar fila 1',
+      'Seleccionar fila 2',
+      'Seleccionar fila 3',
+    ]);
     // Select C, then A: "Duplicar" copies the one selected first.
     await boxes.nth(2).check();
     await boxes.nth(0).check();
@@ -330,10 +334,10 @@ describe('plate table', () => {
     // A search that shows rows 3 and 4: numbers stay, labels count the shown rows.
     await page.fill('.search', ' TALLER ');
     assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['3', '4']);
-    assert.deepEqual(
-      await boxes.evaluateAll((all) => all.map((box) => box.getAttribute('aria-label'))),
-      ['Seleccionar fila 1', 'Seleccionar fila 2'],
-    );
+    assert.deepEqual(await boxes.evaluateAll((all) => all.map((box) => box.getAttribute('aria-label'))), [
+      'Seleccionar fila 1',
+      'Seleccionar fila 2',
+    ]);
     await page.fill('.search', 'Garaje');
     assert.deepEqual(await page.locator('tbody .col-no').allTextContents(), ['2']);
     assert.equal(await boxes.first().getAttribute('aria-label'), 'Seleccionar fila 1');
@@ -414,7 +418,10 @@ describe('import', () => {
     ]);
     // A start the date-time field cannot take shows empty but is kept.
     assert.equal(await page.locator('tbody tr >> nth=2 >> input[type="datetime-local"]').first().inputValue(), '');
-    assert.equal(await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(), '2024-05-01T08:00');
+    assert.equal(
+      await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(),
+      '2024-05-01T08:00',
+    );
     await shot(page, 'imported');
 
     await page.locator(plateFields).first().fill('CHANGED');
@@ -679,7 +686,9 @@ describe('inside the desktop host', () => {
       window.hostPlan.read_file_bytes = { reject: 'No se pudo leer el archivo: Acceso denegado.' };
     });
     await page.click('button:text-is("Importar")');
-    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('No se pudo abrir'));
+    await page.waitForFunction(() =>
+      document.querySelector('.banner span')?.textContent.startsWith('No se pudo abrir'),
+    );
     assert.equal(await bannerText(page), 'No se pudo abrir el archivo.');
 
     await page.evaluate((bytes) => (window.hostPlan.read_file_bytes = { result: bytes }), csvBytes);
@@ -720,7 +729,9 @@ describe('inside the desktop host', () => {
       window.hostPlan.write_file_text = { reject: 'No se pudo escribir el archivo: Disco lleno.' };
     });
     await page.click('button:text-is("Exportar CSV")');
-    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('No se pudo guardar'));
+    await page.waitForFunction(() =>
+      document.querySelector('.banner span')?.textContent.startsWith('No se pudo guardar'),
+    );
     assert.equal(await bannerText(page), 'No se pudo guardar el CSV.');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
 
@@ -754,11 +765,13 @@ describe('long lists', () => {
     await plate.click();
     await plate.press('End');
     await page.locator('.table-wrap').evaluate((wrap) => (wrap.scrollTop = wrap.scrollHeight));
-    await page.waitForFunction(() => [...document.querySelectorAll('tbody .col-no')].some((cell) => cell.textContent === '5000'));
-    assert.equal(await page.evaluate(() => document.activeElement?.value), 'P3');
-    const labels = await page.locator('tbody tr[data-id] input[type="checkbox"]').evaluateAll((all) =>
-      all.map((box) => box.getAttribute('aria-label')),
+    await page.waitForFunction(() =>
+      [...document.querySelectorAll('tbody .col-no')].some((cell) => cell.textContent === '5000'),
     );
+    assert.equal(await page.evaluate(() => document.activeElement?.value), 'P3');
+    const labels = await page
+      .locator('tbody tr[data-id] input[type="checkbox"]')
+      .evaluateAll((all) => all.map((box) => box.getAttribute('aria-label')));
     assert.equal(labels.at(-1), 'Seleccionar fila 5000');
     assert.equal(labels[0], 'Seleccionar fila 3');
     // The sticky header stays at the top of the scrolled area.
