@@ -56,12 +56,15 @@ class BrowserServerTest : public ::testing::Test {
   std::vector<EmbeddedFile> files{{"/index.html", indexBytes, kIndex.size()},
                                   {"/assets/index-abc.js", scriptBytes, kScript.size()}};
   CommandTable commands;
+  ByteHandOff handOff;
   std::unique_ptr<BrowserServer> server;
   fs::path folder;
 
   void SetUp() override {
-    addFileCommands(commands);
-    server = std::make_unique<BrowserServer>(BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true});
+    // The server has no main loop: a finished read answers at once.
+    addFileCommands(commands, handOff, [](std::function<void()> task) { task(); });
+    server = std::make_unique<BrowserServer>(
+        BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true, &handOff});
     server->start();
     folder = fs::temp_directory_path() / ("lpr-browser-server-" + std::to_string(::getpid()));
     fs::create_directories(folder);
