@@ -5,7 +5,6 @@
 
 #include "host/browser_server.hpp"
 
-#include "host/browser_bridge_script.hpp"
 #include "platform/random.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
@@ -133,7 +132,7 @@ bool acceptsBrotli(const Request& request) {
 Response serveFile(BrowserServer::State& state, const Request& request, std::string_view path) {
   if (path == "/") path = "/index.html";
   if (path == bridgeScriptPath && state.config.bridgeInPage) {
-    return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(browserBridgeScript()));
+    return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(state.config.bridgeScript));
   }
   if (path == pageScriptsPath && state.config.bridgeInPage) {
     std::string scripts;

@@ -52,6 +52,8 @@ struct BrowserServerConfig {
   bool bridgeInPage = true;
   // Where the file commands leave a file's content for the page.
   ByteHandOff* handOff = nullptr;
+  // The page's end of the bridge, served ahead of the page scripts.
+  std::string bridgeScript;
 };
 
 class BrowserServer {

@@ -21,5 +21,6 @@ std::string_view bridgeHostWorldScript() { return scriptNamed("bridge_host_world
 std::string_view bridgePageScript() { return scriptNamed("bridge_page.js"); }
 std::string_view linkScript() { return scriptNamed("link.js"); }
 std::string_view dropScript() { return scriptNamed("drop.js"); }
+std::string_view bridgeHttpScript() { return scriptNamed("bridge_http.js"); }
 
 }  // namespace lpr::host

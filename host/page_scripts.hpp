@@ -32,4 +32,8 @@ std::string_view linkScript();
 // program as the page's ordinary drag events; PageCalls calls them (drop.js).
 std::string_view dropScript();
 
+// window.lprHost over HTTP for the browser shell, where the page reaches the
+// host through its loopback server (bridge_http.js).
+std::string_view bridgeHttpScript();
+
 }  // namespace lpr::host

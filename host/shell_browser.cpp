@@ -6,6 +6,7 @@
 
 #include "host/browser_server.hpp"
 #include "host/browser_window.hpp"
+#include "host/page_scripts.hpp"
 
 #include <mutex>
 #include <stdexcept>
@@ -17,8 +18,8 @@ class BrowserShell final : public Shell {
  public:
   BrowserShell(ShellConfig config, std::span<const EmbeddedFile> files)
       : config_(std::move(config)),
-        server_(
-            BrowserServerConfig{files, config_.commands, config_.pageScripts, haveNativeDialogs(), config_.handOff}) {}
+        server_(BrowserServerConfig{files, config_.commands, config_.pageScripts, haveNativeDialogs(), config_.handOff,
+                                    std::string(bridgeHttpScript())}) {}
 
   void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override { done(runOpenDialog(request)); }
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override { done(runSaveDialog(request)); }

@@ -42,6 +42,7 @@ const std::string kIndex =
     "<!doctype html><html><head><title>Quorel LPR</title>"
     "<script type=\"module\" src=\"/assets/index-abc.js\"></script></head><body></body></html>";
 const std::string kScript = "console.log('page');";
+const std::string kBridgeScript = "window.lprHost = {};";
 
 struct Reply {
   unsigned status = 0;
@@ -64,7 +65,7 @@ class BrowserServerTest : public ::testing::Test {
     // The server has no main loop: a finished read answers at once.
     addFileCommands(commands, handOff, [](std::function<void()> task) { task(); });
     server = std::make_unique<BrowserServer>(
-        BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true, &handOff});
+        BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript});
     server->start();
     folder = fs::temp_directory_path() / ("lpr-browser-server-" + std::to_string(::getpid()));
     fs::create_directories(folder);
