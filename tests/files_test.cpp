@@ -1,6 +1,7 @@
 // The file layer against a real file system: whole reads, exact saves, the
 // failure texts, and failed saves that leave the old file intact.
 #include "platform/files.hpp"
+#include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,15 +28,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using lpr::testing::readFileText;
+using lpr::testing::writeFileText;
 
 // The failure's description, or "" on success.
 template <typename Value>
@@ -112,7 +106,7 @@ TEST_F(FilesTest, ReadsWholeFilesByteForByte) {
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    spit(at("input"), testCase.bytes);
+    writeFileText(at("input"), testCase.bytes);
     auto outcome = readWholeFile(at("input"));
     ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
     EXPECT_EQ(textOf(outcome.value()), testCase.bytes);
@@ -159,7 +153,7 @@ TEST_F(FilesTest, ReadOfAFileLargerThanMemoryFailsWithOutOfMemory) {
 
 TEST_F(FilesTest, ReadsNonAsciiAndRelativePaths) {
   fs::create_directories(folder / "matrículas ñ");
-  spit(folder / "matrículas ñ" / "Plantilla é.csv", "a;b\r\n");
+  writeFileText(folder / "matrículas ñ" / "Plantilla é.csv", "a;b\r\n");
   auto absolute = readWholeFile(at("matrículas ñ/Plantilla é.csv"));
   ASSERT_TRUE(absolute.ok()) << failureOf(absolute);
   EXPECT_EQ(absolute.value().size(), 5u);
@@ -187,10 +181,10 @@ TEST_F(FilesTest, WritesExactlyTheTextOverWhateverWasThere) {
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
     fs::remove(at("out.csv"));
-    if (!testCase.before.empty()) spit(at("out.csv"), testCase.before);
+    if (!testCase.before.empty()) writeFileText(at("out.csv"), testCase.before);
     auto outcome = saveFile(at("out.csv"), testCase.text);
     ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
-    EXPECT_EQ(slurp(at("out.csv")), testCase.text);
+    EXPECT_EQ(readFileText(at("out.csv")), testCase.text);
     EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("out.csv"));  // no temporary left
   }
 }
@@ -198,20 +192,20 @@ TEST_F(FilesTest, WritesExactlyTheTextOverWhateverWasThere) {
 TEST_F(FilesTest, WritesNonAsciiAndRelativePaths) {
   fs::create_directories(folder / "Exportación");
   ASSERT_TRUE(saveFile(at("Exportación/lpr ñ.csv"), "1\r\n").ok());
-  EXPECT_EQ(slurp(folder / "Exportación" / "lpr ñ.csv"), "1\r\n");
+  EXPECT_EQ(readFileText(folder / "Exportación" / "lpr ñ.csv"), "1\r\n");
 
   fs::path previous = fs::current_path();
   fs::current_path(folder);
   auto outcome = saveFile("Exportación/relativo.csv", "2\r\n");
   fs::current_path(previous);
   ASSERT_TRUE(outcome.ok()) << failureOf(outcome);
-  EXPECT_EQ(slurp(folder / "Exportación" / "relativo.csv"), "2\r\n");
+  EXPECT_EQ(readFileText(folder / "Exportación" / "relativo.csv"), "2\r\n");
 }
 
 TEST_F(FilesTest, NewFilesGetTheUsualPermissionsAndOldFilesKeepTheirs) {
   mode_t mask = ::umask(022);
   ASSERT_TRUE(saveFile(at("new.csv"), "n").ok());
-  spit(at("kept.csv"), "old");
+  writeFileText(at("kept.csv"), "old");
   fs::permissions(at("kept.csv"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(saveFile(at("kept.csv"), "new").ok());
   ::umask(mask);
@@ -221,11 +215,11 @@ TEST_F(FilesTest, NewFilesGetTheUsualPermissionsAndOldFilesKeepTheirs) {
 
 TEST_F(FilesTest, WritesThroughASymbolicLinkToTheFileItNames) {
   fs::create_directory(folder / "real");
-  spit(folder / "real" / "target.csv", "old");
+  writeFileText(folder / "real" / "target.csv", "old");
   fs::create_symlink("real/target.csv", folder / "link.csv");
   ASSERT_TRUE(saveFile(at("link.csv"), "new").ok());
   EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
-  EXPECT_EQ(slurp(folder / "real" / "target.csv"), "new");
+  EXPECT_EQ(readFileText(folder / "real" / "target.csv"), "new");
   EXPECT_THAT(namesIn(folder / "real"), ::testing::ElementsAre("target.csv"));
 }
 
@@ -248,18 +242,18 @@ TEST_F(FilesTest, WriteFailuresCarryTheSystemTextAndTouchNothing) {
 }
 
 TEST_F(FilesTest, ReadOnlyFileIsRefusedAndLeftAsItWas) {
-  spit(at("locked.csv"), "old content");
+  writeFileText(at("locked.csv"), "old content");
   fs::permissions(at("locked.csv"), static_cast<fs::perms>(0444));
   std::string text = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("locked.csv"), "new")); });
   EXPECT_EQ(text, "Permission denied (os error 13)");
-  EXPECT_EQ(slurp(at("locked.csv")), "old content");
+  EXPECT_EQ(readFileText(at("locked.csv")), "old content");
   EXPECT_EQ(fs::status(at("locked.csv")).permissions(), static_cast<fs::perms>(0444));
   EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("locked.csv"));
 }
 
 TEST_F(FilesTest, FolderWithoutWritePermissionRefusesEverySave) {
   fs::create_directory(folder / "closed");
-  spit(folder / "closed" / "open.csv", "old");
+  writeFileText(folder / "closed" / "open.csv", "old");
   fs::permissions(folder / "closed" / "open.csv", static_cast<fs::perms>(0666));
   fs::permissions(folder / "closed", static_cast<fs::perms>(0555));
   std::string created = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("closed/new.csv"), "x")); });
@@ -268,7 +262,7 @@ TEST_F(FilesTest, FolderWithoutWritePermissionRefusesEverySave) {
   // failure half-way would lose it. No temporary file, no save.
   std::string replaced = saveAsOrdinaryUser([&] { return failureOf(saveFile(at("closed/open.csv"), "new")); });
   EXPECT_EQ(replaced, "Permission denied (os error 13)");
-  EXPECT_EQ(slurp(folder / "closed" / "open.csv"), "old");
+  EXPECT_EQ(readFileText(folder / "closed" / "open.csv"), "old");
   EXPECT_THAT(namesIn(folder / "closed"), ::testing::ElementsAre("open.csv"));
 }
 
@@ -279,7 +273,7 @@ TEST_F(FilesTest, FailedSaveOnAFullDiskKeepsTheOldFile) {
   fs::create_directory(folder / "small");
   bool mounted = ::mount("tmpfs", at("small").c_str(), "tmpfs", 0, "size=64k") == 0;
   std::string target = at("small/out.csv");
-  spit(target, "old content\r\n");
+  writeFileText(target, "old content\r\n");
 
   std::string outcome;
   if (mounted) {
@@ -295,7 +289,7 @@ TEST_F(FilesTest, FailedSaveOnAFullDiskKeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
   }
   EXPECT_EQ(outcome, mounted ? "No space left on device (os error 28)" : "File too large (os error 27)");
-  EXPECT_EQ(slurp(target), "old content\r\n");
+  EXPECT_EQ(readFileText(target), "old content\r\n");
   EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre("out.csv"));
   if (mounted) ::umount(at("small").c_str());
 }
@@ -327,9 +321,9 @@ TEST_F(FilesTest, SaveThatRunsOutOfRoomKeepsTheOldFileWhateverItsName) {
   for (const std::string& name : {std::string("out.csv"), std::string(251, 'n') + ".csv"}) {
     SCOPED_TRACE(name.size());
     const std::string target = at("small/" + name);
-    spit(target, "old content\r\n");
+    writeFileText(target, "old content\r\n");
     EXPECT_EQ(failureOf(saveFile(target, std::string(256 * 1024, 'n'))), "No space left on device (os error 28)");
-    EXPECT_EQ(slurp(target), "old content\r\n");
+    EXPECT_EQ(readFileText(target), "old content\r\n");
     EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre(name));
     fs::remove(target);
   }
@@ -337,9 +331,9 @@ TEST_F(FilesTest, SaveThatRunsOutOfRoomKeepsTheOldFileWhateverItsName) {
 
 TEST_F(FilesTest, FileWithTheLongestNameIsReplacedWhole) {
   const std::string target = at(std::string(251, 'l') + ".csv");
-  spit(target, "old");
+  writeFileText(target, "old");
   EXPECT_EQ(failureOf(saveFile(target, "new")), "");
-  EXPECT_EQ(slurp(target), "new");
+  EXPECT_EQ(readFileText(target), "new");
   EXPECT_EQ(namesIn(folder).size(), 1u);
 }
 
@@ -358,7 +352,7 @@ TEST_F(FilesTest, FileWithSeveralNamesStaysTheSameFile) {
   };
   for (const Case& testCase : cases) {
     SCOPED_TRACE(testCase.name);
-    spit(at("first.csv"), testCase.before);
+    writeFileText(at("first.csv"), testCase.before);
     fs::create_hard_link(at("first.csv"), at("second.csv"));
     struct stat before {};
     ASSERT_EQ(::stat(at("first.csv").c_str(), &before), 0);
@@ -367,8 +361,8 @@ TEST_F(FilesTest, FileWithSeveralNamesStaysTheSameFile) {
     ASSERT_EQ(::stat(at("first.csv").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_nlink, 2u);
-    EXPECT_TRUE(slurp(at("first.csv")) == testCase.text);
-    EXPECT_TRUE(slurp(at("second.csv")) == testCase.text);
+    EXPECT_TRUE(readFileText(at("first.csv")) == testCase.text);
+    EXPECT_TRUE(readFileText(at("second.csv")) == testCase.text);
     EXPECT_THAT(namesIn(folder), ::testing::ElementsAre("first.csv", "second.csv"));
     fs::remove(at("first.csv"));
     fs::remove(at("second.csv"));
@@ -383,12 +377,12 @@ TEST_F(FilesTest, FileWithSeveralNamesKeepsItsTextWhenRoomRunsOut) {
   const std::string old(8 * 1024, 'o');
   for (const std::size_t size : {std::size_t{256} * 1024, std::size_t{40} * 1024}) {
     SCOPED_TRACE(size);
-    spit(at("small/first.csv"), old);
+    writeFileText(at("small/first.csv"), old);
     fs::create_hard_link(at("small/first.csv"), at("small/second.csv"));
     EXPECT_EQ(failureOf(saveFile(at("small/first.csv"), std::string(size, 'n'))),
               "No space left on device (os error 28)");
-    EXPECT_TRUE(slurp(at("small/first.csv")) == old);
-    EXPECT_TRUE(slurp(at("small/second.csv")) == old);
+    EXPECT_TRUE(readFileText(at("small/first.csv")) == old);
+    EXPECT_TRUE(readFileText(at("small/second.csv")) == old);
     EXPECT_THAT(namesIn(folder / "small"), ::testing::ElementsAre("first.csv", "second.csv"));
     fs::remove(at("small/first.csv"));
     fs::remove(at("small/second.csv"));

@@ -1,4 +1,4 @@
-// Helpers shared by the reader tests: fixture files, little-endian fields
+// Helpers shared by the tests: whole files, fixture files, little-endian fields
 // written into hand-built binary input, and a whole-table comparison that
 // names every cell that differs.
 #pragma once
@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/cell_rows.hpp"
@@ -25,6 +27,17 @@ inline Bytes readFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   EXPECT_TRUE(in.good()) << "missing file " << path;
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A file's whole content as text (empty when it is missing), and a text
+// written as a file's whole content.
+inline std::string readFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline void writeFileText(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 // A committed fixture, by its path under tests/fixtures ("xls/a.xls").

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/files.hpp"
+#include "tests/test_support.hpp"
 #include "platform/windows_text.hpp"
 
 namespace lpr::platform {
@@ -21,15 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using lpr::testing::readFileText;
+using lpr::testing::writeFileText;
 
 std::string textOf(const FileBytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
@@ -80,7 +74,7 @@ TEST_F(WindowsFiles, ReadsWholeFilesByteForByteUnderAnyName) {
       {L"车牌.csv", std::string(200000, 'x') + "end"},
   };
   for (const auto& c : cases) {
-    spit(folder / c.name, c.bytes);
+    writeFileText(folder / c.name, c.bytes);
     const auto read = readWholeFile(utf8(folder / c.name), ReadableKinds::regularFilesOnly);
     ASSERT_TRUE(read) << read.error().describe();
     EXPECT_EQ(textOf(read.value()), c.bytes);
@@ -108,13 +102,13 @@ TEST_F(WindowsFiles, ReadFailuresCarryTheSystemTextAndCode) {
 
 TEST_F(WindowsFiles, SavesExactlyTheTextOverWhateverWasThere) {
   const fs::path target = folder / L"salida ç.csv";
-  spit(target, std::string(5000, 'o'));
+  writeFileText(target, std::string(5000, 'o'));
   const std::string text = "No.,Plate No.\r\n1,ÑÁ\r\n";
   ASSERT_TRUE(saveFile(utf8(target), text));
-  EXPECT_EQ(slurp(target), text);
+  EXPECT_EQ(readFileText(target), text);
   ASSERT_TRUE(saveFile(utf8(target), ""));
   EXPECT_TRUE(fs::exists(target));
-  EXPECT_EQ(slurp(target), "");
+  EXPECT_EQ(readFileText(target), "");
   EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"salida ç.csv"});
 }
 
@@ -127,12 +121,12 @@ TEST_F(WindowsFiles, RelativePathsAreTakenFromTheCurrentFolder) {
   ASSERT_TRUE(saved) << saved.error().describe();
   ASSERT_TRUE(read) << read.error().describe();
   EXPECT_EQ(textOf(read.value()), "a\r\n");
-  EXPECT_EQ(slurp(folder / L"relativa ü.csv"), "a\r\n");
+  EXPECT_EQ(readFileText(folder / L"relativa ü.csv"), "a\r\n");
 }
 
 TEST_F(WindowsFiles, UnreplaceableTargetsAreRefusedAndLeftWhole) {
   const fs::path readOnly = folder / "read-only.csv";
-  spit(readOnly, "old\r\n");
+  writeFileText(readOnly, "old\r\n");
   ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
   const fs::path aFolder = folder / "folder.csv";
   fs::create_directory(aFolder);
@@ -143,31 +137,31 @@ TEST_F(WindowsFiles, UnreplaceableTargetsAreRefusedAndLeftWhole) {
     EXPECT_NE(saved.error().code, 0);
     expectSystemDescription(saved.error(), saved.error().code);
   }
-  EXPECT_EQ(slurp(readOnly), "old\r\n");
+  EXPECT_EQ(readFileText(readOnly), "old\r\n");
   EXPECT_TRUE(fs::is_empty(aFolder));
   EXPECT_EQ(namesIn(folder), (std::vector<std::wstring>{L"folder.csv", L"read-only.csv"}));
 }
 
 TEST_F(WindowsFiles, FailedProducerKeepsTheOldFileAndLeavesNoTemporaryFile) {
   const fs::path target = folder / "keep.csv";
-  spit(target, "old\r\n");
+  writeFileText(target, "old\r\n");
   const auto saved = saveFile(utf8(target), [](const ContentWriter& write) {
     write("half of the new text");
     return false;
   });
   ASSERT_FALSE(saved);
-  EXPECT_EQ(slurp(target), "old\r\n");
+  EXPECT_EQ(readFileText(target), "old\r\n");
   EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"keep.csv"});
 }
 
 TEST_F(WindowsFiles, FileWithSeveralNamesStaysTheSameFile) {
   const fs::path first = folder / "first.csv";
   const fs::path second = folder / "second.csv";
-  spit(first, "old text that is longer\r\n");
+  writeFileText(first, "old text that is longer\r\n");
   if (!CreateHardLinkW(second.c_str(), first.c_str(), nullptr)) GTEST_SKIP() << "no hard links here";
   ASSERT_TRUE(saveFile(utf8(first), "new\r\n"));
-  EXPECT_EQ(slurp(first), "new\r\n");
-  EXPECT_EQ(slurp(second), "new\r\n");
+  EXPECT_EQ(readFileText(first), "new\r\n");
+  EXPECT_EQ(readFileText(second), "new\r\n");
   EXPECT_TRUE(isSameFile(utf8(first), utf8(second)));
   EXPECT_EQ(namesIn(folder), (std::vector<std::wstring>{L"first.csv", L"second.csv"}));
 }
