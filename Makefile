@@ -2,8 +2,9 @@
 #   make run    install what is missing, build everything, start the program
 #   make test   install what is missing, build everything, run every test suite
 #   make build  build without installing;  make bench / make fuzz as named
-.PHONY: all deps deps-test deps-bench deps-windows build native debug wasm page host run test \
-        test-unit test-fuzz test-page test-host test-windows windows windows-build bench fuzz clean
+#   make package  the Linux package build/quorel-lpr_<version>_<arch>.deb
+.PHONY: all deps deps-test deps-bench deps-windows build native debug wasm page host package run test \
+        test-unit test-fuzz test-page test-host test-windows test-package windows windows-build bench fuzz clean
 
 JOBS ?= $(shell nproc)
 BUILD := $(CURDIR)/build
@@ -43,6 +44,14 @@ host: native page
 
 build: native page host
 
+# The .deb of the two programs, the desktop entry and the icons (CPack, from
+# the install rules), copied to build/ in place of any older one.
+package: build
+	rm -rf $(BUILD)/release/package $(BUILD)/quorel-lpr_*.deb
+	cd $(BUILD)/release && cpack -B $(BUILD)/release/package >/dev/null
+	cp $(BUILD)/release/package/quorel-lpr_*.deb $(BUILD)/
+	@ls $(BUILD)/quorel-lpr_*.deb
+
 # The Windows programs, cross-built with mingw-w64 into build/windows/, and
 # the core's unit tests for Windows (run under Wine by test-windows).
 WINDOWS := $(BUILD)/windows
@@ -58,7 +67,8 @@ windows-build: native page
 run: deps build
 	tools/run.sh
 
-test: deps-test build debug windows-build test-unit test-fuzz test-page test-host test-windows
+test: deps-test build debug windows-build package test-unit test-fuzz test-page test-host test-windows \
+      test-package
 
 test-unit:
 	cd $(BUILD)/debug && ctest --output-on-failure -j $(JOBS)
@@ -70,6 +80,8 @@ test-host:
 	@if [ -f host/test.sh ]; then host/test.sh; fi
 test-windows:
 	tests/windows/run.sh $(BUILD)
+test-package:
+	tests/package/run.sh $(BUILD)
 
 bench: deps-bench build
 	bench/run.sh
