@@ -2,8 +2,9 @@
 #   make run    install what is missing, build everything, start the program
 #   make test   install what is missing, build everything, run every test suite
 #   make build  build without installing;  make bench / make fuzz as named
-#   make package  the Linux package build/quorel-lpr_<version>_<arch>.deb
-.PHONY: all deps deps-test deps-bench deps-windows build native debug wasm page host package run test \
+#   make package  install what is missing, build build/quorel-lpr_<version>_<arch>.deb
+.PHONY: all deps deps-test deps-bench deps-windows deps-package build native debug wasm page host package \
+        package-build run test \
         test-unit test-fuzz test-page test-host test-windows test-package windows windows-build bench fuzz clean
 
 JOBS ?= $(shell nproc)
@@ -15,11 +16,13 @@ all: build
 deps:
 	tools/install-deps.sh build
 deps-test:
-	tools/install-deps.sh build test windows
+	tools/install-deps.sh build test package windows
 deps-bench:
 	tools/install-deps.sh build test bench
 deps-windows:
 	tools/install-deps.sh build windows
+deps-package:
+	tools/install-deps.sh build package
 
 # Release build of the core, lpr-convert, benchmarks and the desktop program.
 native:
@@ -46,7 +49,9 @@ build: native page host
 
 # The .deb of the two programs, the desktop entry and the icons (CPack, from
 # the install rules), copied to build/ in place of any older one.
-package: build
+package: deps-package package-build
+package-build: build
+	@command -v dpkg-shlibdeps >/dev/null || { echo "dpkg-shlibdeps is missing: run tools/install-deps.sh package" >&2; exit 1; }
 	rm -rf $(BUILD)/release/package $(BUILD)/quorel-lpr_*.deb
 	cd $(BUILD)/release && cpack -B $(BUILD)/release/package >/dev/null
 	cp $(BUILD)/release/package/quorel-lpr_*.deb $(BUILD)/
@@ -67,7 +72,7 @@ windows-build: native page
 run: deps build
 	tools/run.sh
 
-test: deps-test build debug windows-build package test-unit test-fuzz test-page test-host test-windows \
+test: deps-test build debug windows-build package-build test-unit test-fuzz test-page test-host test-windows \
       test-package
 
 test-unit:

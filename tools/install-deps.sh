@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, and nothing when all are present.
-# Usage: tools/install-deps.sh GROUP...   (groups: build, test, bench, windows, fixtures)
+# Usage: tools/install-deps.sh GROUP...   (groups: build, test, package, bench, windows, fixtures)
 set -euo pipefail
 
 declare -A groups
@@ -9,9 +9,13 @@ groups[build]="cmake g++ make pkg-config libfmt-dev libfast-float-dev
   emscripten node-acorn nodejs
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli"
 # Everything the test suites run: unit tests, fuzz smoke runs, the page in
-# headless Chromium and the desktop program in a real X server.
+# headless Chromium, the desktop program in a real X server, and the
+# installed Linux package (the desktop entry's validator).
 groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-14-dev
-  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils python3 libgl1-mesa-dri unzip"
+  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils python3 libgl1-mesa-dri unzip
+  desktop-file-utils file"
+# The Linux package: dpkg-shlibdeps finds the runtime packages it depends on.
+groups[package]="dpkg-dev"
 # Benchmarks and the peers they are measured against.
 groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
   python3-xlrd xlsx2csv unzip time hyperfine"
