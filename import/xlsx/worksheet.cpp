@@ -209,7 +209,9 @@ struct SheetHandler {
     }
   }
 
-  void endElement(std::string_view name) {
+  // endElement and text run for every node of a million-row sheet: kept
+  // inside the scan loop, where the compiler would otherwise call them.
+  [[gnu::always_inline]] void endElement(std::string_view name) {
     if (finished || !inSheetData) return;
     if (name == "v") {
       inValue = false;
@@ -227,7 +229,7 @@ struct SheetHandler {
     }
   }
 
-  void text(std::string_view raw, bool isCdata) {
+  [[gnu::always_inline]] void text(std::string_view raw, bool isCdata) {
     if (inValue) {
       appendCharacterData(value, raw, isCdata);
     } else {
