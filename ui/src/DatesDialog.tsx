@@ -35,33 +35,21 @@ export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProp
     <dialog ref={dialogRef} class="dates-dialog" aria-labelledby="dates-title" onClose={onClose}>
       <form method="dialog" onSubmit={apply}>
         <strong id="dates-title">Fechas de {rowsText}</strong>
-        <label class="dates-side">
-          <input type="checkbox" checked={changeStart} onChange={(e) => setChangeStart(e.currentTarget.checked)} />
-          Cambiar inicio
-        </label>
-        <input
-          type="datetime-local"
-          step={1}
-          aria-label="Inicio"
+        <DateSide
+          label="Inicio"
+          tickText="Cambiar inicio"
+          changes={changeStart}
+          onChanges={setChangeStart}
           value={start}
-          onInput={(e) => {
-            setStart(e.currentTarget.value);
-            setChangeStart(true);
-          }}
+          onValue={setStart}
         />
-        <label class="dates-side">
-          <input type="checkbox" checked={changeEnd} onChange={(e) => setChangeEnd(e.currentTarget.checked)} />
-          Cambiar fin
-        </label>
-        <input
-          type="datetime-local"
-          step={1}
-          aria-label="Fin"
+        <DateSide
+          label="Fin"
+          tickText="Cambiar fin"
+          changes={changeEnd}
+          onChanges={setChangeEnd}
           value={end}
-          onInput={(e) => {
-            setEnd(e.currentTarget.value);
-            setChangeEnd(true);
-          }}
+          onValue={setEnd}
         />
         <p class="dates-hint">Una fecha vacía deja la fila sin límite.</p>
         <div class="dates-actions">
@@ -74,5 +62,36 @@ export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProp
         </div>
       </form>
     </dialog>
+  );
+}
+
+interface DateSideProps {
+  label: string;
+  tickText: string;
+  changes: boolean;
+  onChanges: (changes: boolean) => void;
+  value: string;
+  onValue: (value: string) => void;
+}
+
+/** One side of the form: its tick box and its date field; typing a date ticks the side. */
+function DateSide({ label, tickText, changes, onChanges, value, onValue }: DateSideProps) {
+  return (
+    <>
+      <label class="dates-side">
+        <input type="checkbox" checked={changes} onChange={(e) => onChanges(e.currentTarget.checked)} />
+        {tickText}
+      </label>
+      <input
+        type="datetime-local"
+        step={1}
+        aria-label={label}
+        value={value}
+        onInput={(e) => {
+          onValue(e.currentTarget.value);
+          onChanges(true);
+        }}
+      />
+    </>
   );
 }

@@ -4,37 +4,18 @@
 // F8, and the keyboard walk through a long, partly drawn table.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser } from './browser.mjs';
-import { serve } from './static-server.mjs';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const fixture = (name) => join(here, 'fixtures', name);
-const pageDir = resolve(process.env.LPR_PAGE_DIR ?? join(here, '../../build/page'));
+import { describe, test } from 'node:test';
+import { fixture, useServedPage } from './served_page.mjs';
 
 const plateFields = 'tbody input[placeholder="3339HMH"]';
 
-let browser;
-let server;
-let address;
-
-before(async () => {
-  ({ server, address } = await serve(pageDir));
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const served = useServedPage();
 
 async function openPage() {
-  const page = await browser.context.newPage();
+  const page = await served.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(address);
+  await page.goto(served.address);
   await page.waitForSelector('.app:not([aria-busy])');
   page.errors = errors;
   return page;

@@ -4,33 +4,16 @@
 // fake host bridge.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { launchBrowser } from './browser.mjs';
-import { serve } from './static-server.mjs';
+import { join } from 'node:path';
+import { describe, test } from 'node:test';
+import { fixture, testsDir, useServedPage } from './served_page.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
-const fixture = (name) => join(here, 'fixtures', name);
-const pageDir = resolve(process.env.LPR_PAGE_DIR ?? join(here, '../../build/page'));
 const screenshotDir = process.env.LPR_SCREENSHOT_DIR;
 
 const plateFields = 'tbody input[placeholder="3339HMH"]';
 const cardFields = 'tbody input[placeholder="1"]';
 
-let browser;
-let server;
-let address;
-
-before(async () => {
-  ({ server, address } = await serve(pageDir));
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const served = useServedPage();
 
 /**
  * A fresh page, once its core has loaded; `host` installs a fake host bridge
@@ -39,7 +22,7 @@ after(async () => {
  * through, `page.releaseCore(false)` answers 404 instead.
  */
 async function openPage({ host = false, holdCore = false } = {}) {
-  const page = await browser.context.newPage();
+  const page = await served.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   if (host) await page.addInitScript(installFakeHost);
@@ -50,7 +33,7 @@ async function openPage({ host = false, holdCore = false } = {}) {
       else await route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' });
     });
   }
-  await page.goto(address);
+  await page.goto(served.address);
   await page.waitForSelector(holdCore ? '.app' : '.app:not([aria-busy])');
   page.errors = errors;
   return page;
@@ -446,7 +429,7 @@ describe('import', () => {
 
   test('workbooks: .xlsx and .xls are read, a protected one shows its reader\u2019s message', async () => {
     const page = await openPage();
-    const workbooks = join(here, '../../tests/fixtures');
+    const workbooks = join(testsDir, '../../tests/fixtures');
     await importThroughChooser(page, {
       name: 'Plantilla.XLSX',
       mimeType: 'application/octet-stream',
