@@ -9,9 +9,10 @@ groups[build]="cmake g++ make pkg-config libfmt-dev libfast-float-dev
   emscripten node-acorn nodejs
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli"
 # Everything the test suites run: unit tests, fuzz smoke runs, the page in
-# headless Chromium and the desktop program in a real X server.
+# headless Chromium and the desktop program in a real X server, with screenshots
+# of the whole screen (xwd, turned into PNG by netpbm).
 groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-14-dev
-  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils python3 libgl1-mesa-dri unzip"
+  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils x11-apps netpbm python3 libgl1-mesa-dri unzip"
 # Benchmarks and the peers they are measured against.
 groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
   python3-xlrd xlsx2csv unzip time hyperfine"
