@@ -2,7 +2,7 @@
 // program starts its browser: an app window of 1280 × 800 for one address,
 // with a fresh profile, on the X display of the environment; driven by
 // playwright-core, the page's test dependency installed in ui/.
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -14,6 +14,13 @@ const { chromium } = require('playwright-core');
 export async function openAppWindow(address) {
   const profile = mkdtempSync(join(tmpdir(), 'lpr-chromium-'));
   try {
+    // Spanish among the languages read, as the program's users have it, so
+    // no offer to translate the page covers it.
+    mkdirSync(join(profile, 'Default'));
+    writeFileSync(
+      join(profile, 'Default', 'Preferences'),
+      JSON.stringify({ intl: { accept_languages: 'es-ES,es' }, translate: { enabled: false } }),
+    );
     const context = await chromium.launchPersistentContext(profile, {
       executablePath: '/usr/bin/chromium',
       headless: false,
@@ -32,12 +39,9 @@ export async function openAppWindow(address) {
         '--disable-component-update',
         '--disable-sync',
         '--password-store=basic',
-        // In Spanish, as the program's users have it (and so no offer to
-        // translate the page); no bar warning about --no-sandbox.
-        '--lang=es-ES',
+        // No bar warning about --no-sandbox over the page.
         '--test-type',
       ],
-      env: { ...process.env, LANGUAGE: 'es' },
     });
     const origin = new URL(address).origin;
     const page =
