@@ -122,8 +122,10 @@ ui=$(cd "$here/../../ui" && pwd)
 if [[ ! -d "$ui/node_modules/playwright-core" ]]; then (cd "$ui" && npm ci --no-audit --no-fund); fi
 fixture="$work/Plantilla año.xlsx"
 cp "$here/../fixtures/xlsx/template_by_libreoffice.xlsx" "$fixture"
-"$linux_convert" --json "$fixture" >"$work/rows.json"
-"$linux_convert" -o "$work/expected.csv" "$fixture" >/dev/null
+if ! "$linux_convert" --json "$fixture" >"$work/rows.json" || ! "$linux_convert" -o "$work/expected.csv" "$fixture" 2>/dev/null; then
+  echo "FAIL: $linux_convert could not read the template" >&2
+  exit 1
+fi
 saved="$work/exportada ñ.csv"
 /usr/bin/python3 -c '
 import json, sys

@@ -36,7 +36,8 @@ function screen(name) {
   return path;
 }
 
-const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+// A stuck X call ends the test, not the machine's patience.
+const xdotool = (...args) => execFileSync('xdotool', args, { encoding: 'utf8', timeout: 30_000 }).trim();
 
 /** The visible window with exactly this title, waited for. */
 async function waitForWindow(title, what) {
@@ -68,7 +69,7 @@ async function waitForWindowGone(title, what) {
  * server's own order (xwininfo lists the screen's windows top first).
  */
 function inFront(dialog) {
-  const stacking = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' })
+  const stacking = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8', timeout: 30_000 })
     .split('\n')
     .map((line) => line.match(/^\s+(0x[0-9a-f]+) /)?.[1])
     .filter(Boolean)
@@ -93,6 +94,7 @@ async function enterPath(dialog, path) {
   execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING'], {
     input: path,
     stdio: ['pipe', 'ignore', 'ignore'],
+    timeout: 30_000,
   });
   focus(dialog);
   await sleep(300);
@@ -108,7 +110,7 @@ async function fieldText(dialog) {
   xdotool('key', '--clearmodifiers', 'ctrl+a');
   xdotool('key', '--clearmodifiers', 'ctrl+c');
   await sleep(500);
-  return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8' });
+  return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', timeout: 30_000 });
 }
 
 /** The Linux converter's CSV with the owner of record `index` replaced. */
