@@ -14,14 +14,23 @@ const log = join(work, 'command-line');
 const stop = join(work, 'stop');
 const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
 
-/** The wall-clock time of the page's first contentful paint, waited for. */
+/**
+ * The wall-clock time of the page's first contentful paint, waited for, and
+ * how long the page's files took to arrive: from the navigation's start to
+ * the end of the last file (document, script, style, core) received before
+ * that paint, the server's share of it.
+ */
 async function firstPaint(page) {
   for (const until = Date.now() + 60_000; Date.now() < until; await sleep(20)) {
-    const paint = await page.evaluate(() => {
+    const found = await page.evaluate(() => {
       const entry = performance.getEntriesByName('first-contentful-paint')[0];
-      return entry ? performance.timeOrigin + entry.startTime : null;
+      if (!entry) return null;
+      const files = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      const received = files.map((file) => file.responseEnd).filter((end) => end <= entry.startTime);
+      const navigation = performance.getEntriesByType('navigation')[0];
+      return { paint: performance.timeOrigin + entry.startTime, files: Math.max(...received) - navigation.startTime };
     });
-    if (paint !== null) return paint;
+    if (found !== null) return found;
   }
   throw new Error('no first contentful paint within 60 s');
 }
@@ -31,7 +40,8 @@ async function bareStart(address) {
   const started = Date.now();
   const window = await openAppWindow(address);
   try {
-    return { paint: (await firstPaint(window.page)) - started };
+    const { paint, files } = await firstPaint(window.page);
+    return { paint: paint - started, files };
   } finally {
     await window.close();
   }
@@ -61,8 +71,9 @@ async function programStart() {
     const created = Number(record.match(/^created (\d+)$/m)[1]);
     const window = await openAppWindow(address);
     try {
-      const paint = await firstPaint(window.page);
+      const { paint, files } = await firstPaint(window.page);
       return {
+        files,
         measured: paint - started,
         program: created - started,
         browser: paint - launched,
@@ -108,6 +119,9 @@ console.log(`  wine quorel-lpr.exe, as measured   : ${summary(started.map((run) 
 console.log(`    until it creates its browser     : ${summary(started.map((run) => run.program))}`);
 console.log(`    Chromium started, to the paint   : ${summary(started.map((run) => run.browser))}`);
 console.log(`    the two, without the stand-in    : ${summary(started.map((run) => run.direct))}`);
+console.log("page files received, from the navigation's start to the last file before the paint");
+console.log(`  static server (Node)               : ${summary(bare.map((run) => run.files))}`);
+console.log(`  quorel-lpr.exe under Wine          : ${summary(started.map((run) => run.files))}`);
 console.log(
   `  the stand-in's own start (a small program under Wine, to its record): ${summary(started.map((run) => run.standIn))}`,
 );
