@@ -1,9 +1,9 @@
 // The Windows program used as a user uses it: its page, opened from the
 // address its browser was started with, in Debian's Chromium (an app window
-// on the X display that Wine draws on); a template imported through the
-// Windows open dialog, one field edited, the list exported through the save
-// dialog, and the file written compared byte for byte with the Linux
-// converter's output after the same edit. The dialogs are found by their
+// on the X display that Wine draws on); the open dialog cancelled, then a
+// template imported through it, one field edited, the save dialog cancelled,
+// then the list exported through it, and the file written compared byte for
+// byte with the Linux converter's output after the same edit. The dialogs are found by their
 // titles and driven with xdotool. Screens are kept in LPR_SHOT_DIR.
 // Usage (from tests/windows/desktop_test.sh), with DISPLAY set:
 //   node user_flow.mjs CONFIG.json
@@ -104,6 +104,13 @@ async function enterPath(dialog, path) {
   xdotool('key', '--clearmodifiers', 'Return');
 }
 
+/** Closes the dialog as a user who changed their mind: Escape. */
+async function cancel(dialog) {
+  focus(dialog);
+  await sleep(300);
+  xdotool('key', '--clearmodifiers', 'Escape');
+}
+
 /** The text of the focused field of the dialog, through the clipboard. */
 async function fieldText(dialog) {
   focus(dialog);
@@ -134,6 +141,14 @@ try {
   page.on('pageerror', (error) => errors.push(error.message));
   await page.waitForSelector('.app:not([aria-busy])', { timeout: 60_000 });
   assert.equal(await page.evaluate(() => typeof window.lprHost?.invoke), 'function', 'the page has the host bridge');
+
+  step = 'cancelling the open dialog';
+  await page.click('button:text-is("Importar")');
+  await cancel(await waitForWindow(openTitle, step));
+  await waitForWindowGone(openTitle, step);
+  await sleep(1000);
+  assert.equal(await page.locator('.banner').count(), 0, 'a cancelled open dialog shows no message');
+  assert.equal(await page.locator('tbody tr').count(), 0, 'a cancelled open dialog loads nothing');
 
   step = 'importing through the open dialog';
   await page.click('button:text-is("Importar")');
@@ -167,6 +182,19 @@ try {
   const edited = config.rows.length - 1;
   await page.locator('tbody tr').nth(edited).locator('input[placeholder="Nombre"]').fill(editedOwner);
   await page.screenshot({ path: join(config.shots, 'page-edited.png') });
+
+  step = 'cancelling the save dialog';
+  const loaded = await page.locator('.banner span').textContent();
+  await page.click('button:text-is("Exportar CSV")');
+  await cancel(await waitForWindow(saveTitle, step));
+  await waitForWindowGone(saveTitle, step);
+  await sleep(1000);
+  assert.equal(await page.locator('.banner span').textContent(), loaded, 'a cancelled save dialog shows no message');
+  assert.equal(
+    await page.locator('.pill.warn').textContent(),
+    'Sin exportar',
+    'a cancelled save leaves the list unexported',
+  );
 
   step = 'exporting through the save dialog';
   await page.click('button:text-is("Exportar CSV")');
