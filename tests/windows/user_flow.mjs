@@ -141,6 +141,7 @@ try {
   page.on('pageerror', (error) => errors.push(error.message));
   await page.waitForSelector('.app:not([aria-busy])', { timeout: 60_000 });
   assert.equal(await page.evaluate(() => typeof window.lprHost?.invoke), 'function', 'the page has the host bridge');
+  await page.screenshot({ path: join(config.shots, 'page-start.png') });
 
   step = 'cancelling the open dialog';
   await page.click('button:text-is("Importar")');
