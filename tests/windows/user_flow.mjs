@@ -3,14 +3,15 @@
 // on the X display that Wine draws on); the open dialog cancelled, then a
 // template imported through it, one field edited, the save dialog cancelled,
 // then the list exported through it, and the file written compared byte for
-// byte with the Linux converter's output after the same edit. The dialogs are found by their
-// titles and driven with xdotool. Screens are kept in LPR_SHOT_DIR.
+// byte with the Linux converter's output after the same edit. The dialogs
+// are found by their titles and driven with xdotool.
 // Usage (from tests/windows/desktop_test.sh), with DISPLAY set:
 //   node user_flow.mjs CONFIG.json
-// CONFIG: address, fixture (Windows path), fixtureName, rows (the Linux
-// converter's --json rows of the fixture), expected (the Linux converter's CSV of the
-// fixture), target (Windows path to save to), saved (that path on this
-// side), defaultName (the name the save dialog should propose), shots.
+// CONFIG: address; fixture (its Windows path) and fixtureName; rows (the
+// Linux converter's --json rows of the fixture) and expected (its CSV of the
+// fixture); target (the Windows path to save to) and saved (that path here);
+// defaultName (the name the save dialog should propose); shots (the folder
+// for screens of the whole display and of the page).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
