@@ -6,8 +6,9 @@
 # bridge, and the bridge's refusals (no secret, a wrong one, a foreign
 # Origin or Host: refused, no file touched; a path outside the page: 404).
 # Then as a user: the address opened in Chromium, a template imported
-# through Wine's open dialog, edited, and exported through its save dialog
-# (user_flow.mjs), all on an X server of the test's own (Xvfb).
+# through Wine's open dialog, edited, and exported through its save dialog,
+# each dialog cancelled once first (user_flow.mjs), all on an X server of
+# the test's own (Xvfb).
 # Ending the stand-in ends the program and removes its profile folder; the
 # uninstaller (/S) removes what the installer put there.
 # Usage: tests/windows/desktop_test.sh WINDOWS_BUILD_FOLDER [LINUX_LPR_CONVERT]
