@@ -14,12 +14,16 @@
 // for screens of the whole display and of the page).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openAppWindow } from './app_window.mjs';
 
 const config = JSON.parse(readFileSync(process.argv[2], 'utf8'));
 mkdirSync(config.shots, { recursive: true });
+// Screens of an earlier failure would mislead.
+for (const name of ['failure.png', 'failure-page.png', 'expected.csv', 'saved.csv']) {
+  rmSync(join(config.shots, name), { force: true });
+}
 const editedOwner = 'Roberto Núñez';
 const openTitle = 'Abrir plantilla LPR';
 const saveTitle = 'Guardar CSV LPR';
