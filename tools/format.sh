@@ -8,5 +8,6 @@ cd "$(dirname "$0")/.."
 git ls-files '*.cpp' '*.hpp' | grep -v '^tests/fixtures/' | xargs clang-format -i
 prettier=ui/node_modules/.bin/prettier
 [[ -x $prettier ]] || { echo "tools/format.sh: $prettier is missing (run ui/build.sh first)" >&2; exit 1; }
-git ls-files 'ui/src/*.ts' 'ui/src/*.tsx' 'ui/tests/*.mjs' 'bench/page/*.mjs' 'host/scripts/*.js' | \
+git ls-files 'ui/src/*.ts' 'ui/src/*.tsx' 'ui/tests/*.mjs' 'bench/page/*.mjs' 'bench/windows/*.mjs' 'tests/windows/*.mjs' \
+  'host/scripts/*.js' | \
   xargs "$prettier" --config ui/.prettierrc.json --write --log-level warn

@@ -5,24 +5,32 @@
 # then checked over HTTP — the page's files, a save and a read through the
 # bridge, and the bridge's refusals (no secret, a wrong one, a foreign
 # Origin or Host: refused, no file touched; a path outside the page: 404).
+# Then as a user: the address opened in Chromium, a template imported
+# through Wine's open dialog, edited, and exported through its save dialog,
+# each dialog cancelled once first (user_flow.mjs), all on an X server of
+# the test's own (Xvfb).
 # Ending the stand-in ends the program and removes its profile folder; the
 # uninstaller (/S) removes what the installer put there.
-# Usage: tests/windows/desktop_test.sh WINDOWS_BUILD_FOLDER
+# Usage: tests/windows/desktop_test.sh WINDOWS_BUILD_FOLDER [LINUX_LPR_CONVERT]
+#   (screens of the user's way through it are kept in WINDOWS_BUILD_FOLDER/screenshots)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 WINDOWS_BUILD=$(realpath "$1")
 export WINDOWS_BUILD
+linux_convert=$(realpath "${2:-$WINDOWS_BUILD/../bin/lpr-convert}")
 source "$here/wine-env.sh"
 
 stand_in="$WINDOWS_BUILD/cmake/host/windows/lpr-stand-in-browser.exe"
 installer=$(ls "$WINDOWS_BUILD"/QuorelLPR-*-setup.exe 2>/dev/null | head -1 || true)
 work=$(mktemp -d)
 program_pid=
+XVFB_PID=
 cleanup() {
   touch "$work/stop"
   [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
   rm -rf "$work"
   wineserver -k 2>/dev/null || true
+  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
 }
 trap cleanup EXIT
 failures=0
@@ -30,6 +38,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 windows_path() { winepath -w "$1" 2>/dev/null; }
 json_text() { python3 -c 'import json,sys; print(json.dumps(sys.argv[1]))' "$1"; }
 
+# Wine draws its dialogs, and Chromium its window, on an X server of our own.
+start_x_server
 start_wine_server
 if [[ -n "$installer" ]]; then
   wine "$installer" /S
@@ -43,8 +53,7 @@ else
   program="$WINDOWS_BUILD/quorel-lpr.exe"
 fi
 
-wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\App Paths\msedge.exe' /ve /d "$(windows_path "$stand_in")" /f \
-  >/dev/null 2>&1
+register_as_edge "$stand_in"
 export LPR_STAND_IN_LOG="$work/command-line" LPR_STAND_IN_STOP="$work/stop"
 (wine "$program"; echo $? >"$work/exit-status") &
 program_pid=$!
@@ -105,6 +114,31 @@ cmp -s "$work/body" "$target" || fail "read_file_bytes did not give the file's b
 grep -qi '^Content-Type: application/octet-stream' "$work/headers" || fail "bytes not sent as octet-stream"
 expect "read of a missing file" "$(call '{"command":"read_file_bytes","args":{"path":"C:\\nothere.csv"}}')" 422
 grep -q '^No se pudo leer el archivo: .* (os error 2)$' "$work/body" || fail "read failure text: $(cat "$work/body")"
+
+# The user's way: the recorded address in Chromium, a template (under a
+# name with an accent) through the open dialog, one owner changed, the list
+# through the save dialog; the file saved is the Linux converter's output
+# for the same template with the same change.
+ui=$(cd "$here/../../ui" && pwd)
+if [[ ! -d "$ui/node_modules/playwright-core" ]]; then (cd "$ui" && npm ci --no-audit --no-fund); fi
+fixture="$work/Plantilla año.xlsx"
+cp "$here/../fixtures/xlsx/template_by_libreoffice.xlsx" "$fixture"
+if ! "$linux_convert" --json "$fixture" >"$work/rows.json" || ! "$linux_convert" -o "$work/expected.csv" "$fixture" 2>/dev/null; then
+  echo "FAIL: $linux_convert could not read the template" >&2
+  exit 1
+fi
+saved="$work/exportada ñ.csv"
+/usr/bin/python3 -c '
+import json, sys
+keys = ["address", "fixture", "fixtureName", "rows", "expected", "target", "saved", "defaultName", "shots"]
+config = dict(zip(keys, sys.argv[2:]))
+config["rows"] = json.load(open(config["rows"], encoding="utf-8"))
+json.dump(config, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
+' "$work/flow.json" "$address" "$(windows_path "$fixture")" "$(basename "$fixture")" "$work/rows.json" \
+  "$work/expected.csv" "$(windows_path "$saved")" "$saved" "Plantilla año.csv" "$WINDOWS_BUILD/screenshots"
+flow_started=$(date +%s)
+node "$here/user_flow.mjs" "$work/flow.json" || fail "the user's way through the program (screens in $WINDOWS_BUILD/screenshots)"
+echo "user flow: $(($(date +%s) - flow_started)) s"
 
 # Ending the browser ends the program, which removes the profile folder.
 touch "$work/stop"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows tests under Wine: the core's unit tests built for Windows,
 # lpr-convert.exe against the Linux lpr-convert, and quorel-lpr.exe installed
-# by its installer with a stand-in browser.
+# by its installer with a stand-in browser, then used through Chromium and
+# Wine's own dialogs.
 # Usage: tests/windows/run.sh BUILD_FOLDER   (after make build windows-build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,4 +19,4 @@ trap - EXIT
 echo "== lpr-convert.exe against lpr-convert (Wine)"
 "$here/convert_test.sh" "$build/bin/lpr-convert" "$WINDOWS_BUILD/lpr-convert.exe"
 echo "== quorel-lpr.exe, installed (Wine)"
-"$here/desktop_test.sh" "$WINDOWS_BUILD"
+"$here/desktop_test.sh" "$WINDOWS_BUILD" "$build/bin/lpr-convert"
