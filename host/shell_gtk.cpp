@@ -1,12 +1,15 @@
 // The shell on Linux: a GTK 3 window holding a WebKitGTK web view. The page
 // is served from memory under the program's own secure scheme, the bridge is
 // a script message handler with reply in the host's own script world, and
-// nothing leaves that origin.
+// nothing leaves that origin. A file's content reaches the page through the
+// program's part in the web process (web_process_extension.cpp) when it is
+// there, else through a fetch of its one-time address.
 #include "host/compat_gtk.hpp"
 #include "host/page_calls.hpp"
 #include "host/page_scripts.hpp"
 #include "host/shell.hpp"
 #include "host/shell_browser.hpp"
+#include "host/web_process_messages.hpp"
 
 #include <libsoup/soup.h>
 
@@ -42,6 +45,16 @@ std::string filenameToText(const char* filename) {
   if (text != nullptr) return text;
   g_autofree char* shown = g_filename_display_name(filename);
   return shown;
+}
+
+// The folder of the program's part in the web process, beside the program
+// as the build and the installation place them; empty when it is missing.
+std::string webProcessFolder() {
+  g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
+  if (program == nullptr) return {};
+  g_autofree char* folder = g_path_get_dirname(program);
+  g_autofree char* found = g_build_filename(folder, LPR_WEB_PROCESS_FROM_BIN, nullptr);
+  return g_file_test(found, G_FILE_TEST_IS_DIR) ? found : std::string();
 }
 
 void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
@@ -89,6 +102,7 @@ class GtkShell final : public Shell {
 
   static void servePageFile(WebKitURISchemeRequest* request, gpointer self);
   void serveBytes(WebKitURISchemeRequest* request, platform::FileBytes bytes);
+  static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -125,6 +139,9 @@ bool GtkShell::create(std::string& error) {
 
   // Ephemeral: no cache, cookies or storage are kept between runs.
   context_ = webkit_web_context_new_ephemeral();
+  if (std::string folder = webProcessFolder(); !folder.empty()) {
+    webkit_web_context_set_web_extensions_directory(context_, folder.c_str());
+  }
   webkit_web_context_register_uri_scheme(context_, std::string(pageScheme).c_str(), servePageFile, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(pageScheme).c_str());
@@ -174,6 +191,7 @@ void GtkShell::createWindow() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(onUserMessage), this);
   g_signal_connect(view_, "drag-motion", G_CALLBACK(onDragMotion), this);
   g_signal_connect(view_, "drag-leave", G_CALLBACK(onDragLeave), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(onDragDrop), this);
@@ -259,6 +277,34 @@ void GtkShell::serveBytes(WebKitURISchemeRequest* request, platform::FileBytes c
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// The next piece of a file's content, asked for by the program's part in the
+// web process for the page. The piece is not copied here: the message holds
+// a share in the content until it has gone.
+gboolean GtkShell::onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (g_strcmp0(webkit_user_message_get_name(message), takeBytesMessage) != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  std::optional<BytePiece> piece;
+  if (shell->config_.handOff != nullptr && hasPageOrigin(webkit_web_view_get_uri(view)) && parameters != nullptr &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE("(st)"))) {
+    const char* address = nullptr;
+    guint64 offset = 0;
+    g_variant_get(parameters, "(&st)", &address, &offset);
+    piece = shell->config_.handOff->takePiece(address, offset, bytePieceSize);
+  }
+  if (!piece) {
+    webkit_user_message_send_reply(message, webkit_user_message_new(noBytesMessage, nullptr));
+    return TRUE;
+  }
+  auto* held = new BytePiece(std::move(*piece));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      held->bytes.data(), held->bytes.size(), [](gpointer data) { delete static_cast<BytePiece*>(data); }, held);
+  GVariant* content = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  webkit_user_message_send_reply(message, webkit_user_message_new(bytePieceMessage, content));
+  return TRUE;
 }
 
 gboolean GtkShell::onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -104,6 +104,38 @@ TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {
   EXPECT_EQ(empty->size(), 0u);
 }
 
+// Pieces go out in order and once each; a content begun in pieces can no
+// longer be fetched whole, and an empty one is a single last piece.
+TEST(ByteHandOff, PiecesGoOutInOrderOnceEach) {
+  ByteHandOff handOff;
+  std::string address = handOff.offer(bytesOf("abcdefg"));
+  std::string empty = handOff.offer(bytesOf(""));
+  EXPECT_FALSE(handOff.takePiece(address, 3, 3));  // not from the middle first
+  EXPECT_FALSE(handOff.takePiece(address + "x", 0, 3));
+  auto first = handOff.takePiece(address, 0, 3);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(std::string(first->bytes.begin(), first->bytes.end()), "abc");
+  EXPECT_FALSE(first->last);
+  EXPECT_FALSE(handOff.take(address));             // no longer whole
+  EXPECT_FALSE(handOff.takePiece(address, 0, 3));  // nor again
+  EXPECT_FALSE(handOff.takePiece(address, 4, 3));  // nor skipping
+  auto second = handOff.takePiece(address, 3, 3);
+  auto third = handOff.takePiece(address, 6, 3);
+  ASSERT_TRUE(second && third);
+  EXPECT_EQ(std::string(second->bytes.begin(), second->bytes.end()), "def");
+  EXPECT_EQ(std::string(third->bytes.begin(), third->bytes.end()), "g");
+  EXPECT_TRUE(third->last);
+  EXPECT_FALSE(handOff.takePiece(address, 7, 3));  // gone with its last piece
+  // A piece keeps its content alive after the content stopped waiting.
+  first.reset();
+  EXPECT_EQ(std::string(third->bytes.begin(), third->bytes.end()), "g");
+  auto nothing = handOff.takePiece(empty, 0, 3);
+  ASSERT_TRUE(nothing);
+  EXPECT_TRUE(nothing->bytes.empty());
+  EXPECT_TRUE(nothing->last);
+  EXPECT_FALSE(handOff.take(empty));
+}
+
 TEST(ByteHandOff, ContentsNeverFetchedAreDroppedOldestFirst) {
   ByteHandOff handOff;
   std::vector<std::string> addresses;
