@@ -5,12 +5,14 @@
 // program's part in the web process (web_process_extension.cpp) when it is
 // there, else through a fetch of its one-time address.
 #include "host/compat_gtk.hpp"
+#include "host/file_hand_off.hpp"
 #include "host/page_calls.hpp"
 #include "host/page_scripts.hpp"
 #include "host/shell.hpp"
 #include "host/shell_browser.hpp"
 #include "host/web_process_messages.hpp"
 
+#include <gio/gunixfdlist.h>
 #include <libsoup/soup.h>
 
 #include <cstring>
@@ -80,10 +82,15 @@ class GtkShell final : public Shell {
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override;
   void openExternal(const std::string& address) override;
   void postToMainLoop(std::function<void()> task) override;
+  void addOwnCommands(CommandTable& commands) override;
   int run() override;
 
  private:
   ShellConfig config_;
+  // Files opened for the page, taken by the program's part in the web
+  // process when it is there (webProcessPart_).
+  FileHandOff fileHandOff_;
+  bool webProcessPart_ = false;
   PageCalls pageCalls_;
   bool automation_ = false;
   WebKitWebContext* context_ = nullptr;
@@ -102,6 +109,7 @@ class GtkShell final : public Shell {
 
   static void servePageFile(WebKitURISchemeRequest* request, gpointer self);
   void serveBytes(WebKitURISchemeRequest* request, platform::FileBytes bytes);
+  void serveFile(WebKitURISchemeRequest* request, platform::OpenFile file);
   static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);
@@ -141,6 +149,7 @@ bool GtkShell::create(std::string& error) {
   context_ = webkit_web_context_new_ephemeral();
   if (std::string folder = webProcessFolder(); !folder.empty()) {
     webkit_web_context_set_web_extensions_directory(context_, folder.c_str());
+    webProcessPart_ = true;
   }
   webkit_web_context_register_uri_scheme(context_, std::string(pageScheme).c_str(), servePageFile, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
@@ -238,6 +247,7 @@ void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
   if (shell->config_.handOff != nullptr) {
     if (auto bytes = shell->config_.handOff->take(address)) return shell->serveBytes(request, std::move(*bytes));
   }
+  if (auto file = shell->fileHandOff_.take(address)) return shell->serveFile(request, std::move(*file));
   PageResponse page = servePageRequest(address, embeddedPageFiles());
   auto* body = new std::vector<std::uint8_t>(std::move(page.body));
   GBytes* bytes = g_bytes_new_with_free_func(
@@ -279,32 +289,51 @@ void GtkShell::serveBytes(WebKitURISchemeRequest* request, platform::FileBytes c
   g_bytes_unref(bytes);
 }
 
-// The next piece of a file's content, asked for by the program's part in the
-// web process for the page. The piece is not copied here: the message holds
-// a share in the content until it has gone.
+// A file the page takes through the program's part in the web process: the
+// open file itself goes over, so the content is never copied here.
 gboolean GtkShell::onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
-  if (g_strcmp0(webkit_user_message_get_name(message), takeBytesMessage) != 0) return FALSE;
+  if (g_strcmp0(webkit_user_message_get_name(message), takeFileMessage) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
-  std::optional<BytePiece> piece;
-  if (shell->config_.handOff != nullptr && hasPageOrigin(webkit_web_view_get_uri(view)) && parameters != nullptr &&
-      g_variant_is_of_type(parameters, G_VARIANT_TYPE("(st)"))) {
-    const char* address = nullptr;
-    guint64 offset = 0;
-    g_variant_get(parameters, "(&st)", &address, &offset);
-    piece = shell->config_.handOff->takePiece(address, offset, bytePieceSize);
+  std::optional<platform::OpenFile> file;
+  if (hasPageOrigin(webkit_web_view_get_uri(view)) && parameters != nullptr &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
+    file = shell->fileHandOff_.take(g_variant_get_string(parameters, nullptr));
   }
-  if (!piece) {
-    webkit_user_message_send_reply(message, webkit_user_message_new(noBytesMessage, nullptr));
-    return TRUE;
+  GUnixFDList* files = g_unix_fd_list_new();
+  if (!file || g_unix_fd_list_append(files, file->descriptor(), nullptr) < 0) {
+    webkit_user_message_send_reply(message, webkit_user_message_new(noFileMessage, nullptr));
+  } else {
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new_with_fd_list(openFileMessage, g_variant_new_uint64(file->size()), files));
   }
-  auto* held = new BytePiece(std::move(*piece));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      held->bytes.data(), held->bytes.size(), [](gpointer data) { delete static_cast<BytePiece*>(data); }, held);
-  GVariant* content = g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, bytes, TRUE);
-  g_bytes_unref(bytes);
-  webkit_user_message_send_reply(message, webkit_user_message_new(bytePieceMessage, content));
+  g_object_unref(files);
   return TRUE;
+}
+
+// A waiting file fetched by its address, as the page does when the
+// program's part in the web process is missing: read off the main loop.
+void GtkShell::serveFile(WebKitURISchemeRequest* request, platform::OpenFile file) {
+  auto held = std::make_shared<platform::OpenFile>(std::move(file));
+  g_object_ref(request);
+  runInBackground<platform::FileBytes>([held] { return platform::readWholeFile(*held); },
+                                       [this](std::function<void()> task) { postToMainLoop(std::move(task)); },
+                                       [this, request](platform::Result<platform::FileBytes> read) {
+                                         if (read) {
+                                           serveBytes(request, std::move(read.value()));
+                                         } else {
+                                           GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
+                                                                               read.error().describe().c_str());
+                                           webkit_uri_scheme_request_finish_error(request, error);
+                                           g_error_free(error);
+                                         }
+                                         g_object_unref(request);
+                                       });
+}
+
+void GtkShell::addOwnCommands(CommandTable& commands) {
+  if (!webProcessPart_) return;
+  addOpenFileCommand(commands, fileHandOff_, [this](std::function<void()> task) { postToMainLoop(std::move(task)); });
 }
 
 gboolean GtkShell::onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

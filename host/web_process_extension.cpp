@@ -1,32 +1,39 @@
 // The program's part inside WebKit's web process, loaded from the program's
 // own folder: it gives the page's own world, in the main frame of the
-// program's page only, one function that takes a file's content from the
-// program in pieces (web_process_messages.hpp) straight into one Uint8Array.
-// The page then holds the content once, and it arrives in a few messages
-// rather than the thousands of small ones a fetch of the address takes.
+// program's page only, one function that takes a file waiting at a one-time
+// address (FileHandOff). The program answers with the open file itself,
+// which is read here straight into one Uint8Array, a slice per turn of the
+// main loop: the content crosses no process boundary and the page holds it
+// once.
 #include "host/page_files.hpp"
 #include "host/web_process_messages.hpp"
 
+#include <gio/gunixfdlist.h>
+#include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace lpr::host {
 namespace {
 
-// One content on its way into the page.
+// One file on its way into the page.
 struct Taking {
   WebKitWebPage* page;
-  std::string address;
   std::size_t size;
-  std::size_t filled = 0;
   JSCValue* array;
   JSCValue* done;
   JSCValue* failed;
+  int file = -1;
+  std::size_t filled = 0;
 
   ~Taking() {
+    if (file >= 0) ::close(file);
     g_object_unref(page);
     g_object_unref(array);
     g_object_unref(done);
@@ -40,32 +47,7 @@ void call(JSCValue* function, JSCValue* argument) {
   if (result != nullptr) g_object_unref(result);
 }
 
-void askForPiece(Taking* taking);
-
-// Each piece is copied into place as it comes; the page is answered once,
-// when the content is whole, or told it is not.
-void onPiece(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* taking = static_cast<Taking*>(data);
-  WebKitUserMessage* answer = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
-  bool whole = false;
-  bool more = false;
-  if (answer != nullptr && std::strcmp(webkit_user_message_get_name(answer), bytePieceMessage) == 0) {
-    GVariant* parameters = webkit_user_message_get_parameters(answer);
-    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE_BYTESTRING)) {
-      gsize length = 0;
-      const void* piece = g_variant_get_fixed_array(parameters, &length, 1);
-      if (length <= taking->size - taking->filled) {
-        gsize capacity = 0;
-        auto* into = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(taking->array, &capacity));
-        if (length > 0) std::memcpy(into + taking->filled, piece, length);
-        taking->filled += length;
-        whole = taking->filled == taking->size;
-        more = !whole && length > 0;
-      }
-    }
-  }
-  if (answer != nullptr) g_object_unref(answer);
-  if (more) return askForPiece(taking);
+void finish(Taking* taking, bool whole) {
   if (whole) {
     call(taking->done, taking->array);
   } else {
@@ -74,10 +56,47 @@ void onPiece(GObject* source, GAsyncResult* result, gpointer data) {
   delete taking;
 }
 
-void askForPiece(Taking* taking) {
-  WebKitUserMessage* message = webkit_user_message_new(
-      takeBytesMessage, g_variant_new("(st)", taking->address.c_str(), static_cast<guint64>(taking->filled)));
-  webkit_web_page_send_message_to_view(taking->page, message, nullptr, onPiece, taking);
+// Reads the next slice; the page is answered once the content is whole and
+// the file ends where it did when opened, or told it is not.
+gboolean readSlice(gpointer data) {
+  auto* taking = static_cast<Taking*>(data);
+  for (;;) {
+    gsize capacity = 0;
+    auto* into = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(taking->array, &capacity));
+    const std::size_t want = std::min(fileReadSlice, taking->size - taking->filled);
+    // One byte past the end, once there, shows a file that grew meanwhile.
+    std::uint8_t beyond = 0;
+    const ssize_t got = want > 0
+                            ? ::pread(taking->file, into + taking->filled, want, static_cast<off_t>(taking->filled))
+                            : ::pread(taking->file, &beyond, 1, static_cast<off_t>(taking->filled));
+    if (got < 0 && errno == EINTR) continue;
+    if (want == 0) {
+      finish(taking, got == 0);
+      return G_SOURCE_REMOVE;
+    }
+    if (got <= 0) {  // a failure, or a file that shrank meanwhile
+      finish(taking, false);
+      return G_SOURCE_REMOVE;
+    }
+    taking->filled += static_cast<std::size_t>(got);
+    return G_SOURCE_CONTINUE;
+  }
+}
+
+void onFile(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* taking = static_cast<Taking*>(data);
+  WebKitUserMessage* answer = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
+  if (answer != nullptr && std::strcmp(webkit_user_message_get_name(answer), openFileMessage) == 0) {
+    GVariant* parameters = webkit_user_message_get_parameters(answer);
+    GUnixFDList* files = webkit_user_message_get_fd_list(answer);
+    if (parameters != nullptr && g_variant_is_of_type(parameters, G_VARIANT_TYPE_UINT64) && files != nullptr &&
+        g_unix_fd_list_get_length(files) == 1 && g_variant_get_uint64(parameters) == taking->size) {
+      taking->file = g_unix_fd_list_get(files, 0, nullptr);
+    }
+  }
+  if (answer != nullptr) g_object_unref(answer);
+  if (taking->file < 0) return finish(taking, false);
+  g_idle_add(readSlice, taking);
 }
 
 // lprTakeHostBytes(address, size, done, failed)
@@ -92,14 +111,10 @@ void takeHostBytes(const char* address, double size, JSCValue* done, JSCValue* f
     if (array != nullptr) g_object_unref(array);
     return call(failed, nullptr);
   }
-  auto* taking = new Taking{WEBKIT_WEB_PAGE(g_object_ref(page)),
-                            address,
-                            static_cast<std::size_t>(size),
-                            0,
-                            array,
-                            JSC_VALUE(g_object_ref(done)),
-                            JSC_VALUE(g_object_ref(failed))};
-  askForPiece(taking);
+  auto* taking = new Taking{WEBKIT_WEB_PAGE(g_object_ref(page)), static_cast<std::size_t>(size), array,
+                            JSC_VALUE(g_object_ref(done)), JSC_VALUE(g_object_ref(failed))};
+  WebKitUserMessage* message = webkit_user_message_new(takeFileMessage, g_variant_new_string(address));
+  webkit_web_page_send_message_to_view(taking->page, message, nullptr, onFile, taking);
 }
 
 bool hasPageOrigin(const char* address) {

@@ -4,6 +4,7 @@
 // stand-in shell, and the serving of the embedded page files.
 #include "host/bridge.hpp"
 #include "host/commands.hpp"
+#include "host/file_hand_off.hpp"
 #include "host/json.hpp"
 #include "host/page_calls.hpp"
 #include "host/page_files.hpp"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -104,36 +106,32 @@ TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {
   EXPECT_EQ(empty->size(), 0u);
 }
 
-// Pieces go out in order and once each; a content begun in pieces can no
-// longer be fetched whole, and an empty one is a single last piece.
-TEST(ByteHandOff, PiecesGoOutInOrderOnceEach) {
-  ByteHandOff handOff;
-  std::string address = handOff.offer(bytesOf("abcdefg"));
-  std::string empty = handOff.offer(bytesOf(""));
-  EXPECT_FALSE(handOff.takePiece(address, 3, 3));  // not from the middle first
-  EXPECT_FALSE(handOff.takePiece(address + "x", 0, 3));
-  auto first = handOff.takePiece(address, 0, 3);
-  ASSERT_TRUE(first);
-  EXPECT_EQ(std::string(first->bytes.begin(), first->bytes.end()), "abc");
-  EXPECT_FALSE(first->last);
-  EXPECT_FALSE(handOff.take(address));             // no longer whole
-  EXPECT_FALSE(handOff.takePiece(address, 0, 3));  // nor again
-  EXPECT_FALSE(handOff.takePiece(address, 4, 3));  // nor skipping
-  auto second = handOff.takePiece(address, 3, 3);
-  auto third = handOff.takePiece(address, 6, 3);
-  ASSERT_TRUE(second && third);
-  EXPECT_EQ(std::string(second->bytes.begin(), second->bytes.end()), "def");
-  EXPECT_EQ(std::string(third->bytes.begin(), third->bytes.end()), "g");
-  EXPECT_TRUE(third->last);
-  EXPECT_FALSE(handOff.takePiece(address, 7, 3));  // gone with its last piece
-  // A piece keeps its content alive after the content stopped waiting.
-  first.reset();
-  EXPECT_EQ(std::string(third->bytes.begin(), third->bytes.end()), "g");
-  auto nothing = handOff.takePiece(empty, 0, 3);
-  ASSERT_TRUE(nothing);
-  EXPECT_TRUE(nothing->bytes.empty());
-  EXPECT_TRUE(nothing->last);
-  EXPECT_FALSE(handOff.take(empty));
+// Open files wait like contents: each address hands its file out once, and
+// files never taken are closed, oldest first.
+TEST(FileHandOff, EachAddressHandsItsOpenFileOutOnce) {
+  const std::string path = ::testing::TempDir() + "file_hand_off.bin";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("PK\x03\x04", out);
+  std::fclose(out);
+  FileHandOff handOff;
+  std::vector<std::string> addresses;
+  for (std::size_t index = 0; index <= FileHandOff::mostWaiting; ++index) {
+    auto opened = platform::openRegularFile(path);
+    ASSERT_TRUE(opened);
+    addresses.push_back(handOff.offer(std::move(opened.value())));
+  }
+  EXPECT_THAT(addresses.back(), ::testing::MatchesRegex("lpr://app/\\.host/file/[0-9a-f]{32}"));
+  EXPECT_FALSE(handOff.take(addresses.front()));  // closed to make room
+  auto taken = handOff.take(addresses.back() + "#again");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->size(), 4u);
+  auto read = platform::readWholeFile(*taken);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(textOf(read.value()), "PK\x03\x04");
+  EXPECT_FALSE(handOff.take(addresses.back()));  // once only
+  EXPECT_FALSE(handOff.take(std::string(ByteHandOff::addressPrefix) + addresses[1].substr(21)));
+  std::remove(path.c_str());
 }
 
 TEST(ByteHandOff, ContentsNeverFetchedAreDroppedOldestFirst) {
