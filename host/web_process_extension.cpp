@@ -2,9 +2,9 @@
 // own folder: it gives the page's own world, in the main frame of the
 // program's page only, one function that takes a file waiting at a one-time
 // address (FileHandOff). The program answers with the open file itself,
-// which is read here straight into one Uint8Array, a slice per turn of the
-// main loop: the content crosses no process boundary and the page holds it
-// once.
+// which is read here straight into one Uint8Array, a few milliseconds per
+// turn of the main loop: the content crosses no process boundary and the
+// page holds it once.
 #include "host/page_files.hpp"
 #include "host/web_process_messages.hpp"
 
@@ -56,11 +56,13 @@ void finish(Taking* taking, bool whole) {
   delete taking;
 }
 
-// Reads the next slice; the page is answered once the content is whole and
-// the file ends where it did when opened, or told it is not.
-gboolean readSlice(gpointer data) {
+// Reads on for one turn of the main loop, a slice at a time; the page is
+// answered once the content is whole and the file ends where it did when
+// opened, or told it is not.
+gboolean readForOneTurn(gpointer data) {
   auto* taking = static_cast<Taking*>(data);
-  for (;;) {
+  const gint64 started = g_get_monotonic_time();
+  while (g_get_monotonic_time() - started < fileReadTurn.count()) {
     gsize capacity = 0;
     auto* into = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(taking->array, &capacity));
     const std::size_t want = std::min(fileReadSlice, taking->size - taking->filled);
@@ -70,17 +72,13 @@ gboolean readSlice(gpointer data) {
                             ? ::pread(taking->file, into + taking->filled, want, static_cast<off_t>(taking->filled))
                             : ::pread(taking->file, &beyond, 1, static_cast<off_t>(taking->filled));
     if (got < 0 && errno == EINTR) continue;
-    if (want == 0) {
-      finish(taking, got == 0);
-      return G_SOURCE_REMOVE;
-    }
-    if (got <= 0) {  // a failure, or a file that shrank meanwhile
-      finish(taking, false);
+    if (want == 0 || got <= 0) {  // the end; or a failure, or a file that shrank meanwhile
+      finish(taking, want == 0 && got == 0);
       return G_SOURCE_REMOVE;
     }
     taking->filled += static_cast<std::size_t>(got);
-    return G_SOURCE_CONTINUE;
   }
+  return G_SOURCE_CONTINUE;
 }
 
 void onFile(GObject* source, GAsyncResult* result, gpointer data) {
@@ -96,7 +94,10 @@ void onFile(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (answer != nullptr) g_object_unref(answer);
   if (taking->file < 0) return finish(taking, false);
-  g_idle_add(readSlice, taking);
+  // At the priority WebKit gives its own work here (messages, the page's
+  // timers, drawing), so that each turn runs one slice beside whatever else
+  // is due: neither starved by a busy page nor holding it up.
+  g_idle_add_full(G_PRIORITY_HIGH_IDLE, readForOneTurn, taking, nullptr);
 }
 
 // lprTakeHostBytes(address, size, done, failed)

@@ -5,6 +5,7 @@
 // WebKitGTK carries 8 KiB per message.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 
 namespace lpr::host {
@@ -16,9 +17,12 @@ inline constexpr const char* takeFileMessage = "lpr-take-file";
 inline constexpr const char* openFileMessage = "lpr-open-file";
 inline constexpr const char* noFileMessage = "lpr-no-file";
 
-// How much the web process reads at a time: small enough that its main loop
-// stays free for other work in between, large enough for few turns.
-inline constexpr std::size_t fileReadSlice = std::size_t{4} << 20;
+// How the web process reads: a slice at a time, for about this long in one
+// turn of its main loop, so that the page's other work runs in between
+// however fast the machine is; a turn ends with its slice, so it can run long
+// when a single slice is slow.
+inline constexpr std::size_t fileReadSlice = std::size_t{1} << 20;
+inline constexpr std::chrono::microseconds fileReadTurn{3000};
 
 // The function the web process gives the page's own world in its main
 // frame: lprTakeHostBytes(address, size, done(Uint8Array), failed()).
