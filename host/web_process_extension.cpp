@@ -2,9 +2,8 @@
 // own folder: it gives the page's own world, in the main frame of the
 // program's page only, one function that takes a file waiting at a one-time
 // address (FileHandOff). The program answers with the open file itself,
-// which is read here straight into one Uint8Array, a few milliseconds per
-// turn of the main loop: the content crosses no process boundary and the
-// page holds it once.
+// which is read here straight into one Uint8Array, off the main loop: the
+// content crosses no process boundary and the page holds it once.
 #include "host/page_files.hpp"
 #include "host/web_process_messages.hpp"
 
@@ -12,7 +11,6 @@
 #include <unistd.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -30,7 +28,7 @@ struct Taking {
   JSCValue* done;
   JSCValue* failed;
   int file = -1;
-  std::size_t filled = 0;
+  std::uint8_t* into = nullptr;  // the array's elements
 
   ~Taking() {
     if (file >= 0) ::close(file);
@@ -56,29 +54,29 @@ void finish(Taking* taking, bool whole) {
   delete taking;
 }
 
-// Reads on for one turn of the main loop, a slice at a time; the page is
-// answered once the content is whole and the file ends where it did when
-// opened, or told it is not.
-gboolean readForOneTurn(gpointer data) {
-  auto* taking = static_cast<Taking*>(data);
-  const gint64 started = g_get_monotonic_time();
-  while (g_get_monotonic_time() - started < fileReadTurn.count()) {
-    gsize capacity = 0;
-    auto* into = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(taking->array, &capacity));
-    const std::size_t want = std::min(fileReadSlice, taking->size - taking->filled);
-    // One byte past the end, once there, shows a file that grew meanwhile.
+// The whole file into `into`: `size` bytes, and the file must end there.
+// A file that shrank, or grew, since it was opened is not whole.
+bool readWhole(int file, std::uint8_t* into, std::size_t size) {
+  std::size_t filled = 0;
+  for (;;) {
     std::uint8_t beyond = 0;
-    const ssize_t got = want > 0
-                            ? ::pread(taking->file, into + taking->filled, want, static_cast<off_t>(taking->filled))
-                            : ::pread(taking->file, &beyond, 1, static_cast<off_t>(taking->filled));
+    const bool atEnd = filled == size;
+    const ssize_t got = atEnd ? ::pread(file, &beyond, 1, static_cast<off_t>(filled))
+                              : ::pread(file, into + filled, size - filled, static_cast<off_t>(filled));
     if (got < 0 && errno == EINTR) continue;
-    if (want == 0 || got <= 0) {  // the end; or a failure, or a file that shrank meanwhile
-      finish(taking, want == 0 && got == 0);
-      return G_SOURCE_REMOVE;
-    }
-    taking->filled += static_cast<std::size_t>(got);
+    if (atEnd) return got == 0;
+    if (got <= 0) return false;
+    filled += static_cast<std::size_t>(got);
   }
-  return G_SOURCE_CONTINUE;
+}
+
+void readOnWorker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* taking = static_cast<Taking*>(data);
+  g_task_return_boolean(task, readWhole(taking->file, taking->into, taking->size));
+}
+
+void onRead(GObject*, GAsyncResult* result, gpointer data) {
+  finish(static_cast<Taking*>(data), g_task_propagate_boolean(G_TASK(result), nullptr));
 }
 
 void onFile(GObject* source, GAsyncResult* result, gpointer data) {
@@ -94,10 +92,15 @@ void onFile(GObject* source, GAsyncResult* result, gpointer data) {
   }
   if (answer != nullptr) g_object_unref(answer);
   if (taking->file < 0) return finish(taking, false);
-  // At the priority WebKit gives its own work here (messages, the page's
-  // timers, drawing), so that each turn runs one slice beside whatever else
-  // is due: neither starved by a busy page nor holding it up.
-  g_idle_add_full(G_PRIORITY_HIGH_IDLE, readForOneTurn, taking, nullptr);
+  gsize length = 0;
+  taking->into = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(taking->array, &length));
+  if (taking->size < readOnWorkerFrom) return finish(taking, readWhole(taking->file, taking->into, taking->size));
+  // The main loop stays free for the page meanwhile; nothing here calls
+  // JavaScriptCore until the read has ended.
+  GTask* task = g_task_new(nullptr, nullptr, onRead, taking);
+  g_task_set_task_data(task, taking, nullptr);
+  g_task_run_in_thread(task, readOnWorker);
+  g_object_unref(task);
 }
 
 // lprTakeHostBytes(address, size, done, failed)

@@ -5,7 +5,6 @@
 // WebKitGTK carries 8 KiB per message.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 
 namespace lpr::host {
@@ -17,12 +16,11 @@ inline constexpr const char* takeFileMessage = "lpr-take-file";
 inline constexpr const char* openFileMessage = "lpr-open-file";
 inline constexpr const char* noFileMessage = "lpr-no-file";
 
-// How the web process reads: a slice at a time, for about this long in one
-// turn of its main loop, so that the page's other work runs in between
-// however fast the machine is; a turn ends with its slice, so it can run long
-// when a single slice is slow.
-inline constexpr std::size_t fileReadSlice = std::size_t{1} << 20;
-inline constexpr std::chrono::microseconds fileReadTurn{3000};
+// From this size on the web process reads a file on a worker thread, straight
+// into the elements of the page's typed array: at such sizes JavaScriptCore
+// keeps them out of its moving heap, and no script can reach the array
+// before the read has ended. Smaller files are read at once on its main loop.
+inline constexpr std::size_t readOnWorkerFrom = std::size_t{1} << 20;
 
 // The function the web process gives the page's own world in its main
 // frame: lprTakeHostBytes(address, size, done(Uint8Array), failed()).
