@@ -20,8 +20,10 @@ std::string randomToken() {
 
 }  // namespace
 
+std::string newOneTimeAddress(std::string_view prefix) { return std::string(prefix) + randomToken(); }
+
 std::string ByteHandOff::offer(platform::FileBytes bytes) {
-  std::string address = std::string(addressPrefix) + randomToken();
+  std::string address = newOneTimeAddress(addressPrefix);
   std::lock_guard lock(mutex_);
   waiting_.emplace_back(address, std::move(bytes));
   while (waiting_.size() > mostWaiting) waiting_.pop_front();

@@ -15,6 +15,10 @@
 
 namespace lpr::host {
 
+// A new one-time address under `prefix`: 128 bits from the system's random
+// source, so that no other page or program can guess it.
+std::string newOneTimeAddress(std::string_view prefix);
+
 class ByteHandOff {
  public:
   // Where contents wait: under the page's origin, apart from its files.

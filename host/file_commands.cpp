@@ -2,10 +2,6 @@
 // their failure texts.
 #include "host/file_commands.hpp"
 
-#include <memory>
-#include <system_error>
-#include <thread>
-
 namespace lpr::host {
 
 platform::Result<platform::FileBytes> readFileBytes(const std::string& path) {
@@ -13,16 +9,7 @@ platform::Result<platform::FileBytes> readFileBytes(const std::string& path) {
 }
 
 void readFileBytesInBackground(std::string path, const PostToMainLoop& post, ReadDone done) {
-  using Read = platform::Result<platform::FileBytes>;
-  try {
-    std::thread([path = std::move(path), post, done] {
-      // A task must be copyable; the bytes are not, so they are shared.
-      auto read = std::make_shared<Read>(readFileBytes(path));
-      post([read, done] { done(std::move(*read)); });
-    }).detach();
-  } catch (const std::system_error& failure) {
-    done(Read(platform::FileError{failure.code().value(), failure.code().message()}));
-  }
+  runInBackground<platform::FileBytes>([path = std::move(path)] { return readFileBytes(path); }, post, std::move(done));
 }
 
 platform::Status writeFileText(const std::string& path, std::string_view contents) {

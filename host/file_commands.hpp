@@ -4,8 +4,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.hpp"
 
@@ -20,6 +23,23 @@ platform::Result<platform::FileBytes> readFileBytes(const std::string& path);
 
 // Runs a task on the program's main loop; callable from any thread.
 using PostToMainLoop = std::function<void(std::function<void()> task)>;
+
+// `work` on a worker thread of its own, so that the main loop never waits on
+// a large or slow file; `done` runs on the main loop with its result.
+template <typename Value>
+void runInBackground(std::function<platform::Result<Value>()> work, const PostToMainLoop& post,
+                     std::function<void(platform::Result<Value>)> done) {
+  using Outcome = platform::Result<Value>;
+  try {
+    std::thread([work = std::move(work), post, done] {
+      // A task must be copyable; the result need not be, so it is shared.
+      auto outcome = std::make_shared<Outcome>(work());
+      post([outcome, done] { done(std::move(*outcome)); });
+    }).detach();
+  } catch (const std::system_error& failure) {
+    done(Outcome(platform::FileError{failure.code().value(), failure.code().message()}));
+  }
+}
 using ReadDone = std::function<void(platform::Result<platform::FileBytes>)>;
 
 // readFileBytes on a worker thread of its own, so that the main loop never

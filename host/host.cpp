@@ -40,6 +40,7 @@ int start() {
   Shell* mainLoop = shell.get();
   addFileCommands(commands, handOff,
                   [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
+  shell->addOwnCommands(commands);
   return shell->run();
 }
 

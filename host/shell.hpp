@@ -69,6 +69,9 @@ class Shell {
   virtual void openExternal(const std::string& address) = 0;
   // Runs `task` on the main loop soon; callable from any thread.
   virtual void postToMainLoop(std::function<void()> task) = 0;
+  // Adds the commands this shell answers in a way of its own, in place of
+  // the common ones of the same name.
+  virtual void addOwnCommands(CommandTable&) {}
   // Creates the window, loads "index.html" and runs the event loop until
   // the window closes. Returns the process exit status.
   virtual int run() = 0;

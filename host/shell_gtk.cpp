@@ -1,13 +1,18 @@
 // The shell on Linux: a GTK 3 window holding a WebKitGTK web view. The page
 // is served from memory under the program's own secure scheme, the bridge is
 // a script message handler with reply in the host's own script world, and
-// nothing leaves that origin.
+// nothing leaves that origin. A file's content reaches the page through the
+// program's part in the web process (web_process_extension.cpp) when it is
+// there, else through a fetch of its one-time address.
 #include "host/compat_gtk.hpp"
+#include "host/file_hand_off.hpp"
 #include "host/page_calls.hpp"
 #include "host/page_scripts.hpp"
 #include "host/shell.hpp"
 #include "host/shell_browser.hpp"
+#include "host/web_process_messages.hpp"
 
+#include <gio/gunixfdlist.h>
 #include <libsoup/soup.h>
 
 #include <cstring>
@@ -44,6 +49,16 @@ std::string filenameToText(const char* filename) {
   return shown;
 }
 
+// The folder of the program's part in the web process, beside the program
+// as the build and the installation place them; empty when it is missing.
+std::string webProcessFolder() {
+  g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
+  if (program == nullptr) return {};
+  g_autofree char* folder = g_path_get_dirname(program);
+  g_autofree char* found = g_build_filename(folder, LPR_WEB_PROCESS_FROM_BIN, nullptr);
+  return g_file_test(found, G_FILE_TEST_IS_DIR) ? found : std::string();
+}
+
 void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
   for (const FileFilter& filter : filters) {
     GtkFileFilter* gtkFilter = gtk_file_filter_new();
@@ -67,10 +82,15 @@ class GtkShell final : public Shell {
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override;
   void openExternal(const std::string& address) override;
   void postToMainLoop(std::function<void()> task) override;
+  void addOwnCommands(CommandTable& commands) override;
   int run() override;
 
  private:
   ShellConfig config_;
+  // Files opened for the page, taken by the program's part in the web
+  // process when it is there (webProcessPart_).
+  FileHandOff fileHandOff_;
+  bool webProcessPart_ = false;
   PageCalls pageCalls_;
   bool automation_ = false;
   WebKitWebContext* context_ = nullptr;
@@ -89,6 +109,8 @@ class GtkShell final : public Shell {
 
   static void servePageFile(WebKitURISchemeRequest* request, gpointer self);
   void serveBytes(WebKitURISchemeRequest* request, platform::FileBytes bytes);
+  void serveFile(WebKitURISchemeRequest* request, platform::OpenFile file);
+  static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);
   static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -125,6 +147,10 @@ bool GtkShell::create(std::string& error) {
 
   // Ephemeral: no cache, cookies or storage are kept between runs.
   context_ = webkit_web_context_new_ephemeral();
+  if (std::string folder = webProcessFolder(); !folder.empty()) {
+    webkit_web_context_set_web_extensions_directory(context_, folder.c_str());
+    webProcessPart_ = true;
+  }
   webkit_web_context_register_uri_scheme(context_, std::string(pageScheme).c_str(), servePageFile, this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, std::string(pageScheme).c_str());
@@ -174,6 +200,7 @@ void GtkShell::createWindow() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(view_, "user-message-received", G_CALLBACK(onUserMessage), this);
   g_signal_connect(view_, "drag-motion", G_CALLBACK(onDragMotion), this);
   g_signal_connect(view_, "drag-leave", G_CALLBACK(onDragLeave), this);
   g_signal_connect(view_, "drag-drop", G_CALLBACK(onDragDrop), this);
@@ -220,6 +247,7 @@ void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
   if (shell->config_.handOff != nullptr) {
     if (auto bytes = shell->config_.handOff->take(address)) return shell->serveBytes(request, std::move(*bytes));
   }
+  if (auto file = shell->fileHandOff_.take(address)) return shell->serveFile(request, std::move(*file));
   PageResponse page = servePageRequest(address, embeddedPageFiles());
   auto* body = new std::vector<std::uint8_t>(std::move(page.body));
   GBytes* bytes = g_bytes_new_with_free_func(
@@ -259,6 +287,53 @@ void GtkShell::serveBytes(WebKitURISchemeRequest* request, platform::FileBytes c
   g_object_unref(response);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// A file the page takes through the program's part in the web process: the
+// open file itself goes over, so the content is never copied here.
+gboolean GtkShell::onUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self) {
+  auto* shell = static_cast<GtkShell*>(self);
+  if (g_strcmp0(webkit_user_message_get_name(message), takeFileMessage) != 0) return FALSE;
+  GVariant* parameters = webkit_user_message_get_parameters(message);
+  std::optional<platform::OpenFile> file;
+  if (hasPageOrigin(webkit_web_view_get_uri(view)) && parameters != nullptr &&
+      g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
+    file = shell->fileHandOff_.take(g_variant_get_string(parameters, nullptr));
+  }
+  GUnixFDList* files = g_unix_fd_list_new();
+  if (!file || g_unix_fd_list_append(files, file->descriptor(), nullptr) < 0) {
+    webkit_user_message_send_reply(message, webkit_user_message_new(noFileMessage, nullptr));
+  } else {
+    webkit_user_message_send_reply(
+        message, webkit_user_message_new_with_fd_list(openFileMessage, g_variant_new_uint64(file->size()), files));
+  }
+  g_object_unref(files);
+  return TRUE;
+}
+
+// A waiting file fetched by its address, as the page does when the
+// program's part in the web process is missing: read off the main loop.
+void GtkShell::serveFile(WebKitURISchemeRequest* request, platform::OpenFile file) {
+  auto held = std::make_shared<platform::OpenFile>(std::move(file));
+  g_object_ref(request);
+  runInBackground<platform::FileBytes>([held] { return platform::readWholeFile(*held); },
+                                       [this](std::function<void()> task) { postToMainLoop(std::move(task)); },
+                                       [this, request](platform::Result<platform::FileBytes> read) {
+                                         if (read) {
+                                           serveBytes(request, std::move(read.value()));
+                                         } else {
+                                           GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED,
+                                                                               read.error().describe().c_str());
+                                           webkit_uri_scheme_request_finish_error(request, error);
+                                           g_error_free(error);
+                                         }
+                                         g_object_unref(request);
+                                       });
+}
+
+void GtkShell::addOwnCommands(CommandTable& commands) {
+  if (!webProcessPart_) return;
+  addOpenFileCommand(commands, fileHandOff_, [this](std::function<void()> task) { postToMainLoop(std::move(task)); });
 }
 
 gboolean GtkShell::onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,

@@ -90,6 +90,35 @@ enum class ReadableKinds {
 // file that grows while it is read is read to its new end.
 Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds = ReadableKinds::any);
 
+#if !defined(_WIN32)
+// An open regular file, with its size when it was opened; closed with the
+// object unless its descriptor was handed on.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  OpenFile(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+  OpenFile(OpenFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)), size_(other.size_) {}
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  ~OpenFile();
+
+  int descriptor() const { return descriptor_; }
+  std::uint64_t size() const { return size_; }
+  // Hands the descriptor on; the caller closes it.
+  int release() { return std::exchange(descriptor_, -1); }
+
+ private:
+  int descriptor_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+// The regular file at `path`, opened as readWholeFile opens it for
+// ReadableKinds::regularFilesOnly: anything else is refused at once.
+Result<OpenFile> openRegularFile(const std::string& path);
+
+// The whole content of an open file, read from its start.
+Result<FileBytes> readWholeFile(OpenFile& file);
+#endif
+
 // The size of a regular file; 0 for anything else or on failure.
 std::uint64_t fileSize(const std::string& path);
 

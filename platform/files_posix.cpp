@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/files.hpp"
 
@@ -44,6 +45,8 @@ class Descriptor {
   }
   int get() const { return descriptor_; }
   bool valid() const { return descriptor_ >= 0; }
+  // Stops owning the descriptor, which the caller now closes.
+  void release() { descriptor_ = -1; }
   void reset(int descriptor) {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = descriptor;
@@ -290,7 +293,11 @@ FileError systemError(int code) {
   return FileError{code, std::move(text)};
 }
 
-Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
+namespace {
+
+// Opens `path` for a whole read by the rules of `kinds`; `status` is what
+// fstat gave (all zero when it failed).
+Result<int> openForWholeRead(const std::string& path, ReadableKinds kinds, struct stat& status) {
   if (hasNul(path)) return fixedError(kNulInPathText);
   const bool regularOnly = kinds == ReadableKinds::regularFilesOnly;
   // Without blocking, a pipe with no writer opens at once and is refused
@@ -298,23 +305,33 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regularOnly ? O_NONBLOCK : 0)));
   if (!file.valid()) {
     const int code = errno;
-    struct stat status {};
     if (regularOnly && code == ENXIO && ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
       return notRegular(status.st_mode);
     }
     return systemError(code);
   }
-  // A regular file's size is known: one byte more shows a file that grew
-  // meanwhile, which is read on. Other files grow the room as they come.
-  std::size_t capacity = std::size_t{1} << 16;
-  struct stat status {};
+  status = {};
   if (::fstat(file.get(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return systemError(EISDIR);
     if (regularOnly && !S_ISREG(status.st_mode)) return notRegular(status.st_mode);
-    if (S_ISREG(status.st_mode) && status.st_size > 0) {
-      if (static_cast<std::uint64_t>(status.st_size) >= SIZE_MAX) return fixedError(kOutOfMemoryText);
-      capacity = static_cast<std::size_t>(status.st_size) + 1;
-    }
+  } else {
+    // A type that cannot be checked is no regular file to this caller.
+    if (regularOnly) return lastError();
+    status = {};
+  }
+  const int descriptor = file.get();
+  file.release();
+  return descriptor;
+}
+
+// Everything left to read from `file`, whose fstat is `status`.
+Result<FileBytes> readToEnd(int file, const struct stat& status) {
+  // A regular file's size is known: one byte more shows a file that grew
+  // meanwhile, which is read on. Other files grow the room as they come.
+  std::size_t capacity = std::size_t{1} << 16;
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    if (static_cast<std::uint64_t>(status.st_size) >= SIZE_MAX) return fixedError(kOutOfMemoryText);
+    capacity = static_cast<std::size_t>(status.st_size) + 1;
   }
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
   if (!buffer) return fixedError(kOutOfMemoryText);
@@ -328,7 +345,7 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
       buffer = std::move(larger);
       capacity *= 2;
     }
-    const ssize_t got = ::read(file.get(), buffer.get() + size, capacity - size);
+    const ssize_t got = ::read(file, buffer.get() + size, capacity - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       return lastError();
@@ -337,6 +354,42 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
     size += static_cast<std::size_t>(got);
   }
   return FileBytes(std::move(buffer), size);
+}
+
+}  // namespace
+
+Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
+  struct stat status {};
+  auto opened = openForWholeRead(path, kinds, status);
+  if (!opened) return opened.error();
+  Descriptor file(opened.value());
+  return readToEnd(file.get(), status);
+}
+
+OpenFile::~OpenFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+  if (this != &other) {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+Result<OpenFile> openRegularFile(const std::string& path) {
+  struct stat status {};
+  auto opened = openForWholeRead(path, ReadableKinds::regularFilesOnly, status);
+  if (!opened) return opened.error();
+  return OpenFile(opened.value(), static_cast<std::uint64_t>(status.st_size));
+}
+
+Result<FileBytes> readWholeFile(OpenFile& file) {
+  struct stat status {};
+  if (::lseek(file.descriptor(), 0, SEEK_SET) != 0 || ::fstat(file.descriptor(), &status) != 0) return lastError();
+  return readToEnd(file.descriptor(), status);
 }
 
 std::uint64_t fileSize(const std::string& path) {

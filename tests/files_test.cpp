@@ -406,6 +406,7 @@ TEST_F(FilesTest, ReadOfRegularFilesOnlyRefusesPipesSocketsAndDevicesAtOnce) {
   ::alarm(20);  // a read that waits on the pipe fails the test instead of hanging it
   for (const auto& [path, expected] : cases) {
     EXPECT_EQ(failureOf(readWholeFile(path, ReadableKinds::regularFilesOnly)), expected) << path;
+    EXPECT_EQ(failureOf(openRegularFile(path)), expected) << path;
   }
   ::alarm(0);
   ::close(listener);
@@ -413,6 +414,23 @@ TEST_F(FilesTest, ReadOfRegularFilesOnlyRefusesPipesSocketsAndDevicesAtOnce) {
   auto null = readWholeFile("/dev/null");
   ASSERT_TRUE(null.ok()) << failureOf(null);
   EXPECT_TRUE(null.value().empty());
+}
+
+// A file opened for a later read gives its size when opened, and its whole
+// content later, however often it was read or whatever its name became.
+TEST_F(FilesTest, OpenRegularFileIsReadWholeFromItsStart) {
+  writeFileText(at("open.csv"), "a,b\r\n1,2\r\n");
+  auto opened = openRegularFile(at("open.csv"));
+  ASSERT_TRUE(opened.ok()) << failureOf(opened);
+  EXPECT_EQ(opened.value().size(), 10u);
+  fs::rename(at("open.csv"), at("moved.csv"));
+  for (int time = 0; time < 2; ++time) {
+    auto read = readWholeFile(opened.value());
+    ASSERT_TRUE(read.ok()) << failureOf(read);
+    EXPECT_EQ(std::string(read.value().bytes().begin(), read.value().bytes().end()), "a,b\r\n1,2\r\n");
+  }
+  EXPECT_EQ(failureOf(openRegularFile(at("missing.csv"))), "No such file or directory (os error 2)");
+  EXPECT_EQ(failureOf(openRegularFile(at(""))), "Is a directory (os error 21)");
 }
 
 TEST_F(FilesTest, DeviceTargetsAreWrittenInPlace) {

@@ -5,8 +5,10 @@
 // a failure reaches the page as the plain text the host gave, never as an
 // Error object: {"ok":true,"value":V}, {"ok":false,"error":"text"}, or, for a
 // file's content, {"ok":true,"bytesAt":"address","size":N}, a one-time
-// address of the program's own that is fetched here and resolves as a
-// Uint8Array of N bytes.
+// address of the program's own whose content resolves as a Uint8Array of N
+// bytes. The program's part in the web process, when there, gives this frame
+// alone a function that takes the content in a few large pieces; without it
+// the address is fetched.
 // @ts-check
 (() => {
   if (window.top !== window) return;
@@ -26,10 +28,17 @@
 
   const lost = 'No se pudo leer el archivo: the content did not reach the page whole';
 
+  // Kept here and taken off the window before the page's own code runs.
+  const takeHostBytes = window.lprTakeHostBytes;
+  delete window.lprTakeHostBytes;
+
   // The content is copied piece by piece into room made for it first, so
   // the page never holds it twice (whole response, then its copy).
-  /** @param {string} address @param {number} size */
+  /** @param {string} address @param {number} size @returns {Promise<Uint8Array>} */
   const fetchBytes = async (address, size) => {
+    if (takeHostBytes) {
+      return new Promise((resolve, reject) => takeHostBytes(address, size, resolve, () => reject(lost)));
+    }
     const response = await fetch(address, { cache: 'no-store' });
     if (!response.ok || !response.body) throw lost;
     const bytes = new Uint8Array(size);

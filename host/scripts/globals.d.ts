@@ -18,4 +18,6 @@ interface Window {
   webkit?: { messageHandlers?: { lprHost?: HostMessageHandler } };
   lprHost?: { invoke(command: string, args?: Record<string, unknown>): Promise<unknown> };
   __lprHostDrop?: HostDrop;
+  // Given by the program's part in the web process, to the main frame only.
+  lprTakeHostBytes?: (address: string, size: number, done: (bytes: Uint8Array) => void, failed: () => void) => void;
 }

@@ -4,6 +4,7 @@
 // stand-in shell, and the serving of the embedded page files.
 #include "host/bridge.hpp"
 #include "host/commands.hpp"
+#include "host/file_hand_off.hpp"
 #include "host/json.hpp"
 #include "host/page_calls.hpp"
 #include "host/page_files.hpp"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -102,6 +104,34 @@ TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {
   auto empty = handOff.take(second);
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->size(), 0u);
+}
+
+// Open files wait like contents: each address hands its file out once, and
+// files never taken are closed, oldest first.
+TEST(FileHandOff, EachAddressHandsItsOpenFileOutOnce) {
+  const std::string path = ::testing::TempDir() + "file_hand_off.bin";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fputs("PK\x03\x04", out);
+  std::fclose(out);
+  FileHandOff handOff;
+  std::vector<std::string> addresses;
+  for (std::size_t index = 0; index <= FileHandOff::mostWaiting; ++index) {
+    auto opened = platform::openRegularFile(path);
+    ASSERT_TRUE(opened);
+    addresses.push_back(handOff.offer(std::move(opened.value())));
+  }
+  EXPECT_THAT(addresses.back(), ::testing::MatchesRegex("lpr://app/\\.host/file/[0-9a-f]{32}"));
+  EXPECT_FALSE(handOff.take(addresses.front()));  // closed to make room
+  auto taken = handOff.take(addresses.back() + "#again");
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(taken->size(), 4u);
+  auto read = platform::readWholeFile(*taken);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(textOf(read.value()), "PK\x03\x04");
+  EXPECT_FALSE(handOff.take(addresses.back()));  // once only
+  EXPECT_FALSE(handOff.take(std::string(ByteHandOff::addressPrefix) + addresses[1].substr(21)));
+  std::remove(path.c_str());
 }
 
 TEST(ByteHandOff, ContentsNeverFetchedAreDroppedOldestFirst) {

@@ -133,6 +133,19 @@ class WindowTest(unittest.TestCase):
         empty = d.call("window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then("
                        "(bytes) => done(Uint8Array.from(bytes).length));", os.path.join(self.folder, "empty"))
         self.assertEqual(empty, 0)
+        # A content of several pieces arrives whole and in order, through the
+        # program's part in the web process.
+        large = os.path.join(self.folder, "large.bin")
+        size = 9 * 1024 * 1024 + 3
+        with open(large, "wb") as out:
+            out.write(bytes((index * 7 + (index >> 12)) & 255 for index in range(size)))
+        whole = d.call("window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then((bytes) => {"
+                       " let wrong = -1;"
+                       " for (let i = 0; i < bytes.length; i++) if (bytes[i] !== ((i * 7 + (i >> 12)) & 255)) {"
+                       "  wrong = i; break; }"
+                       " done([bytes.length, wrong]); }, (reason) => done(String(reason)));", large)
+        self.assertEqual(whole, [size, -1])
+        self.assertTrue(self.web_process_has_the_programs_part())
 
         missing = d.invoke("read_file_bytes", {"path": os.path.join(self.folder, "missing.xlsx")})
         self.assertEqual(missing[0], "rejected")
@@ -156,6 +169,30 @@ class WindowTest(unittest.TestCase):
             self.assertEqual(answer[2], "string", command)
             self.assertIn(mention, answer[1], command)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "never.csv")))
+
+    def web_process_has_the_programs_part(self):
+        """Whether a web process of this run loaded the program's part."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
+                except OSError:
+                    continue
+        for pid in parents:
+            ancestor = pid
+            while ancestor in parents and ancestor > 1 and ancestor != self.desktop.driver.pid:
+                ancestor = parents[ancestor]
+            if ancestor != self.desktop.driver.pid:
+                continue
+            try:
+                with open(f"/proc/{pid}/maps") as maps:
+                    if "libquorel-lpr-web-process.so" in maps.read():
+                        return True
+            except OSError:
+                continue
+        return False
 
     def test_named_pipe_is_refused_at_once(self):
         d = self.desktop
@@ -183,17 +220,21 @@ class WindowTest(unittest.TestCase):
                 "const fake = new MessageChannel();"
                 "fake.port1.onmessage = () => { posted = 'port answered'; };"
                 "try { window.top.postMessage('lpr-host-port', '*', [fake.port2]); } catch (error) {}"
+                "let topTake; try { topTake = typeof window.top.lprTakeHostBytes; }"
+                " catch (error) { topTake = error.name; }"
                 "setTimeout(() => done([typeof window.lprHost, typeof (handlers && handlers.lprHost), top, posted,"
-                " String(window.origin)]), 300);")
+                " String(window.origin), typeof window.lprTakeHostBytes, topTake]), 300);")
         finally:
             d.request("POST", f"/session/{d.session}/frame/parent", {})
 
     def test_only_the_pages_main_frame_reaches_the_host(self):
         d = self.desktop
-        # The page's own world has the bridge, not the host's message handler.
+        # The page's own world has the bridge, not the host's message handler,
+        # and the bridge alone keeps the web process's way of taking contents.
         self.assertEqual(d.script("return [typeof window.lprHost.invoke,"
                                   " typeof (window.webkit && window.webkit.messageHandlers"
-                                  " && window.webkit.messageHandlers.lprHost)];"), ["function", "undefined"])
+                                  " && window.webkit.messageHandlers.lprHost), typeof window.lprTakeHostBytes];"),
+                         ["function", "undefined", "undefined"])
         d.script("for (const [id, sandbox] of [['opaque', 'allow-scripts'], ['same', null]]) {"
                  " const frame = document.createElement('iframe'); frame.id = id;"
                  " if (sandbox) frame.setAttribute('sandbox', sandbox);"
@@ -205,9 +246,14 @@ class WindowTest(unittest.TestCase):
         time.sleep(0.5)
         # A sandboxed frame has an opaque origin: no bridge, no handler, no
         # way into the page's window, and a port it posts to the page is ignored.
-        self.assertEqual(self.frame_facts("#opaque"), ["undefined", "undefined", "SecurityError", "no handler", "null"])
-        # A frame of the page's own origin gets no bridge or handler of its own either.
-        self.assertEqual(self.frame_facts("#same")[:2], ["undefined", "undefined"])
+        # Nor does it get the web process's way of taking a file's content.
+        self.assertEqual(self.frame_facts("#opaque"), ["undefined", "undefined", "SecurityError", "no handler", "null",
+                                                       "undefined", "SecurityError"])
+        # A frame of the page's own origin gets no bridge or handler of its own
+        # either, and finds no way of taking contents in the page's window.
+        same = self.frame_facts("#same")
+        self.assertEqual(same[:2], ["undefined", "undefined"])
+        self.assertEqual(same[5:], ["undefined", "undefined"])
         # The page still reaches the host through its own bridge.
         data = os.path.join(self.folder, "uno.bin")
         with open(data, "wb") as out:

@@ -30,6 +30,7 @@ for runtime in libgtk-3-0 libwebkit2gtk-4.1-0 libsoup-3.0-0 libbrotli1 libstdc++
 done
 expected_files="./usr/bin/lpr-convert
 ./usr/bin/quorel-lpr
+./usr/lib/quorel-lpr/libquorel-lpr-web-process.so
 ./usr/share/applications/com.quorel.lpr.desktop
 ./usr/share/icons/hicolor/128x128/apps/com.quorel.lpr.png
 ./usr/share/icons/hicolor/16x16/apps/com.quorel.lpr.png
