@@ -121,6 +121,21 @@ std::size_t PlateListState::activeCount() const {
   return activeCount_;
 }
 
+bool PlateListState::allVisibleSelected() const {
+  const auto& visible = visibleRows();
+  if (visible.empty() || selectedOrder_.size() < visible.size()) return false;
+  // The selection holds distinct rows of the list only: with every row
+  // shown, as many selected as shown means all of them.
+  if (visible.size() == rows_.size()) return true;
+  const std::pair at{visibleRevision_, selectionRevision_};
+  if (allSelectedAt_ != at) {
+    allSelected_ = std::all_of(visible.begin(), visible.end(),
+                               [this](std::size_t position) { return isSelected(rows_[position].id); });
+    allSelectedAt_ = at;
+  }
+  return allSelected_;
+}
+
 void PlateListState::fieldChanged(std::size_t position, PlateField field) {
   // Validation reads plate, card, start and end; the active count reads
   // status; the search reads plate, card, owner and status.
@@ -148,6 +163,7 @@ void PlateListState::rowsChanged() {
 }
 
 void PlateListState::clearSelection() {
+  ++selectionRevision_;
   selectedOrder_.clear();
   selectedSet_.clear();
 }
@@ -469,6 +485,7 @@ void PlateListState::selectPositions(const std::vector<std::uint32_t>& positions
 }
 
 void PlateListState::toggleRow(const PlateId& id) {
+  ++selectionRevision_;
   if (selectedSet_.erase(id) != 0) {
     selectedOrder_.erase(std::find(selectedOrder_.begin(), selectedOrder_.end(), id));
     return;

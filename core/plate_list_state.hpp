@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/list_history.hpp"
@@ -76,6 +77,8 @@ class PlateListState {
   std::size_t rowCount() const { return rows_.size(); }
   std::size_t issueRowCount() const { return issues().size(); }
   bool hasIssues(const PlateId& id) const { return issues().count(id) != 0; }
+  // True when at least one row is shown and every shown row is selected.
+  bool allVisibleSelected() const;
 
   // Bumped whenever rows() changes (content or order), and whenever
   // visibleRows() may have changed, so views can tell what to redraw.
@@ -189,6 +192,10 @@ class PlateListState {
   mutable std::string searchScratch_;
   mutable bool activeStale_ = true;
   mutable std::size_t activeCount_ = 0;
+  // allVisibleSelected() as of these revisions of the visible rows and the selection.
+  std::uint64_t selectionRevision_ = 0;
+  mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> allSelectedAt_;
+  mutable bool allSelected_ = false;
 };
 
 }  // namespace lpr

@@ -289,6 +289,42 @@ TEST(PlateListState, ToggleAllFollowsTheSearch) {
   EXPECT_FALSE(state.dirty());
 }
 
+TEST(PlateListState, AllVisibleSelectedFollowsSelectionSearchAndFilter) {
+  PlateListState state;
+  EXPECT_FALSE(state.allVisibleSelected());  // nothing shown
+  state.loadRows({row("AB1"), row("XY2"), row("AB3"), row("")}, "a.xlsx");
+  const std::vector<PlateRow> rows = state.rows();
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.toggleAll(true);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.toggleRow(rows[1].id);
+  EXPECT_FALSE(state.allVisibleSelected());
+  // The unselected row hidden by the search, then shown again.
+  state.setSearch("ab");
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.toggleRow(rows[2].id);
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.toggleRow(rows[2].id);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.updateRow(rows[1].id, {.plate = "AB2"});  // the unselected row joins the search
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.undo();
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.setSearch("");
+  EXPECT_FALSE(state.allVisibleSelected());
+  // Only the row without plate has a message, and it is selected.
+  state.setOnlyWithIssues(true);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.updateRow(rows[1].id, {.plate = "AB1"});  // now a duplicate, not selected
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.setOnlyWithIssues(false);
+  state.sortBy(PlateField::Plate, true);
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.toggleRow(rows[1].id);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.setSearch("zzz");  // nothing shown
+  EXPECT_FALSE(state.allVisibleSelected());
+}
 TEST(PlateListState, SearchMatchesPlateCardOwnerAndStoredStatus) {
   PlateListState state;
   PlateRow dated = row("ZZZ", "", "Nadie", "Inactive");
