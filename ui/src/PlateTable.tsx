@@ -197,8 +197,10 @@ export function PlateTable(props: PlateTableProps) {
     const wrap = wrapRef.current;
     if (!wrap) return;
     let smallest = Infinity;
+    // Rows with hints are left out: with only such rows in view (the
+    // problem-rows filter) the height stays, and the rows are not drawn again.
     for (const tr of wrap.querySelectorAll<HTMLElement>('tbody tr[data-id]')) {
-      smallest = Math.min(smallest, tr.offsetHeight);
+      if (!tr.querySelector('.field-hint')) smallest = Math.min(smallest, tr.offsetHeight);
     }
     if (Number.isFinite(smallest) && Math.abs(smallest - rowHeight.current) >= 1) {
       rowHeight.current = smallest;
