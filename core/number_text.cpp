@@ -4,6 +4,7 @@
 #include "core/number_text.hpp"
 
 #include <fast_float/fast_float.h>
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -19,7 +20,8 @@ std::string numberToText(double value) {
   // fmt writes the shortest digits that read back to the same double, in a
   // layout of its own ("1e+21", "1.5e-07", "123.25"); keep only the digits
   // and where the decimal point falls.
-  const std::string shortest = fmt::format("{}", std::fabs(value));
+  // (A format compiled here: only the writer of doubles is built in.)
+  const std::string shortest = fmt::format(FMT_COMPILE("{}"), std::fabs(value));
   std::string digits;
   long pointPosition = 0;  // the value is 0.DIGITS × 10^pointPosition
   bool seenPoint = false;

@@ -121,12 +121,83 @@ std::size_t PlateListState::activeCount() const {
   return activeCount_;
 }
 
-void PlateListState::fieldChanged(std::size_t position, PlateField field) {
+bool PlateListState::allVisibleSelected() const {
+  const auto& visible = visibleRows();
+  if (visible.empty() || selectedOrder_.size() < visible.size()) return false;
+  // The selection holds distinct rows of the list only: with every row
+  // shown, as many selected as shown means all of them.
+  if (visible.size() == rows_.size()) return true;
+  const std::pair at{visibleRevision_, selectionRevision_};
+  if (allSelectedAt_ != at) {
+    allSelected_ = std::all_of(visible.begin(), visible.end(),
+                               [this](std::size_t position) { return isSelected(rows_[position].id); });
+    allSelectedAt_ = at;
+  }
+  return allSelected_;
+}
+
+void PlateListState::fieldChanged(std::size_t position, PlateField field, std::string_view previous) {
   // Validation reads plate, card, start and end; the active count reads
   // status; the search reads plate, card, owner and status.
-  if (isValidatedField(field)) issuesChanged();
+  if (isValidatedField(field)) rowIssuesChanged(position, field, previous);
   if (field == PlateField::Status) activeStale_ = true;
   if (isSearchedField(field)) rowContentChanged(position);
+}
+
+void PlateListState::rowIssuesChanged(std::size_t position, PlateField field, std::string_view previous) {
+  if (issuesStale_) return;
+  const PlateRow& row = rows_[position];
+  RowIssues rowIssues = ownIssues(viewOf(row));
+  const auto found = issues_.find(row.id);
+  const std::string_view plateBefore = found != issues_.end() ? found->second.plate : std::string_view();
+  // (Marking other rows below may move the entries: `found` is not used again.)
+  if (field != PlateField::Plate) {
+    rowIssues.plate = plateBefore;
+  } else {
+    // Only rows with the old or the new key can change: a key left with one
+    // row is no longer duplicated, a key reaching two rows now is.
+    std::string oldKey, newKey;
+    appendPlateKey(oldKey, previous);
+    appendPlateKey(newKey, row.plate);
+    if (oldKey == newKey) {
+      rowIssues.plate = plateBefore;
+    } else {
+      std::vector<std::size_t> withOld, withNew;  // at most two each: enough to tell
+      for (std::size_t other = 0; other < rows_.size(); ++other) {
+        if (other == position) continue;
+        const bool oldDone = oldKey.empty() || withOld.size() == 2;
+        const bool newDone = newKey.empty() || withNew.size() == 2;
+        if (oldDone && newDone) break;
+        const std::string& plate = rows_[other].plate;
+        if (!oldDone && plateHasKey(plate, oldKey, plateKeyScratch_)) withOld.push_back(other);
+        if (!newDone && plateHasKey(plate, newKey, plateKeyScratch_)) withNew.push_back(other);
+      }
+      if (withOld.size() == 1) setPlateDuplicated(rows_[withOld[0]].id, false);
+      if (withNew.size() == 1) setPlateDuplicated(rows_[withNew[0]].id, true);
+      if (!newKey.empty() && !withNew.empty()) rowIssues.plate = kPlateDuplicated;
+      missingCount_ = missingCount_ + (newKey.empty() ? 1 : 0) - (oldKey.empty() ? 1 : 0);
+    }
+  }
+  if (rowIssues.any()) {
+    issues_.insert_or_assign(row.id, rowIssues);
+  } else {
+    issues_.erase(row.id);
+  }
+  // The problem-rows filter reads the issues.
+  if (onlyWithIssues_) {
+    visibleStale_ = true;
+    ++visibleRevision_;
+  }
+}
+
+void PlateListState::setPlateDuplicated(const PlateId& id, bool duplicated) {
+  const auto found = issues_.find(id);
+  if (duplicated) {
+    issues_[id].plate = kPlateDuplicated;
+  } else if (found != issues_.end()) {
+    found->second.plate = {};
+    if (!found->second.any()) issues_.erase(found);
+  }
 }
 
 void PlateListState::issuesChanged() {
@@ -148,6 +219,7 @@ void PlateListState::rowsChanged() {
 }
 
 void PlateListState::clearSelection() {
+  ++selectionRevision_;
   selectedOrder_.clear();
   selectedSet_.clear();
 }
@@ -227,13 +299,10 @@ void PlateListState::updateRow(const PlateId& id, const RowChanges& changes, std
     const bool joins = openEdits && edits.edits.size() == 1 && openEdits->edits.size() == 1 &&
                        openEdits->edits[0].position == *position && openEdits->edits[0].field == edits.edits[0].field;
     ++rowsRevision_;
+    // Each edit then holds the text it replaced (what a new step keeps).
     for (auto& edit : edits.edits) {
-      if (joins) {
-        fieldOf(row, edit.field) = std::move(edit.text);
-      } else {
-        std::swap(fieldOf(row, edit.field), edit.text);
-      }
-      fieldChanged(*position, edit.field);
+      std::swap(fieldOf(row, edit.field), edit.text);
+      fieldChanged(*position, edit.field, edit.text);
     }
     if (!joins && !edits.edits.empty()) {
       recorded(std::move(edits), typingSession);
@@ -383,7 +452,7 @@ void PlateListState::applyFieldEdits(FieldEdits& change) {
   for (FieldEdits::Edit& edit : change.edits) {
     std::swap(fieldOf(rows_[edit.position], edit.field), edit.text);
     if (few) {
-      fieldChanged(edit.position, edit.field);
+      fieldChanged(edit.position, edit.field, edit.text);
       continue;
     }
     validated = validated || isValidatedField(edit.field);
@@ -469,6 +538,7 @@ void PlateListState::selectPositions(const std::vector<std::uint32_t>& positions
 }
 
 void PlateListState::toggleRow(const PlateId& id) {
+  ++selectionRevision_;
   if (selectedSet_.erase(id) != 0) {
     selectedOrder_.erase(std::find(selectedOrder_.begin(), selectedOrder_.end(), id));
     return;

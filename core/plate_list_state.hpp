@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/list_history.hpp"
@@ -76,6 +77,8 @@ class PlateListState {
   std::size_t rowCount() const { return rows_.size(); }
   std::size_t issueRowCount() const { return issues().size(); }
   bool hasIssues(const PlateId& id) const { return issues().count(id) != 0; }
+  // True when at least one row is shown and every shown row is selected.
+  bool allVisibleSelected() const;
 
   // Bumped whenever rows() changes (content or order), and whenever
   // visibleRows() may have changed, so views can tell what to redraw.
@@ -131,8 +134,14 @@ class PlateListState {
   // The searched fields of the row at `position` changed: keeps the visible
   // rows up to date without filtering the whole list again.
   void rowContentChanged(std::size_t position);
-  // One field of the row at `position` changed: the caches that read it.
-  void fieldChanged(std::size_t position, PlateField field);
+  // One field of the row at `position` changed from `previous`: the caches
+  // that read it.
+  void fieldChanged(std::size_t position, PlateField field, std::string_view previous);
+  // One validated field of one row changed: known issues are brought up to
+  // date for the rows it concerns, without validating the whole list again.
+  void rowIssuesChanged(std::size_t position, PlateField field, std::string_view previous);
+  // Marks the plate of the row with this id as duplicated or not.
+  void setPlateDuplicated(const PlateId& id, bool duplicated);
   void issuesChanged();
   // A new step of history was recorded: the sort shown no longer holds.
   void recorded(ListChange change, std::uint64_t typingSession = 0);
@@ -187,8 +196,13 @@ class PlateListState {
   mutable bool visibleStale_ = true;
   mutable std::vector<std::size_t> visible_;
   mutable std::string searchScratch_;
+  std::string plateKeyScratch_;
   mutable bool activeStale_ = true;
   mutable std::size_t activeCount_ = 0;
+  // allVisibleSelected() as of these revisions of the visible rows and the selection.
+  std::uint64_t selectionRevision_ = 0;
+  mutable std::optional<std::pair<std::uint64_t, std::uint64_t>> allSelectedAt_;
+  mutable bool allSelected_ = false;
 };
 
 }  // namespace lpr

@@ -92,7 +92,56 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
   }
 }
 
+// The findings that need no other row.
+std::uint8_t ownFindings(const PlateRowView& row, bool plateMissing) {
+  std::uint8_t found = plateMissing ? kMissingPlate : 0;
+  const std::string_view card = trimField(row.card);
+  if (!card.empty() && !isAsciiDigits(card)) found |= kBadCard;
+  const std::string_view start = trimField(row.start);
+  const std::string_view end = trimField(row.end);
+  if (!isNoLimit(start) && !isNoLimit(end) && compareUtf16(start, end) > 0) found |= kReversedDates;
+  return found;
+}
+
+RowIssues issuesOf(std::uint8_t found) {
+  RowIssues rowIssues;
+  if (found & kMissingPlate) {
+    rowIssues.plate = kPlateRequired;
+  } else if (found & kDuplicatedPlate) {
+    rowIssues.plate = kPlateDuplicated;
+  }
+  if (found & kBadCard) rowIssues.card = kCardNotInteger;
+  if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
+  return rowIssues;
+}
+
 }  // namespace
+
+void appendPlateKey(std::string& out, std::string_view plate) { appendUpperFull(out, trimField(plate)); }
+
+bool plateHasKey(std::string_view plate, std::string_view key, std::string& scratch) {
+  const std::string_view trimmed = trimField(plate);
+  // ASCII upper-cases byte for byte, so most plates differ at once.
+  const bool ascii =
+      std::all_of(trimmed.begin(), trimmed.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+  if (ascii) {
+    if (trimmed.size() != key.size()) return false;
+    for (std::size_t at = 0; at < key.size(); ++at) {
+      const char byte = trimmed[at];
+      if ((byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte) != key[at]) return false;
+    }
+    return true;
+  }
+  scratch.clear();
+  appendUpperFull(scratch, trimmed);
+  return scratch == key;
+}
+
+RowIssues ownIssues(const PlateRowView& row) {
+  std::string key;
+  appendPlateKey(key, row.plate);
+  return issuesOf(ownFindings(row, key.empty()));
+}
 
 RowFindings validatePlateRows(const PlateRowSource& rows) {
   const std::size_t rowCount = rows.size();
@@ -107,16 +156,9 @@ RowFindings validatePlateRows(const PlateRowSource& rows) {
   for (std::size_t index = 0; index < rowCount; ++index) {
     const PlateRowView row = rows.row(index);
     const std::size_t keyBegin = keys.size();
-    appendUpperFull(keys, trimField(row.plate));
+    appendPlateKey(keys, row.plate);
     keyEnds[index] = keys.size();
-    std::uint8_t found = 0;
-    if (keys.size() == keyBegin) found |= kMissingPlate;
-    const std::string_view card = trimField(row.card);
-    if (!card.empty() && !isAsciiDigits(card)) found |= kBadCard;
-    const std::string_view start = trimField(row.start);
-    const std::string_view end = trimField(row.end);
-    if (!isNoLimit(start) && !isNoLimit(end) && compareUtf16(start, end) > 0) found |= kReversedDates;
-    findings[index] = found;
+    findings[index] = ownFindings(row, keys.size() == keyBegin);
   }
 
   // Counting: every row of a group of equal keys is a duplicate.
@@ -124,18 +166,7 @@ RowFindings validatePlateRows(const PlateRowSource& rows) {
   return result;
 }
 
-RowIssues RowFindings::issues(std::size_t index) const {
-  const std::uint8_t found = flags_[index];
-  RowIssues rowIssues;
-  if (found & kMissingPlate) {
-    rowIssues.plate = kPlateRequired;
-  } else if (found & kDuplicatedPlate) {
-    rowIssues.plate = kPlateDuplicated;
-  }
-  if (found & kBadCard) rowIssues.card = kCardNotInteger;
-  if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
-  return rowIssues;
-}
+RowIssues RowFindings::issues(std::size_t index) const { return issuesOf(flags_[index]); }
 
 std::size_t RowFindings::missingPlates() const {
   std::size_t missing = 0;

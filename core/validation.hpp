@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -25,6 +26,7 @@ struct RowIssues {
   std::string_view end;
 
   bool any() const { return !plate.empty() || !card.empty() || !end.empty(); }
+  friend bool operator==(const RowIssues&, const RowIssues&) = default;
 };
 
 // From a row's id to its issues; only rows with at least one message.
@@ -47,6 +49,17 @@ class RowFindings {
 // Validates the whole list: missing and duplicated plates, cards that are
 // not whole numbers, ends before starts. Linear in the number of rows.
 RowFindings validatePlateRows(const PlateRowSource& rows);
+
+// The text plates are compared by for duplicates: trimmed, upper-cased;
+// empty for a missing plate.
+void appendPlateKey(std::string& out, std::string_view plate);
+
+// True when the key of `plate` is `key`; `scratch` is working space.
+bool plateHasKey(std::string_view plate, std::string_view key, std::string& scratch);
+
+// The messages of one row that need no other row: a missing plate, the card
+// and the dates (a duplicated plate is the list's to tell).
+RowIssues ownIssues(const PlateRowView& row);
 
 // The same findings keyed by the records' ids.
 IssuesMap validateRows(const std::vector<PlateRow>& rows);

@@ -289,6 +289,42 @@ TEST(PlateListState, ToggleAllFollowsTheSearch) {
   EXPECT_FALSE(state.dirty());
 }
 
+TEST(PlateListState, AllVisibleSelectedFollowsSelectionSearchAndFilter) {
+  PlateListState state;
+  EXPECT_FALSE(state.allVisibleSelected());  // nothing shown
+  state.loadRows({row("AB1"), row("XY2"), row("AB3"), row("")}, "a.xlsx");
+  const std::vector<PlateRow> rows = state.rows();
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.toggleAll(true);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.toggleRow(rows[1].id);
+  EXPECT_FALSE(state.allVisibleSelected());
+  // The unselected row hidden by the search, then shown again.
+  state.setSearch("ab");
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.toggleRow(rows[2].id);
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.toggleRow(rows[2].id);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.updateRow(rows[1].id, {.plate = "AB2"});  // the unselected row joins the search
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.undo();
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.setSearch("");
+  EXPECT_FALSE(state.allVisibleSelected());
+  // Only the row without plate has a message, and it is selected.
+  state.setOnlyWithIssues(true);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.updateRow(rows[1].id, {.plate = "AB1"});  // now a duplicate, not selected
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.setOnlyWithIssues(false);
+  state.sortBy(PlateField::Plate, true);
+  EXPECT_FALSE(state.allVisibleSelected());
+  state.toggleRow(rows[1].id);
+  EXPECT_TRUE(state.allVisibleSelected());
+  state.setSearch("zzz");  // nothing shown
+  EXPECT_FALSE(state.allVisibleSelected());
+}
 TEST(PlateListState, SearchMatchesPlateCardOwnerAndStoredStatus) {
   PlateListState state;
   PlateRow dated = row("ZZZ", "", "Nadie", "Inactive");
@@ -365,6 +401,54 @@ TEST(PlateListState, EditedVisibleRowsMatchAFreshFilter) {
     fresh.loadRows(state.rows(), "a.xlsx");
     fresh.setSearch("key");
     ASSERT_EQ(state.visibleRows(), fresh.visibleRows()) << "step " << step;
+  }
+}
+
+TEST(PlateListState, IssuesKeptUpToDateByEditsMatchAFreshValidation) {
+  // Edits of one field update the known issues row by row (a plate only
+  // rechecks the rows sharing its old or new key); validating the same rows
+  // from scratch must agree after every edit, undo and redo, with the
+  // problem-rows filter on.
+  PlateListState state;
+  std::vector<PlateRow> rows;
+  for (int index = 0; index < 30; ++index) rows.push_back(row(index % 4 == 0 ? "" : "P" + std::to_string(index % 7)));
+  state.loadRows(rows, "a.xlsx");
+  state.setOnlyWithIssues(true);
+  // Plates that meet other rows' keys in other spellings, missing plates,
+  // bad cards and reversed dates, one field at a time and several at once.
+  const char* const plates[] = {"p1", " P2 ", "", "P9", "ß", "SS", "p3", "  "};
+  const char* const texts[] = {"12", "1.5", "", "2030-01-01 00:00:00", "2020-01-01 00:00:00", "-"};
+  for (int step = 0; step < 300; ++step) {
+    const std::size_t position = static_cast<std::size_t>(step * 7 % 30);
+    RowChanges changes;
+    switch (step % 5) {
+      case 0:
+      case 1:
+        changes.plate = plates[step % 8];
+        break;
+      case 2:
+        changes.card = texts[step % 6];
+        break;
+      case 3:
+        changes.end = texts[(step / 5) % 6];
+        break;
+      default:
+        changes.plate = plates[(step / 5) % 8];
+        changes.start = texts[step % 6];
+        break;
+    }
+    state.updateRow(state.rows()[position].id, changes, step % 7 == 0 ? 0 : 1 + step / 3);
+    if (step % 11 == 3) state.undo();
+    if (step % 13 == 4) state.redo();
+    if (step % 17 == 0) state.setField({state.rows()[1].id, state.rows()[2].id}, PlateField::Plate, "P1");
+    if (step % 3 == 0) continue;  // several edits between reads, too
+    ASSERT_EQ(state.issues(), validateRows(state.rows())) << "step " << step;
+    ASSERT_EQ(state.missingCount(), countMissingPlates(state.issues())) << "step " << step;
+    std::vector<std::size_t> withIssues;
+    for (std::size_t at = 0; at < state.rows().size(); ++at) {
+      if (state.hasIssues(state.rows()[at].id)) withIssues.push_back(at);
+    }
+    ASSERT_EQ(state.visibleRows(), withIssues) << "step " << step;
   }
 }
 

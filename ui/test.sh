@@ -15,7 +15,7 @@ fi
 
 unit=$(mktemp -d)
 trap 'rm -rf "$unit"' EXIT
-npx --no-install tsc src/paths.ts src/dateEditor.ts --outDir "$unit" --module es2022 --target es2022 --skipLibCheck
+npx --no-install tsc src/paths.ts src/dateEditor.ts src/rowElementKeys.ts --outDir "$unit" --module es2022 --target es2022 --skipLibCheck
 echo '{"type":"module"}' > "$unit/package.json"
 
 export LPR_UNIT_DIR=$unit LPR_PAGE_DIR=$page

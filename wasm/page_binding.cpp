@@ -130,15 +130,7 @@ class PageState {
     return low < visible.size() && visible[low] == position ? static_cast<int>(low) : -1;
   }
 
-  // True when at least one row is shown and every shown row is selected.
-  bool allVisibleSelected() const {
-    const auto& visible = state_.visibleRows();
-    if (visible.empty() || state_.selected().size() < visible.size()) return false;
-    for (std::size_t position : visible) {
-      if (!state_.isSelected(state_.rows()[position].id)) return false;
-    }
-    return true;
-  }
+  bool allVisibleSelected() const { return state_.allVisibleSelected(); }
 
   // One row at a position of the whole list, as the table draws it.
   val rowView(unsigned position) const {

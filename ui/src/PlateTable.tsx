@@ -1,13 +1,16 @@
 // The editable plate table. Only the rows near the visible part of the
 // scrolling area are drawn (plus the row holding the focus, and a row the
 // keyboard is moving to, wherever they are); spacer rows stand in for the
-// others so the scroll bar covers the whole list. Tab and Shift+Tab across
+// others so the scroll bar covers the whole list. Rows coming into view take
+// the elements of the rows that left (see RowElementKeys), so that a new
+// order of the list redraws little. Tab and Shift+Tab across
 // a row's edge are led here, so that they reach the next row even when it
 // is not drawn yet. Column titles sort the list.
 import type { Ref } from 'preact';
 import { useImperativeHandle, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ShownRows } from './plateList';
 import { PlateTableRow, type RowActions } from './PlateTableRow';
+import { RowElementKeys } from './rowElementKeys';
 
 /** Where the focus goes in a row: its first or last control, or a field by name. */
 export type RowFocusTarget = 'first' | 'last' | 'plate' | 'card' | 'end';
@@ -88,6 +91,7 @@ export function PlateTable(props: PlateTableProps) {
   // A row the keyboard is moving to: drawn whatever the viewport, focused once drawn.
   const [request, setRequest] = useState<FocusRequest | null>(null);
   const pending = useRef<FocusRequest | null>(null);
+  const [elementKeys] = useState(() => new RowElementKeys());
 
   const headHeight = headRef.current?.offsetHeight ?? 36;
   const perRow = rowHeight.current;
@@ -106,14 +110,18 @@ export function PlateTable(props: PlateTableProps) {
   for (let index = firstShown; index <= lastShown; index++) indices.push(index);
   for (const index of [...extra].filter((index) => index > lastShown).sort((a, b) => a - b)) indices.push(index);
 
+  const drawnRows = indices.map((index) => rows.at(index));
+  const keys = elementKeys.assign(
+    drawnRows.map((row) => row.id),
+    focusedId,
+  );
   const body = [];
   let next = 0;
-  for (const index of indices) {
+  indices.forEach((index, at) => {
     if (index > next) body.push(spacer(`gap-${body.length}`, (index - next) * perRow));
-    const row = rows.at(index);
-    body.push(<PlateTableRow key={row.id} row={row} shownNumber={index + 1} actions={actions} />);
+    body.push(<PlateTableRow key={keys[at]} row={drawnRows[at]} shownNumber={index + 1} actions={actions} />);
     next = index + 1;
-  }
+  });
   if (rows.count > next) body.push(spacer('gap-end', (rows.count - next) * perRow));
 
   /** Focuses the request's control if its row is drawn; true when done. */
@@ -189,8 +197,10 @@ export function PlateTable(props: PlateTableProps) {
     const wrap = wrapRef.current;
     if (!wrap) return;
     let smallest = Infinity;
+    // Rows with hints are left out: with only such rows in view (the
+    // problem-rows filter) the height stays, and the rows are not drawn again.
     for (const tr of wrap.querySelectorAll<HTMLElement>('tbody tr[data-id]')) {
-      smallest = Math.min(smallest, tr.offsetHeight);
+      if (!tr.querySelector('.field-hint')) smallest = Math.min(smallest, tr.offsetHeight);
     }
     if (Number.isFinite(smallest) && Math.abs(smallest - rowHeight.current) >= 1) {
       rowHeight.current = smallest;

@@ -1,5 +1,6 @@
-// Unit tests of the logic that lives in TypeScript: base names of paths and
-// the date-time field conversions. ui/test.sh compiles the modules first.
+// Unit tests of the logic that lives in TypeScript: base names of paths, the
+// date-time field conversions and the keys of the table's row elements.
+// ui/test.sh compiles the modules first.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { test } from 'node:test';
@@ -7,6 +8,7 @@ import { test } from 'node:test';
 const compiled = process.env.LPR_UNIT_DIR;
 const { baseName } = await import(join(compiled, 'paths.js'));
 const { toEditorValue, fromEditorValue } = await import(join(compiled, 'dateEditor.js'));
+const { RowElementKeys } = await import(join(compiled, 'rowElementKeys.js'));
 
 test('baseName keeps what follows the last "/" or "\\"', () => {
   const cases = [
@@ -47,4 +49,55 @@ test('fromEditorValue: field value to stored text, seconds added when missing', 
     ['', ''],
   ];
   for (const [value, expected] of cases) assert.equal(fromEditorValue(value), expected, value);
+});
+
+test('RowElementKeys: rows keep their elements; new rows take freed ones only where nothing moves', () => {
+  const rows = (from, to) => Array.from({ length: to - from }, (_, index) => `r${from + index}`);
+  const cases = [
+    // drawn before, focused row, drawn now, element of each row now (by the row that had it before, or "new")
+    [rows(0, 4), null, rows(10, 14), ['r0', 'r1', 'r2', 'r3']], // a new order: every element updated in place
+    [rows(0, 4), null, rows(2, 6), ['r2', 'r3', 'new', 'new']], // scrolled down: the top ones go
+    [rows(2, 6), null, rows(0, 4), ['new', 'new', 'r2', 'r3']], // scrolled up
+    [rows(0, 4), 'r1', ['r1', ...rows(10, 13)], ['r1', 'r2', 'r3', 'new']], // the focused row stays, the rest follow it
+    [rows(0, 4), 'r9', rows(10, 14), ['r0', 'r1', 'r2', 'r3']],
+    [rows(0, 4), 'r0', rows(10, 14), ['r1', 'r2', 'r3', 'new']], // the focused row went: its element is not passed on
+    [rows(0, 4), null, ['r3', 'x', 'r0'], ['r3', 'new', 'r0']], // kept rows out of order: no freed element between them
+    [rows(0, 4), null, ['r10', 'r2', 'r11', 'r12'], ['r0', 'r2', 'r3', 'new']],
+  ];
+  for (const [before, focused, now, expected] of cases) {
+    const keys = new RowElementKeys();
+    const old = new Map(before.map((id, index) => [keys.assign(before, null)[index], id]));
+    const got = keys.assign(now, focused).map((key) => old.get(key) ?? 'new');
+    assert.deepEqual(got, expected, `${before} -> ${now} (focus ${focused})`);
+  }
+});
+
+test('RowElementKeys: over many redraws keys stay unique and elements keep their order', () => {
+  const keys = new RowElementKeys();
+  let seed = 7;
+  const random = (limit) => (seed = (seed * 1103515245 + 12345) % 2147483648) % limit;
+  let drawn = [];
+  let placeOf = new Map();
+  for (let step = 0; step < 2000; step++) {
+    const start = random(60);
+    const now = Array.from({ length: 1 + random(25) }, (_, index) => `r${start + index}`);
+    const focused = random(3) === 0 && drawn.length ? drawn[random(drawn.length)] : null;
+    const before = new Map(drawn.map((id) => [id, placeOf.get(id)]));
+    const result = keys.assign(now, focused);
+    assert.equal(new Set(result).size, result.length, 'unique keys');
+    // Rows drawn before keep their keys; the focused row's key goes to no other row.
+    now.forEach((id, index) => before.has(id) && assert.equal(result[index], before.get(id).key));
+    if (focused && !now.includes(focused)) assert.ok(!result.includes(before.get(focused).key), 'focused key kept');
+    // Elements drawn before appear in their earlier order (rows here never change order).
+    const places = result
+      .map((key) => [...before.values()].find((entry) => entry.key === key)?.place)
+      .filter((place) => place !== undefined);
+    assert.deepEqual(
+      places,
+      [...places].sort((a, b) => a - b),
+      'no element moves',
+    );
+    drawn = now;
+    placeOf = new Map(now.map((id, index) => [id, { key: result[index], place: index }]));
+  }
 });
