@@ -1,29 +1,7 @@
-// Open files at one-time addresses, and the read_file_bytes that offers them.
+// The read_file_bytes that offers open files at one-time addresses.
 #include "host/file_hand_off.hpp"
 
-#include "host/byte_hand_off.hpp"
-
 namespace lpr::host {
-
-std::string FileHandOff::offer(platform::OpenFile file) {
-  std::string address = newOneTimeAddress(addressPrefix);
-  std::lock_guard lock(mutex_);
-  waiting_.emplace_back(address, std::move(file));
-  while (waiting_.size() > mostWaiting) waiting_.pop_front();
-  return address;
-}
-
-std::optional<platform::OpenFile> FileHandOff::take(std::string_view address) {
-  address = address.substr(0, address.find_first_of("?#"));
-  std::lock_guard lock(mutex_);
-  for (auto entry = waiting_.begin(); entry != waiting_.end(); ++entry) {
-    if (entry->first != address) continue;
-    platform::OpenFile file = std::move(entry->second);
-    waiting_.erase(entry);
-    return file;
-  }
-  return std::nullopt;
-}
 
 void addOpenFileCommand(CommandTable& commands, FileHandOff& handOff, PostToMainLoop post) {
   commands.add("read_file_bytes", [&handOff, post](const JsonValue& arguments, const Reply& reply) {
