@@ -23,6 +23,9 @@ void readSharedStrings(RecordReader& reader, WorkbookGlobals& globals) {
   std::size_t bytes = 0;
   for (std::span<const std::uint8_t> fragment : fragments) bytes += fragment.size();
   ContinuedReader in(std::move(fragments));
+  // A workbook holds one table; should a damaged one hold two, the last
+  // replaces the first whole, so no entry points into a text it replaced.
+  globals.sharedStrings.clear();
   in.u32();  // cstTotal: references to the table from the whole workbook
   const std::uint32_t uniqueCount = in.u32();
   // The count is only a claim; the strings that follow are what exists.
