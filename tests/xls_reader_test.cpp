@@ -169,6 +169,7 @@ TEST(XlsReader, UnreadableFilesFailWithTheirKind) {
       {"truncated_compound_file.xls", Kind::DamagedXls, XlsDamage::SectorOutsideFile},
       {"truncated_sst.xls", Kind::DamagedXls, XlsDamage::RecordCutShort},
       {"labelsst_index_past_table.xls", Kind::DamagedXls, XlsDamage::MissingSharedString},
+      {"labelsst_into_replaced_table.xls", Kind::DamagedXls, XlsDamage::MissingSharedString},
       {"boundsheet_offset_past_end.xls", Kind::DamagedXls, XlsDamage::SheetOutsideWorkbook},
   };
   for (const Case& c : cases) {

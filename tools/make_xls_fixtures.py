@@ -374,6 +374,12 @@ def hand_built(out):
     write("labelsst_index_past_table.xls", compound_file({"Workbook": workbook_stream(
         record(LABELSST, struct.pack("<HHHI", 0, 0, 15, 5)), sst_records=one_string)}))
 
+    # Two SST records: the second, shorter table replaces the first, so
+    # string 1 (of the first table only) is missing, not read past the text.
+    first_table = record(SST, struct.pack("<II", 2, 2) + unicode_string("AAAAAAAA") + unicode_string("BBBBBBBB"))
+    write("labelsst_into_replaced_table.xls", compound_file({"Workbook": workbook_stream(
+        record(LABELSST, struct.pack("<HHHI", 0, 0, 15, 1)), sst_records=first_table + one_string)}))
+
     # SST strings crossing CONTINUE records: string 0 starts compressed and
     # goes on as UTF-16 (option byte 0x01 at the CONTINUE's start); string 1's
     # rich-text runs cross into the next CONTINUE, which then starts with a
