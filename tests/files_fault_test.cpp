@@ -66,6 +66,7 @@ namespace lpr::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using lpr::testing::namesIn;
 using lpr::testing::readFileText;
 using lpr::testing::writeFileText;
 using ::testing::ElementsAre;
@@ -73,13 +74,6 @@ using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
 using ::testing::StartsWith;
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The copy into the file stops after its first mebibyte. The saved name
 // must end with the complete new text, in a file of the old one's mode;

@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
+using lpr::testing::namesIn;
 using lpr::testing::readFileText;
 using lpr::testing::writeFileText;
 
@@ -38,13 +39,6 @@ std::string failureOf(const Result<Value>& result) {
 }
 
 std::string textOf(const FileBytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class FilesTest : public ::testing::Test {
  protected:

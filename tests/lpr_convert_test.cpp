@@ -1,6 +1,8 @@
 // End-to-end runs of the built lpr-convert on the CSV fixtures: exit
 // statuses, messages, the bytes written, standard output, --json, and that
 // a failed or refused run leaves no file behind.
+#include "test_support.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -70,12 +72,7 @@ class LprConvert : public testing::Test {
   }
 
   // The files the run left in its folder.
-  std::vector<std::string> filesLeft() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> filesLeft() const { return lpr::testing::namesIn(folder_); }
 
   // Where the run's standard output and error go, beside its folder.
   fs::path scratch() {

@@ -1,10 +1,11 @@
-// Helpers shared by the tests: whole files, fixture files, little-endian fields
+// Helpers shared by the tests: whole files, folder listings, fixture files, little-endian fields
 // written into hand-built binary input, and a whole-table comparison that
 // names every cell that differs.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +39,15 @@ inline std::string readFileText(const std::filesystem::path& path) {
 inline void writeFileText(const std::filesystem::path& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // A committed fixture, by its path under tests/fixtures ("xls/a.xls").
