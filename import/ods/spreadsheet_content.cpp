@@ -306,16 +306,30 @@ class ContentHandler {
     inRow_ = false;
     const std::uint64_t first = row_;
     row_ = std::min(kMaxRows, row_ + rowRepeat_);
-    for (std::uint64_t row = first; row < row_ && !rowValues_.empty(); ++row) {
+    if (rowValues_.empty()) return;
+    // The whole repeat is weighed before any of it is set: refusing a
+    // hostile repeat takes no longer than reading one row.
+    std::uint64_t cellsPerRow = 0;
+    std::uint64_t bytesPerRow = 0;
+    for (const RowValue& value : rowValues_) {
+      cellsPerRow += value.repeat;
+      bytesPerRow += value.repeat * minimumBytes(value);
+    }
+    const std::uint64_t rows = row_ - first;
+    if (rows > (kMaxSheetCells - emittedCells_) / cellsPerRow) throw ReaderError(ReaderErrorKind::TooManyCells);
+    if (rows > (settings_.textBudget - emittedText_) / bytesPerRow) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    for (std::uint64_t row = first; row < row_; ++row) {
       for (const RowValue& value : rowValues_) setValue(value, row);
     }
   }
 
+  // Text counts whole; any other value takes at least one byte.
+  static std::uint64_t minimumBytes(const RowValue& value) { return value.kind == ValueKind::Text ? value.length : 1; }
+
   // Sets the value in every column it fills, once its cost is known to fit.
   void setValue(const RowValue& value, std::uint64_t row) {
     if (row >= kMaxRows) return;
-    // Text counts whole; any other value takes at least one byte.
-    const std::uint64_t bytes = value.kind == ValueKind::Text ? value.length : 1;
+    const std::uint64_t bytes = minimumBytes(value);
     if (value.repeat > (settings_.textBudget - emittedText_) / bytes) throw ReaderError(ReaderErrorKind::SheetTooLarge);
     if (value.repeat > kMaxSheetCells - emittedCells_) throw ReaderError(ReaderErrorKind::TooManyCells);
     emittedText_ += value.repeat * bytes;
