@@ -232,6 +232,28 @@ TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
             Kind::TooManyCells);
 }
 
+TEST(OdsReader, FuzzFoundRepeatsAreRefusedAtOnce) {
+  // content.xml as the fuzz target took it (after its first byte), read under
+  // its 16 MiB budget: rows repeated a million times, each with values over
+  // thousands of columns, were once set cell by cell until a limit was met.
+  const SheetSettings settings{.textBudget = std::uint64_t{16} << 20};
+  for (const std::string name : {"repeated_rows_of_values_fuzz_timeout", "repeated_rows_of_values_fuzz_timeout_2"}) {
+    const Bytes input = fixture(name, "content");
+    ASSERT_FALSE(input.empty());
+    PackageWriter w;
+    w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+        .add("content.xml", std::string(input.begin() + 1, input.end()));
+    const Bytes package = w.build();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      const ods::OdsWorkbook workbook(ZipArchive(package), settings);
+      if (!workbook.sheetNames().empty()) (void)workbook.readSheet(chooseSheet(workbook.sheetNames()), settings);
+    } catch (const ReaderError&) {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
+  }
+}
+
 TEST(OdsReader, SheetChoiceLooksAtEverySheet) {
   const std::string tooLarge =
       "<table:table-row table:number-rows-repeated=\"1000\">" +
