@@ -1,4 +1,4 @@
-// lpr-convert: converts a plate template (.xlsx, .xls or .csv) into the access
+// lpr-convert: converts a plate template (.xlsx, .xls, .ods or .csv) into the access
 // system's CSV, or shows the recognised rows as JSON. Messages are Spanish,
 // on standard error; the exit status tells what happened (see kUsage).
 #include <cstdint>
@@ -36,7 +36,7 @@ enum ExitStatus : int {
 constexpr std::string_view kUsage =
     "uso: lpr-convert [-o SALIDA] [--json] ENTRADA\n"
     "\n"
-    "Convierte una plantilla LPR (.xlsx, .xls o .csv) al CSV del sistema.\n"
+    "Convierte una plantilla LPR (.xlsx, .xls, .ods o .csv) al CSV del sistema.\n"
     "\n"
     "  -o SALIDA   escribe el CSV en SALIDA (\"-\": la salida estándar); sin -o,\n"
     "              en la carpeta actual, con el nombre de la entrada y \".csv\"\n"

@@ -71,6 +71,10 @@ std::string readerErrorMessage(ReaderErrorKind kind, std::optional<XlsDamage> da
       return "La hoja del libro es demasiado grande para leerla.";
     case ReaderErrorKind::SheetTooLarge:
       return "La hoja es demasiado grande para leerla.";
+    case ReaderErrorKind::DamagedOds:
+      return "El libro OpenDocument (.ods) está dañado y no se puede leer.";
+    case ReaderErrorKind::FlatOpenDocument:
+      return "Los libros OpenDocument planos (.fods) no se pueden leer; guárdalo como .ods o .xlsx.";
   }
   return "";
 }

@@ -1,12 +1,15 @@
-// Chooses the workbook format by content, not by name: a ZIP package is read
-// as .xlsx, an OLE compound file as .xls; anything else is not a workbook.
-// The choice of sheet and of date system is made here for both formats.
+// Chooses the workbook format by content, not by name: a ZIP package whose
+// mimetype entry says so is read as .ods, any other as .xlsx, an OLE compound
+// file as .xls; anything else is not a workbook (a flat .fods is named as
+// such). The choice of sheet and of date system is made here for every format.
 #include "import/workbook_reader.hpp"
 
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 
+#include "import/ods/ods_workbook.hpp"
 #include "import/reader_error.hpp"
 #include "import/xls/xls_workbook.hpp"
 #include "import/xlsx/xlsx_workbook.hpp"
@@ -30,8 +33,13 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
 }  // namespace
 
 std::unique_ptr<Workbook> openWorkbook(std::span<const std::uint8_t> bytes) {
-  if (startsWith(bytes, kZipSignature)) return std::make_unique<xlsx::XlsxWorkbook>(bytes);
+  if (startsWith(bytes, kZipSignature)) {
+    ZipArchive zip(bytes);
+    if (ods::isOpenDocumentSpreadsheet(zip)) return std::make_unique<ods::OdsWorkbook>(std::move(zip));
+    return std::make_unique<xlsx::XlsxWorkbook>(bytes);
+  }
   if (startsWith(bytes, kCompoundFileSignature)) return std::make_unique<biff8::XlsWorkbook>(bytes);
+  if (ods::isFlatOpenDocumentSpreadsheet(bytes)) throw ReaderError(ReaderErrorKind::FlatOpenDocument);
   throw ReaderError(ReaderErrorKind::NotAWorkbook);
 }
 

@@ -25,6 +25,8 @@ TEST(ReaderError, EveryKindHasItsSentence) {
       {Kind::ExpandsTooFar, "El libro de Excel se descomprime a un tamaño desmesurado; no se lee por seguridad."},
       {Kind::TooManyCells, "La hoja del libro es demasiado grande para leerla."},
       {Kind::SheetTooLarge, "La hoja es demasiado grande para leerla."},
+      {Kind::DamagedOds, "El libro OpenDocument (.ods) está dañado y no se puede leer."},
+      {Kind::FlatOpenDocument, "Los libros OpenDocument planos (.fods) no se pueden leer; guárdalo como .ods o .xlsx."},
   };
   for (const Case& c : cases) {
     const ReaderError error(c.kind);

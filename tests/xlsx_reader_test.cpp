@@ -13,6 +13,7 @@
 
 #include "import/reader_error.hpp"
 #include "import/zip/crc32.hpp"
+#include "package_writer.hpp"
 #include "test_support.hpp"
 #include "zlib_reference.hpp"
 
@@ -20,6 +21,7 @@ namespace lpr {
 namespace {
 
 using testing::Bytes;
+using testing::PackageWriter;
 using testing::Table;
 using testing::tableEquals;
 using Kind = ReaderErrorKind;
@@ -89,67 +91,6 @@ TEST(XlsxReader, ContentDecidesTheFormat) {
   // The workbook entry point sends a ZIP to this reader whatever its name.
   EXPECT_TRUE(tableEquals(readWorkbookRows(fixture("booleans")), Table{{"true", "false", "true"}}));
 }
-
-// A ZIP package put together entry by entry (deflated with zlib).
-class PackageWriter {
- public:
-  PackageWriter& add(const std::string& name, const std::string& content, bool deflate = true) {
-    Entry e{name, Bytes(content.begin(), content.end()), {}, deflate};
-    e.stored = deflate ? zlibDeflateRaw(e.data, 9, 9) : e.data;
-    entries_.push_back(std::move(e));
-    return *this;
-  }
-  Bytes build() const {
-    Bytes out;
-    std::vector<std::uint32_t> offsets;
-    for (const Entry& e : entries_) {
-      offsets.push_back(static_cast<std::uint32_t>(out.size()));
-      header(out, 0x04034B50, e, false, 0);
-      out.insert(out.end(), e.stored.begin(), e.stored.end());
-    }
-    const auto directory = static_cast<std::uint32_t>(out.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) header(out, 0x02014B50, entries_[i], true, offsets[i]);
-    const auto directorySize = static_cast<std::uint32_t>(out.size() - directory);
-    testing::append32(out, 0x06054B50);
-    testing::append16(out, 0);
-    testing::append16(out, 0);
-    testing::append16(out, static_cast<std::uint16_t>(entries_.size()));
-    testing::append16(out, static_cast<std::uint16_t>(entries_.size()));
-    testing::append32(out, directorySize);
-    testing::append32(out, directory);
-    testing::append16(out, 0);
-    return out;
-  }
-
- private:
-  struct Entry {
-    std::string name;
-    Bytes data;
-    Bytes stored;
-    bool deflate;
-  };
-  static void header(Bytes& out, std::uint32_t signature, const Entry& e, bool central, std::uint32_t offset) {
-    testing::append32(out, signature);
-    if (central) testing::append16(out, 20);                              // version made by
-    testing::append16(out, 20);                                           // version needed
-    testing::append16(out, 0);                                            // flags
-    testing::append16(out, e.deflate ? 8 : 0);                            // method
-    testing::append32(out, 0);                                            // time, date
-    testing::append32(out, updateCrc32(0, e.data));                       // CRC-32
-    testing::append32(out, static_cast<std::uint32_t>(e.stored.size()));  // compressed size
-    testing::append32(out, static_cast<std::uint32_t>(e.data.size()));    // uncompressed size
-    testing::append16(out, static_cast<std::uint16_t>(e.name.size()));    // name length
-    testing::append16(out, 0);                                            // extra length
-    if (central) {
-      testing::append16(out, 0);       // comment length
-      testing::append32(out, 0);       // disk, internal attributes
-      testing::append32(out, 0);       // external attributes
-      testing::append32(out, offset);  // local header offset
-    }
-    out.insert(out.end(), e.name.begin(), e.name.end());
-  }
-  std::vector<Entry> entries_;
-};
 
 const std::string kRootRels =
     "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" "

@@ -26,7 +26,7 @@ groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
 groups[windows]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libboost1.74-dev
   nsis wine wine64 curl"
 # Writers of the committed spreadsheet fixtures (only to regenerate them).
-groups[fixtures]="python3-openpyxl python3-xlsxwriter python3-xlwt gnumeric
+groups[fixtures]="python3-openpyxl python3-xlsxwriter python3-xlwt python3-odf gnumeric
   libreoffice-calc-nogui"
 
 wanted=()

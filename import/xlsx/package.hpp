@@ -10,24 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "import/xlsx/xml_scanner.hpp"
+#include "import/xml/xml_scanner.hpp"
+#include "import/xml/zip_part_scan.hpp"
 #include "import/zip/zip.hpp"
 
 namespace lpr::xlsx {
-
-// Decodes a part chunk by chunk and hands it to an XML scanner handler, so
-// that a large part never sits in memory whole.
-template <class Handler>
-void scanPart(const ZipArchive& zip, const ZipEntry& entry, Handler& handler) {
-  ZipEntryStream stream(zip, entry);
-  for (;;) {
-    const bool more = stream.fill();
-    const std::span<const std::uint8_t> bytes = stream.available();
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    stream.consume(scanXml(text, !more, handler));
-    if (!more) break;
-  }
-}
 
 // Part names: "/xl/a.xml" is absolute; anything else is relative to the
 // folder ("xl/") of the part that refers to it; "." and ".." segments resolved.

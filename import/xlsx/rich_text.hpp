@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "import/xlsx/xml_scanner.hpp"
+#include "import/xml/xml_scanner.hpp"
 
 namespace lpr::xlsx {
 

@@ -17,8 +17,8 @@ export interface FileAccess {
 }
 
 const openDialogFilters = [
-  { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'csv'] },
-  { name: 'Excel', extensions: ['xlsx', 'xls'] },
+  { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
+  { name: 'Excel', extensions: ['xlsx', 'xls', 'ods'] },
   { name: 'CSV', extensions: ['csv'] },
 ];
 
@@ -27,7 +27,7 @@ export function pickFileInBrowser(): Promise<PickedFile | null> {
   return new Promise((resolve, reject) => {
     const input = document.createElement('input');
     input.type = 'file';
-    input.accept = '.xlsx,.xls,.csv';
+    input.accept = '.xlsx,.xls,.ods,.csv';
     input.addEventListener('change', () => {
       const file = input.files?.[0];
       if (!file) {

@@ -469,7 +469,7 @@ describe('import', () => {
     await page.click('button:text-is("Importar")');
     await page.waitForFunction(() => window.chooserAccept !== undefined);
     await page.waitForTimeout(50);
-    assert.equal(await page.evaluate(() => window.chooserAccept), '.xlsx,.xls,.csv');
+    assert.equal(await page.evaluate(() => window.chooserAccept), '.xlsx,.xls,.ods,.csv');
     assert.equal(await bannerText(page), 'No hay filas para exportar.');
     await closePage(page);
   });
@@ -657,8 +657,8 @@ describe('inside the desktop host', () => {
         title: 'Abrir plantilla LPR',
         multiple: false,
         filters: [
-          { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'csv'] },
-          { name: 'Excel', extensions: ['xlsx', 'xls'] },
+          { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
+          { name: 'Excel', extensions: ['xlsx', 'xls', 'ods'] },
           { name: 'CSV', extensions: ['csv'] },
         ],
       },

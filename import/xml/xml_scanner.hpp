@@ -1,5 +1,5 @@
-// A small streaming XML scanner for the parts of a SpreadsheetML package: it
-// reports start tags (local name and raw attributes), end tags and raw text
+// A small streaming XML scanner for the XML parts of zipped workbooks (.xlsx
+// and .ods): it reports start tags (local name and raw attributes), end tags and raw text
 // to a handler, chunk by chunk, leaving an unfinished token for the next
 // chunk. No DOM, no DTD processing (so no entity expansion attacks), and
 // namespace prefixes are dropped from element and attribute names (writers

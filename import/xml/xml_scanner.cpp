@@ -1,6 +1,6 @@
 // Character data decoding for the XML scanner: entities, character
 // references and line ends, and the _xHHHH_ escapes of OOXML strings.
-#include "import/xlsx/xml_scanner.hpp"
+#include "import/xml/xml_scanner.hpp"
 
 #include <cstdint>
 

@@ -1,0 +1,114 @@
+// The .ods package: the mimetype entry that names the format, the manifest
+// that says whether the content is encrypted, and content.xml with the
+// sheets. Damage met inside the package is reported as a damaged .ods.
+#include "import/ods/ods_workbook.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+#include "import/ods/spreadsheet_content.hpp"
+#include "import/reader_error.hpp"
+#include "import/workbook_reader.hpp"
+#include "import/xml/zip_part_scan.hpp"
+
+namespace lpr::ods {
+namespace {
+
+// OpenDocument 1.2 Part 3, 3.3: the first entry, stored, holds the media type.
+constexpr std::string_view kMimetypeEntry = "mimetype";
+constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocument.spreadsheet";
+constexpr std::string_view kSpreadsheetTemplateType = "application/vnd.oasis.opendocument.spreadsheet-template";
+constexpr std::string_view kManifestEntry = "META-INF/manifest.xml";
+constexpr std::string_view kContentEntry = "content.xml";
+// A flat document names its media type on the root element, after the
+// namespace declarations: a few kilobytes in.
+constexpr std::size_t kFlatHeadLength = 64 * 1024;
+
+// The manifest (Part 3, 4): an entry encrypted with a password carries
+// <manifest:encryption-data>.
+struct ManifestHandler {
+  bool encrypted = false;
+  void startElement(std::string_view name, const XmlAttributes&, bool) {
+    if (name == "encryption-data") encrypted = true;
+  }
+  void endElement(std::string_view) {}
+  void text(std::string_view, bool) {}
+};
+
+// Reading the package's entries: its damage is an .ods's damage.
+template <class Read>
+auto readingPackage(Read&& read) {
+  try {
+    return read();
+  } catch (const ReaderError& error) {
+    if (error.kind() == ReaderErrorKind::DamagedPackage || error.kind() == ReaderErrorKind::IncompletePackage) {
+      throw ReaderError(ReaderErrorKind::DamagedOds);
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+bool isOpenDocumentSpreadsheet(const ZipArchive& zip) {
+  const ZipEntry* entry = zip.find(kMimetypeEntry);
+  if (entry == nullptr || entry->uncompressedSize > kSpreadsheetTemplateType.size() + 2) return false;
+  try {
+    const std::vector<std::uint8_t> bytes = zip.read(*entry, kSpreadsheetTemplateType.size() + 2);
+    const std::string_view type(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return type == kSpreadsheetType || type == kSpreadsheetTemplateType;
+  } catch (const ReaderError&) {
+    return false;
+  }
+}
+
+bool isFlatOpenDocumentSpreadsheet(std::span<const std::uint8_t> bytes) {
+  const std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min(bytes.size(), kFlatHeadLength));
+  const std::size_t start = head.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+  if (start == std::string_view::npos || head[start] != '<') return false;
+  return head.find("office:document") != std::string_view::npos &&
+         head.find(kSpreadsheetType) != std::string_view::npos;
+}
+
+OdsWorkbook::OdsWorkbook(ZipArchive zip, const SheetSettings& expected) : zip_(std::move(zip)) {
+  if (const ZipEntry* manifest = zip_.find(kManifestEntry)) {
+    ManifestHandler handler;
+    readingPackage([&] { scanPart(zip_, *manifest, handler); });
+    if (handler.encrypted) throw ReaderError(ReaderErrorKind::Encrypted);
+  }
+  content_ = zip_.find(kContentEntry);
+  if (content_ == nullptr) throw ReaderError(ReaderErrorKind::DamagedOds);
+  // chooseSheet over the names so far picks the sheet being started when it
+  // is the one it will pick over all of them, unless a later one displaces it.
+  const SheetWanted wanted = [](const std::vector<std::string>& names) {
+    return chooseSheet(names) == names.size() - 1;
+  };
+  SpreadsheetContent content =
+      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, expected); });
+  names_ = std::move(content.sheetNames);
+  if (content.readIndex) {
+    readAhead_ = std::move(content.rows);
+    readAheadIndex_ = *content.readIndex;
+    readAheadBudget_ = expected.textBudget;
+    readAheadFailure_ = content.readFailure;
+  }
+}
+
+CellRows OdsWorkbook::readSheet(std::size_t index, const SheetSettings& settings) const {
+  if (readAhead_ && index == readAheadIndex_ && settings.textBudget == readAheadBudget_) {
+    if (readAheadFailure_) std::rethrow_exception(readAheadFailure_);
+    CellRows rows = std::move(*readAhead_);
+    readAhead_.reset();
+    return rows;
+  }
+  if (index >= names_.size()) throw std::out_of_range("no such sheet");
+  const SheetWanted wanted = [&](const std::vector<std::string>& names) { return names.size() - 1 == index; };
+  SpreadsheetContent content =
+      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, settings); });
+  if (content.readFailure) std::rethrow_exception(content.readFailure);
+  return std::move(content.rows);
+}
+
+}  // namespace lpr::ods

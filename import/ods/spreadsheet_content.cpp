@@ -1,0 +1,395 @@
+// content.xml of an .ods file (OpenDocument 1.2 Part 1, 9.1 tables and 19.385
+// office:value-type): rows and cells by position, each cell's value by its
+// value type, and every value handed to the SheetBuilder. Cells are counted
+// from column 0 of row 0; positions past LibreOffice's sheet limits
+// (1,048,576 rows, 16,384 columns) are dropped.
+#include "import/ods/spreadsheet_content.hpp"
+
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "core/plate_row.hpp"
+#include "core/text.hpp"
+#include "import/iso_date_time.hpp"
+#include "import/ods/cell_text.hpp"
+#include "import/reader_error.hpp"
+#include "import/sheet_builder.hpp"
+#include "import/xml/zip_part_scan.hpp"
+
+namespace lpr::ods {
+namespace {
+
+constexpr std::uint64_t kMaxRows = 1048576;
+constexpr std::uint64_t kMaxColumns = 16384;
+
+std::string_view trimXmlSpace(std::string_view text) {
+  while (!text.empty() && XmlAttributes::isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && XmlAttributes::isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A repeat count: a positive decimal number, held at `ceiling`; 1 for
+// anything else (the attribute's default).
+std::uint64_t repeatCount(const std::optional<std::string_view>& raw, std::uint64_t ceiling) {
+  if (!raw) return 1;
+  const std::string_view digits = trimXmlSpace(*raw);
+  if (digits.empty()) return 1;
+  std::uint64_t count = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return 1;
+    count = std::min(ceiling, count * 10 + static_cast<std::uint64_t>(c - '0'));
+  }
+  return count == 0 ? 1 : count;
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+  text = trimXmlSpace(text);
+  double number = 0;
+  const auto result = fast_float::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(number)) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// An office:time-value, an xsd:duration such as "PT08H30M00S" or
+// "P1DT2H", as a count of days (a time of day is a fraction of one).
+// Years, months and negative durations are not times of day: nothing.
+std::optional<double> parseDurationDays(std::string_view text) {
+  text = trimXmlSpace(text);
+  if (text.empty() || text.front() != 'P') return std::nullopt;
+  text.remove_prefix(1);
+  double days = 0;
+  bool inTime = false;
+  bool any = false;
+  while (!text.empty()) {
+    if (text.front() == 'T' && !inTime) {
+      inTime = true;
+      text.remove_prefix(1);
+      continue;
+    }
+    double value = 0;
+    const auto result = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr == text.data() + text.size() || !(value >= 0)) return std::nullopt;
+    const char unit = *result.ptr;
+    text.remove_prefix(static_cast<std::size_t>(result.ptr - text.data()) + 1);
+    if (!inTime && unit == 'D') {
+      days += value;
+    } else if (inTime && unit == 'H') {
+      days += value / 24;
+    } else if (inTime && unit == 'M') {
+      days += value / 1440;
+    } else if (inTime && unit == 'S') {
+      days += value / 86400;
+    } else {
+      return std::nullopt;
+    }
+    any = true;
+  }
+  if (!any || !std::isfinite(days)) return std::nullopt;
+  return days;
+}
+
+enum class ValueKind { Text, Number, DaySerial, Boolean };
+
+// One value at a column of the row being read, kept while the row may repeat.
+struct RowValue {
+  std::uint64_t column;
+  std::uint64_t repeat;  // the columns it fills, from `column` on
+  ValueKind kind;
+  double number;       // Number, DaySerial; Boolean as 0 or 1
+  std::size_t offset;  // Text: in the row's text
+  std::size_t length;
+};
+
+class ContentHandler {
+ public:
+  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings)
+      : wanted_(wanted), settings_(settings), cellText_(settings.textBudget) {}
+
+  SpreadsheetContent content;
+
+  void startElement(std::string_view name, const XmlAttributes& attributes, bool /*selfClosing*/) {
+    // Every <table:table> counts, also one nested in a cell: only those at
+    // the top are sheets, and only their rows are read.
+    if (name == "table" && tableDepth_++ == 0) {
+      startSheet(attributes);
+      return;
+    }
+    if (!builder_) return;
+    guard([&] {
+      if (cellDepth_ > 0) {
+        cellElementStarts(name, attributes);
+      } else if (tableDepth_ != 1) {
+        return;
+      } else if (name == "table-row") {
+        startRow(attributes);
+      } else if ((name == "table-cell" || name == "covered-table-cell") && inRow_) {
+        startCell(attributes, name == "covered-table-cell");
+      }
+    });
+  }
+
+  void endElement(std::string_view name) {
+    if (name == "table" && tableDepth_ > 0 && --tableDepth_ == 0) {
+      finishSheet();
+      return;
+    }
+    if (!builder_) return;
+    guard([&] {
+      if (cellDepth_ > 0) {
+        cellElementEnds();
+      } else if (tableDepth_ == 1 && name == "table-row" && inRow_) {
+        finishRow();
+      }
+    });
+  }
+
+  void text(std::string_view raw, bool isCdata) {
+    if (!builder_ || cellDepth_ < 2 || !collectText_) return;
+    guard([&] { cellText_.text(raw, isCdata); });
+  }
+
+ private:
+  // A sheet that fails (too large) stops being read; the scan goes on for
+  // the names, and a later sheet wanted takes its place.
+  template <class Step>
+  void guard(Step&& step) {
+    try {
+      step();
+    } catch (const ReaderError&) {
+      content.readFailure = std::current_exception();
+      builder_.reset();
+    }
+  }
+
+  void startSheet(const XmlAttributes& attributes) {
+    content.sheetNames.push_back(decodedAttribute(attributes, "name"));
+    if (!wanted_(content.sheetNames)) return;
+    content.readIndex = content.sheetNames.size() - 1;
+    content.rows = CellRows();
+    content.readFailure = nullptr;
+    builder_.emplace(std::nullopt, settings_);
+    row_ = 0;
+    inRow_ = false;
+    cellDepth_ = 0;
+    emittedText_ = 0;
+    emittedCells_ = 0;
+  }
+
+  void finishSheet() {
+    if (!builder_) return;
+    guard([&] { content.rows = builder_->finish(); });
+    builder_.reset();
+  }
+
+  void startRow(const XmlAttributes& attributes) {
+    inRow_ = true;
+    rowRepeat_ = repeatCount(attributes.get("number-rows-repeated"), kMaxRows);
+    column_ = 0;
+    rowValues_.clear();
+    rowText_.clear();
+  }
+
+  void startCell(const XmlAttributes& attributes, bool covered) {
+    cellDepth_ = 1;
+    cellRepeat_ = repeatCount(attributes.get("number-columns-repeated"), kMaxColumns);
+    cellText_.clear();
+    stringValue_.reset();
+    collectText_ = !covered;
+    kind_ = Kind::None;
+    if (covered) return;  // a merged area's value is its first cell's
+    std::string_view valueType;
+    bool error = false;
+    attributes.forEach([&](std::string_view attribute, std::string_view raw) {
+      // office:value-type and calcext:value-type share the local name; the
+      // second says "error" where a formula's result is one.
+      if (attribute != "value-type") return;
+      if (raw == "error") error = true;
+      if (valueType.empty()) valueType = raw;
+    });
+    if (error) {
+      collectText_ = false;
+      return;
+    }
+    if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
+      if (const auto raw = attributes.get("value")) set(Kind::Number, parseNumber(*raw));
+    } else if (valueType == "date") {
+      if (const auto raw = attributes.get("date-value")) {
+        if (const auto fields = parseIsoDateTime(trimXmlSpace(*raw))) {
+          kind_ = Kind::DateText;
+          stringValue_ = formatDateTime(*fields);
+        }
+      }
+    } else if (valueType == "time") {
+      if (const auto raw = attributes.get("time-value")) set(Kind::DaySerial, parseDurationDays(*raw));
+    } else if (valueType == "boolean") {
+      if (const auto raw = attributes.get("boolean-value")) {
+        const std::string_view value = trimXmlSpace(*raw);
+        if (value == "true" || value == "1") set(Kind::Boolean, 1.0);
+        if (value == "false" || value == "0") set(Kind::Boolean, 0.0);
+      }
+    } else if (valueType == "string") {
+      if (attributes.get("string-value")) stringValue_ = decodedAttribute(attributes, "string-value");
+    }
+    // A value that is missing or unreadable leaves the text the cell shows.
+  }
+
+  enum class Kind { None, Number, DaySerial, Boolean, DateText };
+
+  void set(Kind kind, std::optional<double> number) {
+    if (!number) return;
+    kind_ = kind;
+    number_ = *number;
+  }
+
+  void cellElementStarts(std::string_view name, const XmlAttributes& attributes) {
+    ++cellDepth_;
+    if (!collectText_) return;
+    if (cellDepth_ == 2) {
+      if (name == "p" || name == "h") cellText_.startParagraph();
+    } else if (cellText_.inParagraph()) {
+      cellText_.startElement(name, attributes);
+    }
+  }
+
+  void cellElementEnds() {
+    --cellDepth_;
+    if (cellDepth_ == 0) {
+      finishCell();
+    } else if (cellDepth_ == 1) {
+      cellText_.endParagraph();
+    } else if (cellText_.inParagraph()) {
+      cellText_.endElement();
+    }
+  }
+
+  void finishCell() {
+    const std::uint64_t column = column_;
+    column_ = std::min(kMaxColumns, column_ + cellRepeat_);
+    if (column >= kMaxColumns || !collectText_) return;
+    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0};
+    switch (kind_) {
+      case Kind::Number:
+        value.kind = ValueKind::Number;
+        break;
+      case Kind::DaySerial:
+        value.kind = ValueKind::DaySerial;
+        break;
+      case Kind::Boolean:
+        value.kind = ValueKind::Boolean;
+        break;
+      case Kind::DateText:
+      case Kind::None: {
+        const std::string_view text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
+        if (text.empty()) return;
+        value.offset = rowText_.size();
+        value.length = text.size();
+        rowText_.append(text);
+        break;
+      }
+    }
+    if (rowRepeat_ == 1) {
+      setValue(value, row_);
+      rowText_.clear();
+    } else {
+      rowValues_.push_back(value);
+    }
+  }
+
+  void finishRow() {
+    inRow_ = false;
+    const std::uint64_t first = row_;
+    row_ = std::min(kMaxRows, row_ + rowRepeat_);
+    if (rowValues_.empty()) return;
+    // The whole repeat is weighed before any of it is set: refusing a
+    // hostile repeat takes no longer than reading one row.
+    std::uint64_t cellsPerRow = 0;
+    std::uint64_t bytesPerRow = 0;
+    for (const RowValue& value : rowValues_) {
+      cellsPerRow += value.repeat;
+      bytesPerRow += value.repeat * minimumBytes(value);
+    }
+    const std::uint64_t rows = row_ - first;
+    if (rows > (kMaxSheetCells - emittedCells_) / cellsPerRow) throw ReaderError(ReaderErrorKind::TooManyCells);
+    if (rows > (settings_.textBudget - emittedText_) / bytesPerRow) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    for (std::uint64_t row = first; row < row_; ++row) {
+      for (const RowValue& value : rowValues_) setValue(value, row);
+    }
+  }
+
+  // Text counts whole; any other value takes at least one byte.
+  static std::uint64_t minimumBytes(const RowValue& value) { return value.kind == ValueKind::Text ? value.length : 1; }
+
+  // Sets the value in every column it fills, once its cost is known to fit.
+  void setValue(const RowValue& value, std::uint64_t row) {
+    if (row >= kMaxRows) return;
+    const std::uint64_t bytes = minimumBytes(value);
+    if (value.repeat > (settings_.textBudget - emittedText_) / bytes) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    if (value.repeat > kMaxSheetCells - emittedCells_) throw ReaderError(ReaderErrorKind::TooManyCells);
+    emittedText_ += value.repeat * bytes;
+    emittedCells_ += value.repeat;
+    const auto r = static_cast<std::uint32_t>(row);
+    const std::string_view text(rowText_.data() + value.offset, value.length);
+    for (std::uint64_t k = 0; k < value.repeat; ++k) {
+      const auto c = static_cast<std::uint32_t>(value.column + k);
+      switch (value.kind) {
+        case ValueKind::Text:
+          builder_->setText(r, c, text);
+          break;
+        case ValueKind::Number:
+          builder_->setNumber(r, c, value.number);
+          break;
+        case ValueKind::DaySerial:
+          builder_->setDate(r, c, value.number);
+          break;
+        case ValueKind::Boolean:
+          builder_->setBoolean(r, c, value.number != 0);
+          break;
+      }
+    }
+  }
+
+  const SheetWanted& wanted_;
+  const SheetSettings& settings_;
+  std::optional<SheetBuilder> builder_;
+  int tableDepth_ = 0;  // <table:table> nesting outside cells: 1 inside a sheet
+
+  // The row being read.
+  bool inRow_ = false;
+  std::uint64_t row_ = 0;
+  std::uint64_t rowRepeat_ = 1;
+  std::uint64_t column_ = 0;
+  std::vector<RowValue> rowValues_;  // kept only while the row repeats
+  std::string rowText_;
+
+  // The cell being read: depth below its element (0 outside a cell).
+  int cellDepth_ = 0;
+  std::uint64_t cellRepeat_ = 1;
+  bool collectText_ = false;
+  Kind kind_ = Kind::None;
+  double number_ = 0;
+  std::optional<std::string> stringValue_;
+  CellText cellText_;
+
+  // Lower bounds of what the sheet's table holds, checked before a repeated
+  // value is set: the builder's own checks come one cell at a time.
+  std::uint64_t emittedText_ = 0;
+  std::uint64_t emittedCells_ = 0;
+};
+
+}  // namespace
+
+SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
+                                          const SheetSettings& settings) {
+  ContentHandler handler(wanted, settings);
+  scanPart(zip, content, handler);
+  return std::move(handler.content);
+}
+
+}  // namespace lpr::ods

@@ -1,0 +1,297 @@
+// The .ods reader on workbooks written by real programs (tests/fixtures/ods,
+// made by tools/make_ods_fixtures.py), compared sheet-whole with expected
+// tables; the same template saved as .xlsx and as .ods by two programs; and
+// damaged, hostile and refused packages built here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/system_csv.hpp"
+#include "import/ods/ods_workbook.hpp"
+#include "import/read_plate_file.hpp"
+#include "import/reader_error.hpp"
+#include "import/workbook_reader.hpp"
+#include "package_writer.hpp"
+#include "test_support.hpp"
+
+namespace lpr {
+namespace {
+
+using testing::Bytes;
+using testing::PackageWriter;
+using testing::Table;
+using testing::tableEquals;
+using Kind = ReaderErrorKind;
+
+Bytes fixture(const std::string& name, const std::string& extension = "ods") {
+  return testing::readFixture("ods/" + name + "." + extension);
+}
+
+std::optional<Kind> readFailure(const Bytes& bytes) {
+  try {
+    readWorkbookRows(bytes);
+  } catch (const ReaderError& e) {
+    return e.kind();
+  }
+  return std::nullopt;
+}
+
+const std::vector<std::string> kHeader = {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"};
+
+TEST(OdsReader, FixturesFromRealProgramsReadAsWholeSheets) {
+  // The template: hidden "Matriculas" behind a cover sheet, from B1 (a title
+  // merged over B1:D1) to G8; the comment on B4 is no cell text.
+  // LibreOffice keeps the boolean of F6 as the formula TRUE() with the
+  // number 1 as its result; Gnumeric keeps a boolean.
+  const auto templateSheet = [&](const std::string& booleanText) {
+    return Table{
+        {"Listado de matrículas", "", "", "", "", ""},
+        {"", "", "", "", "", ""},
+        kHeader,
+        {"1234ABC", "7", "Ana  García", "2024-01-05 07:08:09", "2025-01-05 00:00:00", "Activa"},
+        {"5678DEF", "8", "Bob\nBrown", "2024-05-01 00:00:00", "", "Inactiva"},
+        {"9012GHI", "", "Caro", "1899-12-30 08:30:00", "2023-03-15 12:00:00", booleanText},
+        {"3456JKL", "12", "Dan", "", "", "0"},
+        {"7890MNO", "0.5", "Eva", "", "", "Activa"},
+    };
+  };
+  struct Case {
+    std::string name;
+    Table expected;
+  };
+  const std::vector<Case> cases = {
+      {"template_by_libreoffice", templateSheet("1")},
+      {"template_by_gnumeric", templateSheet("true")},
+      {"value_types_by_odfpy",
+       {{"7", "0.5", "-25000", "45000.5", "1e-7", ""},
+        {"2024-05-01 08:30:00", "2024-05-01 00:00:00", "1899-12-30 08:30:00", "1900-01-01 12:00:00", "true", "false"},
+        {"1234ABC", "suelto", "12abc", "", "", ""}}},
+      {"text_spacing_and_paragraphs_by_odfpy",
+       {{"1234ABC", "Ana   García", "a\tb\nc", "primera\nsegunda\ntercera", "x en enlace"}}},
+      {"hidden_matriculas_sheet_by_odfpy", {{"1234ABC", "7"}}},
+      {"repeats_and_covered_cells_by_odfpy",
+       {{"Listado", "", "", ""}, {"", "x", "x", "x"}, {"1234ABC", "7", "", ""}, {"1234ABC", "7", "", ""}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(tableEquals(readWorkbookRows(fixture(c.name)), c.expected)) << c.name;
+  }
+}
+
+TEST(OdsReader, NumbersAreFlaggedLikeXlsxNumberCells) {
+  const CellRows rows = readWorkbookRows(fixture("value_types_by_odfpy"));
+  EXPECT_TRUE(rows.isPlainNumber(0, 0));   // float
+  EXPECT_TRUE(rows.isPlainNumber(0, 1));   // percentage
+  EXPECT_FALSE(rows.isPlainNumber(1, 0));  // date
+  EXPECT_FALSE(rows.isPlainNumber(1, 2));  // time
+  EXPECT_FALSE(rows.isPlainNumber(2, 0));  // string
+}
+
+TEST(OdsReader, SameTemplateAsXlsxAndAsOdsGivesTheSameSystemCsv) {
+  for (const std::string writer : {"template_by_libreoffice", "template_by_gnumeric"}) {
+    const std::string fromXlsx = writeSystemCsv(readPlateFile("plantilla.xlsx", fixture(writer, "xlsx")));
+    const std::string fromOds = writeSystemCsv(readPlateFile("plantilla.ods", fixture(writer)));
+    EXPECT_EQ(fromOds, fromXlsx) << writer;
+    EXPECT_NE(fromOds.find("9012GHI,,Caro,1899-12-30 08:30:00"), std::string::npos) << writer;
+  }
+}
+
+TEST(OdsReader, EncryptedFlatAndDamagedFilesAreRefused) {
+  EXPECT_EQ(readFailure(fixture("encrypted_by_hand")), Kind::Encrypted);
+  EXPECT_EQ(readFailure(fixture("flat_by_libreoffice", "fods")), Kind::FlatOpenDocument);
+
+  const Bytes good = fixture("hidden_matriculas_sheet_by_odfpy");
+  // One flipped byte inside content.xml's compressed data.
+  Bytes flipped = good;
+  const std::string content = "content.xml";
+  const auto at = std::search(flipped.begin(), flipped.end(), content.begin(), content.end());
+  ASSERT_NE(at, flipped.end());
+  *(at + static_cast<std::ptrdiff_t>(content.size()) + 5) ^= 0x10;
+  EXPECT_EQ(readFailure(flipped), Kind::DamagedOds);
+
+  PackageWriter noContent;
+  noContent.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false);
+  EXPECT_EQ(readFailure(noContent.build()), Kind::DamagedOds);
+  // Another OpenDocument kind is no spreadsheet: the .xlsx reader finds no workbook.
+  PackageWriter text;
+  text.add("mimetype", "application/vnd.oasis.opendocument.text", false).add("content.xml", "<x/>");
+  EXPECT_EQ(readFailure(text.build()), Kind::NotAWorkbook);
+}
+
+// A package whose content.xml holds these sheets' XML.
+Bytes packageOf(const std::string& tables) {
+  PackageWriter w;
+  w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+      .add("content.xml", "<office:document-content><office:body><office:spreadsheet>" + tables +
+                              "</office:spreadsheet></office:body></office:document-content>");
+  return w.build();
+}
+
+std::string sheet(const std::string& name, const std::string& rows) {
+  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+
+std::string stringCell(const std::string& text, const std::string& attributes = "") {
+  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
+         "</text:p></table:table-cell>";
+}
+
+TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
+  struct Case {
+    std::string name;
+    std::string tables;
+    Table expected;
+  };
+  const std::vector<Case> cases = {
+      {"formula error result is empty",
+       sheet("S",
+             "<table:table-row><table:table-cell table:formula=\"of:=1/0\" office:value-type=\"float\" "
+             "office:value=\"0\" calcext:value-type=\"error\"><text:p>#DIV/0!</text:p></table:table-cell>" +
+                 stringCell("b") + "</table:table-row>"),
+       {{"b"}}},  // no value in A1: the range starts at B1
+      {"leading empty rows and cells start the range at the first value",
+       sheet("S",
+             "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+             "table:number-columns-repeated=\"5\"/></table:table-row><table:table-row><table:table-cell "
+             "table:number-columns-repeated=\"2\"/>" +
+                 stringCell("c3") + "</table:table-row>"),
+       {{"c3"}}},
+      {"rows inside header rows and row groups count in order",
+       sheet("S", "<table:table-header-rows><table:table-row>" + stringCell("h") +
+                      "</table:table-row></table:table-header-rows><table:table-row-group><table:table-row>" +
+                      stringCell("g") + "</table:table-row></table:table-row-group>"),
+       {{"h"}, {"g"}}},
+      {"text in frames, notes and nested tables is no cell text",
+       sheet("S",
+             "<table:table-row><table:table-cell office:value-type=\"string\"><draw:frame><draw:text-box>"
+             "<text:p>frame</text:p></draw:text-box></draw:frame><text:p>a<draw:frame><text:p>in</text:p>"
+             "</draw:frame>b</text:p><table:table><table:table-row>" +
+                 stringCell("nested") + "</table:table-row></table:table></table:table-cell>" + stringCell("c") +
+                 "</table:table-row>"),
+       {{"ab", "c"}}},
+      {"literal white space collapses; entities and CDATA are text",
+       sheet("S", "<table:table-row>" + stringCell("  a \n\t b  &amp;<![CDATA[<c>]]>") + "</table:table-row>"),
+       {{"a b &<c>"}}},
+      {"unreadable values fall back to the shown text",
+       sheet("S",
+             "<table:table-row><table:table-cell office:value-type=\"date\" "
+             "office:date-value=\"-0044-03-15\"><text:p>idus</text:p></table:table-cell><table:table-cell "
+             "office:value-type=\"time\" office:time-value=\"P1Y\"><text:p>un año</text:p></table:table-cell>"
+             "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"quizá\"/></table:table-row>"),
+       {{"idus", "un año"}}},
+      {"cells past the last column and rows past the last row are left out",
+       sheet("S", "<table:table-row>" + stringCell("a") +
+                      "<table:table-cell table:number-columns-repeated=\"16383\"/>" + stringCell("lost") +
+                      "</table:table-row><table:table-row table:number-rows-repeated=\"2000000\">" + stringCell("r") +
+                      "</table:table-row><table:table-row>" + stringCell("lost") + "</table:table-row>"),
+       {}},  // checked below by size
+      {"sheets without rows and a workbook without sheets", sheet("S", ""), {}},
+      {"no sheets", "", {}},
+  };
+  for (const Case& c : cases) {
+    if (c.name.rfind("cells past", 0) == 0) continue;
+    EXPECT_TRUE(tableEquals(readWorkbookRows(packageOf(c.tables)), c.expected)) << c.name;
+  }
+  const CellRows limits = readWorkbookRows(packageOf(cases[6].tables));
+  ASSERT_EQ(limits.rowCount(), 1048576u);
+  EXPECT_EQ(limits.cell(0, 0), "a");
+  EXPECT_EQ(limits.cell(1048575, 0), "r");
+  EXPECT_EQ(limits.cellCount(0), 1u);
+}
+
+TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
+  // LibreOffice's trailing repeats: a million empty rows of 16,384 cells.
+  const std::string trailing =
+      "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
+      "table:number-columns-repeated=\"16384\"/></table:table-row>";
+  const auto started = std::chrono::steady_clock::now();
+  const CellRows rows = readWorkbookRows(packageOf(sheet("S", "<table:table-row>" + stringCell("a") +
+                                                                  "<table:table-cell table:number-columns-repeated="
+                                                                  "\"16383\"/></table:table-row>" +
+                                                                  trailing)));
+  EXPECT_TRUE(tableEquals(rows, Table{{"a"}}));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // not billions of cells
+
+  // A 1 MiB text repeated a million times is refused before it is copied.
+  const std::string big(std::size_t{1} << 20, 'A');
+  const Bytes hostile =
+      packageOf(sheet("S", "<table:table-row table:number-rows-repeated=\"1000\">" +
+                               stringCell(big, " table:number-columns-repeated=\"1000\"") + "</table:table-row>"));
+  EXPECT_LT(hostile.size(), 8000u);
+  EXPECT_EQ(readFailure(hostile), Kind::SheetTooLarge);
+  // Spaces written as a count are text too.
+  EXPECT_EQ(readFailure(packageOf(sheet(
+                "S", "<table:table-row>" + stringCell("a<text:s text:c=\"999999999999\"/>b") + "</table:table-row>"))),
+            Kind::SheetTooLarge);
+  // A small value repeated over more cells than a sheet may hold.
+  EXPECT_EQ(readFailure(packageOf(sheet("S", "<table:table-row table:number-rows-repeated=\"1048576\">" +
+                                                 stringCell("1", " table:number-columns-repeated=\"16384\"") +
+                                                 "</table:table-row>"))),
+            Kind::TooManyCells);
+}
+
+TEST(OdsReader, FuzzFoundRepeatsAreRefusedAtOnce) {
+  // content.xml as the fuzz target took it (after its first byte), read under
+  // its 16 MiB budget: rows repeated a million times, each with values over
+  // thousands of columns, were once set cell by cell until a limit was met.
+  const SheetSettings settings{.textBudget = std::uint64_t{16} << 20};
+  for (const std::string name : {"repeated_rows_of_values_fuzz_timeout", "repeated_rows_of_values_fuzz_timeout_2"}) {
+    const Bytes input = fixture(name, "content");
+    ASSERT_FALSE(input.empty());
+    PackageWriter w;
+    w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+        .add("content.xml", std::string(input.begin() + 1, input.end()));
+    const Bytes package = w.build();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      const ods::OdsWorkbook workbook(ZipArchive(package), settings);
+      if (!workbook.sheetNames().empty()) (void)workbook.readSheet(chooseSheet(workbook.sheetNames()), settings);
+    } catch (const ReaderError&) {
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
+  }
+}
+
+TEST(OdsReader, SheetChoiceLooksAtEverySheet) {
+  const std::string tooLarge =
+      "<table:table-row table:number-rows-repeated=\"1000\">" +
+      stringCell(std::string(std::size_t{1} << 20, 'A'), " table:number-columns-repeated=\"1000\"") +
+      "</table:table-row>";
+  struct Case {
+    std::string name;
+    std::string tables;
+    Table expected;
+  };
+  const std::vector<Case> cases = {
+      {"Matriculas after a sheet too large to read",
+       sheet("Hoja1", tooLarge) + sheet("Matriculas", "<table:table-row>" + stringCell("m") + "</table:table-row>"),
+       {{"m"}}},
+      {"the first Matriculas of two",
+       sheet("Hoja1", "") + sheet("Matriculas", "<table:table-row>" + stringCell("first") + "</table:table-row>") +
+           sheet("Matriculas", "<table:table-row>" + stringCell("second") + "</table:table-row>"),
+       {{"first"}}},
+      {"names compared exactly",
+       sheet("Hoja1", "<table:table-row>" + stringCell("h") + "</table:table-row>") + sheet("matriculas", "") +
+           sheet("Matr&#237;culas", ""),
+       {{"h"}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(tableEquals(readWorkbookRows(packageOf(c.tables)), c.expected)) << c.name;
+  }
+  // The first sheet, too large, fails when it is the one chosen.
+  EXPECT_EQ(readFailure(packageOf(sheet("Hoja1", tooLarge) + sheet("Hoja2", ""))), Kind::SheetTooLarge);
+
+  // Any sheet may still be read by index, in a second pass.
+  const Bytes bytes = packageOf(sheet("A", "<table:table-row>" + stringCell("a") + "</table:table-row>") +
+                                sheet("B", "<table:table-row>" + stringCell("b") + "</table:table-row>"));
+  const std::unique_ptr<Workbook> workbook = openWorkbook(bytes);
+  EXPECT_EQ(workbook->sheetNames(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_TRUE(tableEquals(workbook->readSheet(1, SheetSettings{}), Table{{"b"}}));
+  EXPECT_TRUE(tableEquals(workbook->readSheet(0, SheetSettings{}), Table{{"a"}}));
+  EXPECT_TRUE(tableEquals(workbook->readSheet(0, SheetSettings{}), Table{{"a"}}));
+}
+
+}  // namespace
+}  // namespace lpr
