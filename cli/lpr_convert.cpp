@@ -139,8 +139,9 @@ int run(const Options& options) {
   const std::string inputName(platform::baseName(options.input));
 
   CellRows cells;
+  std::string readingNote;
   try {
-    cells = readPlateCells(inputName, input.bytes());
+    cells = readPlateCells(inputName, input.bytes(), &readingNote);
   } catch (const ReaderError& error) {
     printError(error.what());
     return kUnreadableInput;
@@ -150,12 +151,15 @@ int run(const Options& options) {
   }
   // The table holds copies of its texts; what the file took is reused below.
   input.release();
+  if (!readingNote.empty()) printError(readingNote);
 
   const RecognizedRowSource rows(cells, findPlateRows(cells));
   const std::size_t rowCount = rows.size();
   const RowFindings findings = validatePlateRows(rows);
   if (options.json) {
-    const auto json = [&](const platform::ContentWriter& write) { return cli::writeRowsJson(rows, findings, write); };
+    const auto json = [&](const platform::ContentWriter& write) {
+      return cli::writeRowsJson(rows, findings, readingNote, write);
+    };
     if (const platform::Status written = platform::writeStandardOutput(json); !written) {
       printError("No se pudo escribir en la salida estándar: " + written.error().describe());
       return kUnwritableOutput;
