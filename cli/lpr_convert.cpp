@@ -12,6 +12,7 @@
 #include "cli/convert_main.hpp"
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
+#include "core/export_refusal.hpp"
 #include "core/user_texts.hpp"
 #include "core/validation.hpp"
 #include "export/system_csv.hpp"
@@ -175,10 +176,9 @@ int run(const Options& options) {
     printError(kNoPlatesInFile);
     return kNoPlates;
   }
-  const std::size_t missing = findings.missingPlates();
-  if (missing > 0) {
+  if (const std::string refusal = exportRefusal(rowCount, findings.missingPlates()); !refusal.empty()) {
     printIssueLines(findings);
-    printError(missingPlatesText(missing));
+    printError(refusal);
     return kMissingPlates;
   }
 
