@@ -108,15 +108,15 @@ CsvSeparator chooseCsvSeparator(std::string_view text) {
   return {separatorOfFirstRecords(text), 0};
 }
 
-CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, std::uint64_t textBudget,
-                     CsvReading& reading) {
+CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, CsvBudgets budgets, CsvReading& reading) {
   const CsvText decoded = decodeCsvText(bytes);
   const std::string_view text = decoded.text();
   const CsvSeparator separator = chooseCsvSeparator(text);
   reading = {decoded.encoding(), separator.separator};
   CellRows rows;
   rows.keepRowsWhere(keepRow);
-  rows.setTextBudget(textBudget);
+  rows.setTextBudget(budgets.textBytes);
+  rows.setCellBudget(budgets.cells);
   readDelimitedText(text.substr(separator.textStart), {separator.separator, QuoteStyle::Csv}, rows);
   return rows;
 }

@@ -49,10 +49,13 @@ struct CsvReading {
 
 // The whole file: decoded, its separator chosen, split into rows. Rows the
 // filter refuses are dropped as soon as the next row starts (the last row is
-// kept); text or cells past the budgets a sheet has are refused (ReaderError
-// SheetTooLarge, TooManyCells).
-CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, std::uint64_t textBudget,
-                     CsvReading& reading);
+// kept); more text or more stored cells than the budgets are refused
+// (ReaderError SheetTooLarge).
+struct CsvBudgets {
+  std::uint64_t textBytes;
+  std::size_t cells;
+};
+CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, CsvBudgets budgets, CsvReading& reading);
 
 // The line that tells the user how a file was read, when it was not UTF-8
 // with commas, e.g. "Leído como CSV separado por punto y coma, codificación

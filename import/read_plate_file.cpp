@@ -30,7 +30,7 @@ CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t>
   if (readingNote != nullptr) readingNote->clear();
   if (!hasCsvEnding(fileName)) return readWorkbookRows(bytes);
   CsvReading reading;
-  CellRows rows = readCsvFile(bytes, &mayHoldPlateRecord, kSheetTextBudget, reading);
+  CellRows rows = readCsvFile(bytes, &mayHoldPlateRecord, {kSheetTextBudget, kSheetCellBudget}, reading);
   if (readingNote != nullptr) *readingNote = csvReadingNote(reading);
   return rows;
 }

@@ -278,13 +278,22 @@ TEST(ParseCsvText, LongFieldIsKeptWholeNeverCut) {
 
 TEST(ReadCsvFile, TextPastTheBudgetIsRefused) {
   CsvReading reading;
-  EXPECT_EQ(readCsvFile(bytesOf("abc,def\nghi"), nullptr, 9, reading).cell(1, 0), "ghi");
+  EXPECT_EQ(readCsvFile(bytesOf("abc,def\nghi"), nullptr, {9, 100}, reading).cell(1, 0), "ghi");
   try {
-    readCsvFile(bytesOf("abc,def\nghij"), nullptr, 9, reading);
+    readCsvFile(bytesOf("abc,def\nghij"), nullptr, {9, 100}, reading);
     ADD_FAILURE() << "read past the budget";
   } catch (const ReaderError& error) {
     EXPECT_EQ(error.kind(), ReaderErrorKind::SheetTooLarge);
   }
+}
+
+TEST(ReadCsvFile, CellsPastTheBudgetAreRefused) {
+  CsvReading reading;
+  EXPECT_EQ(readCsvFile(bytesOf("a,b\nc,d"), nullptr, {100, 4}, reading).rowCount(), 2u);
+  EXPECT_THROW(readCsvFile(bytesOf("a,b\nc,d,e"), nullptr, {100, 4}, reading), ReaderError);
+  // Rows the filter drops give their cells back.
+  const RowFilter keepFirstCellX = [](const CellRows& rows, std::size_t row) { return rows.cell(row, 0) == "x"; };
+  EXPECT_EQ(readCsvFile(bytesOf("a,b,c\nd,e,f\nx,y\nx"), keepFirstCellX, {100, 4}, reading).rowCount(), 2u);
 }
 
 TEST(ChooseCsvSeparator, FirstRecordWithEitherDecides) {
@@ -323,7 +332,7 @@ TEST(ChooseCsvSeparator, FirstRecordWithEitherDecides) {
 TEST(ReadCsvFile, SemicolonsSplitWithTheSameQuoting) {
   CsvReading reading;
   const CellRows rows =
-      readCsvFile(bytesOf("sep=;\r\na;\"b;\"\"c\"\"\";d,e\r\n\"x\ny\";z\r\n"), nullptr, 1 << 20, reading);
+      readCsvFile(bytesOf("sep=;\r\na;\"b;\"\"c\"\"\";d,e\r\n\"x\ny\";z\r\n"), nullptr, {1 << 20, 100}, reading);
   EXPECT_EQ(toTable(rows), (Table{{"a", "b;\"c\"", "d,e"}, {"x\ny", "z"}, {""}}));
   EXPECT_EQ(reading.separator, ';');
   EXPECT_EQ(reading.encoding, CsvEncoding::Utf8);

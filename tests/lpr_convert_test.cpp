@@ -205,6 +205,29 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
   EXPECT_TRUE(filesLeft().empty());
 }
 
+// Each warning is listed up to the hundredth; the rest are counted in one
+// line, with dots between thousands.
+TEST_F(LprConvert, WarningsPastTheHundredthAreCounted) {
+  std::string csv;
+  for (int i = 0; i < 1101; ++i) csv += "AAA,1\r\n";  // every row a duplicate
+  std::ofstream(folder_ / "repetidas.csv") << csv;
+  const RunResult result = run({"-o", "-", "repetidas.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string expected;
+  for (int i = 1; i <= 100; ++i) expected += "fila " + std::to_string(i) + ": Matrícula duplicada\n";
+  expected += "… y 1.001 avisos más\n1101 matrículas (1101 avisos) → salida estándar\n";
+  EXPECT_EQ(result.err, expected);
+}
+
+// A name holding ESC ] … BEL (set the terminal's title) and ESC [ 2 J
+// (clear it) is shown written out.
+TEST_F(LprConvert, ControlCharactersInMessagesAreWrittenOut) {
+  const RunResult result = run({"x\x1B]0;t\x07\x1B[2J.csv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "No se pudo leer el archivo \"x\\x1B]0;t\\x07\\x1B[2J.csv\": No such file or directory (os error 2)\n");
+}
+
 // A system CSV with a line break inside an owner's name converts to itself.
 TEST_F(LprConvert, ExportedFileWithALineBreakReadsBackUnchanged) {
   const RunResult result = run({"-o", "again.csv", kFixtures + "exported_with_line_break.csv"});
