@@ -4,6 +4,7 @@
 // byte-order mark decides by itself.
 #include "import/csv_encoding.hpp"
 
+#include <array>
 #include <cstring>
 
 #include "core/utf16.hpp"
@@ -78,17 +79,47 @@ constexpr char16_t kWindows1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
 };
 
-std::string decodeWindows1252(const std::uint8_t* p, const std::uint8_t* const end) {
-  std::string text;
-  // Most bytes are ASCII; each other one takes two or three.
-  text.reserve(static_cast<std::size_t>(end - p) + static_cast<std::size_t>(end - p) / 8);
+// The UTF-8 form of each byte from 80 to FF: two or three bytes.
+struct Utf8Form {
+  char bytes[3];
+  std::uint8_t length;
+};
+
+constexpr std::array<Utf8Form, 128> makeWindows1252Forms() {
+  std::array<Utf8Form, 128> forms{};
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    const char32_t codePoint = byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte};
+    Utf8Form& form = forms[byte - 0x80];
+    if (codePoint < 0x800) {
+      form = {{static_cast<char>(0xC0 | (codePoint >> 6)), static_cast<char>(0x80 | (codePoint & 0x3F)), 0}, 2};
+    } else {
+      form = {{static_cast<char>(0xE0 | (codePoint >> 12)), static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)),
+               static_cast<char>(0x80 | (codePoint & 0x3F))},
+              3};
+    }
+  }
+  return forms;
+}
+constexpr std::array<Utf8Form, 128> kWindows1252Forms = makeWindows1252Forms();
+
+// Two passes: the decoded size, then the text written into it.
+std::string decodeWindows1252(const std::uint8_t* const begin, const std::uint8_t* const end) {
+  std::size_t size = static_cast<std::size_t>(end - begin);
+  for (const std::uint8_t* p = skipAscii(begin, end); p != end; p = skipAscii(p + 1, end)) {
+    size += kWindows1252Forms[*p - 0x80].length - 1;
+  }
+  std::string text(size, '\0');
+  char* out = text.data();
+  const std::uint8_t* p = begin;
   while (p != end) {
     const std::uint8_t* ascii = skipAscii(p, end);
-    text.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ascii - p));
+    std::memcpy(out, p, static_cast<std::size_t>(ascii - p));
+    out += ascii - p;
     p = ascii;
     if (p == end) break;
-    const std::uint8_t byte = *p++;
-    appendUtf8(text, byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte});
+    const Utf8Form& form = kWindows1252Forms[*p++ - 0x80];
+    std::memcpy(out, form.bytes, form.length);
+    out += form.length;
   }
   return text;
 }
