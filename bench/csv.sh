@@ -3,10 +3,11 @@
 #   - 100,000 plate rows as Spanish Excel saves them (semicolons,
 #     Windows-1252) against the same rows as UTF-8 with commas, timed side
 #     by side by hyperfine. Target: at most 1.1x.
-#   - a 200 MB one-line text without a header, and 20,000,000 short lines
-#     that are all duplicates of one plate: exit status, time and peak memory
-#     (GNU time). Targets: converted or refused cleanly under 600 MB and
-#     1 GB; the one-line text is not exported. The 20,000,000 lines are also
+#   - a 200 MB one-line text without a header, one plate row with a 200 MB
+#     owner, and 20,000,000 short lines that are all duplicates of one
+#     plate: exit status, time and peak memory (GNU time). Targets: converted
+#     or refused cleanly under 600 MB, 600 MB and 1 GB; the one-line text is
+#     not exported. The 20,000,000 lines are also
 #     read by Python's csv module, for scale.
 # LPR_CONVERT overrides the program.
 set -euo pipefail
@@ -45,7 +46,7 @@ echo
 
 log=$results/time.log
 printf '| input | size | exit | time | peak RSS | last message |\n|---|---:|---:|---:|---:|---|\n'
-for case in "one_text_200mb.csv 600" "short_lines_20m.csv 1024"; do
+for case in "one_text_200mb.csv 600" "owner_200mb.csv 600" "short_lines_20m.csv 1024"; do
   read -r name limit_mb <<<"$case"
   file=$data/$name
   status=0

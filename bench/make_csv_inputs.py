@@ -5,6 +5,7 @@
   once as Spanish Excel saves them (semicolons, Windows-1252, CR LF);
 - one_text_200mb.csv: one line of 200 MB without a separator or a header,
   which would be a single plate;
+- owner_200mb.csv: one plate row whose owner is 200 MB;
 - short_lines_20m.csv: 20,000,000 lines of ten bytes, the same plate on
   every one (each line a duplicate, so each a warning).
 
@@ -45,6 +46,15 @@ def write_repeated(path, piece, total_bytes, chunk_bytes=1 << 20):
         f.write(piece * rest)
 
 
+def write_prefixed(path, prefix, piece, total_bytes):
+    with open(path, "wb") as f:
+        f.write(prefix)
+    with open(path, "ab") as f:
+        block = piece * ((1 << 20) // len(piece))
+        for _ in range(total_bytes // len(block)):
+            f.write(block)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("LPR_BENCH_DATA", "build/bench-data")
     os.makedirs(folder, exist_ok=True)
@@ -52,6 +62,7 @@ def main():
         "plates_100000_comma_utf8.csv": lambda p: write_rows(p, ",", "utf-8", "\r\n"),
         "plates_100000_semicolon_cp1252.csv": lambda p: write_rows(p, ";", "cp1252", "\r\n"),
         "one_text_200mb.csv": lambda p: write_repeated(p, b"ABCDEFGHIJ", 200_000_000),
+        "owner_200mb.csv": lambda p: write_prefixed(p, b"1234ABC,7,", b"ABCDEFGHIJ", 200_000_000),
         "short_lines_20m.csv": lambda p: write_repeated(p, b"1234ABC,7\n", 200_000_000),
     }
     for name, write in jobs.items():

@@ -44,6 +44,19 @@ LineFields lineFields(const PlateRowView& row) {
                     exportDate(row.start), exportDate(row.end), row.status};
 }
 
+// Lines whose bound passes this are sized exactly instead: the bound of a
+// huge field is twice its size, all of it touched when the room is made.
+constexpr std::size_t kExactSizingFrom = std::size_t{1} << 20;
+
+std::size_t exactLineSize(const LineFields& fields) {
+  std::size_t size = kPositionDigits + 6 + kLineEnd.size();
+  for (const std::string_view field :
+       {fields.plate, fields.card, fields.owner, fields.start, fields.end, fields.status}) {
+    size += writtenFieldSize(field, kComma);
+  }
+  return size;
+}
+
 std::size_t lineBound(const LineFields& fields) {
   return kPositionDigits + 6 + kLineEnd.size() + quotedFieldBound(fields.plate.size()) +
          quotedFieldBound(fields.card.size()) + quotedFieldBound(fields.owner.size()) +
@@ -105,7 +118,8 @@ void appendSystemCsvHeader(std::string& out) {
 void appendSystemCsvLine(std::string& out, std::size_t position, const PlateRowView& row) {
   const LineFields fields = lineFields(row);
   const std::size_t start = out.size();
-  out.resize(start + lineBound(fields));
+  const std::size_t bound = lineBound(fields);
+  out.resize(start + (bound > kExactSizingFrom ? exactLineSize(fields) : bound));
   char* const end = writeLine(out.data() + start, position, fields);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }

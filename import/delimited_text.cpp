@@ -184,6 +184,13 @@ bool needsQuotes(std::string_view field, char separator) {
   return false;
 }
 
+std::size_t writtenFieldSize(std::string_view field, char separator) {
+  if (!needsQuotes(field, separator)) return field.size();
+  std::size_t quotes = 0;
+  for (const char character : field) quotes += character == kQuote ? 1 : 0;
+  return field.size() + quotes + 2;
+}
+
 char* writeDelimitedField(char* out, std::string_view field, char separator) {
   if (!needsQuotes(field, separator)) {
     if (!field.empty()) std::memcpy(out, field.data(), field.size());

@@ -46,6 +46,8 @@ std::vector<std::string> splitDelimitedLine(std::string_view line, char separato
 bool needsQuotes(std::string_view field, char separator);
 // The most bytes a field can take once written: quoted, every byte doubled.
 constexpr std::size_t quotedFieldBound(std::size_t size) { return 2 * size + 2; }
+// The exact number of bytes the field takes once written.
+std::size_t writtenFieldSize(std::string_view field, char separator);
 // Writes the field at `out`, which has room for quotedFieldBound(size), and
 // returns the end of what it wrote.
 char* writeDelimitedField(char* out, std::string_view field, char separator);
