@@ -16,9 +16,15 @@ constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 }  // namespace
 
-bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings,
+bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std::string_view readingNote,
                    const std::function<bool(std::string_view)>& write) {
-  std::string out = "[";
+  std::string out;
+  if (!readingNote.empty()) {
+    out += "{";
+    appendField(out, "reading", readingNote);
+    out += ",\"rows\":";
+  }
+  out += "[";
   out.reserve(kChunkBytes + 1024);
   const std::size_t rowCount = rows.size();
   for (std::size_t i = 0; i < rowCount; ++i) {
@@ -55,7 +61,9 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings,
       out.clear();
     }
   }
-  out += rowCount == 0 ? "]\n" : "\n]\n";
+  out += rowCount == 0 ? "]" : "\n]";
+  if (!readingNote.empty()) out += "}";
+  out += "\n";
   return write(out);
 }
 

@@ -14,10 +14,12 @@ namespace lpr::cli {
 // A JSON array with one object per row, in list order, e.g.
 // {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
 //  "status":"Active","issues":{"plate":"Matrícula duplicada"}}
-// "issues" holds only the messages the row has. The text goes to `write` in
-// pieces of whole rows; stops as soon as write returns false, and then
-// returns false.
-bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings,
+// "issues" holds only the messages the row has. A file whose reading was
+// guessed (readingNote not empty) gives an object instead, with the note
+// beside the same array: {"reading":"Leído como …","rows":[…]}. The text goes
+// to `write` in pieces of whole rows; stops as soon as write returns false,
+// and then returns false.
+bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std::string_view readingNote,
                    const std::function<bool(std::string_view)>& write);
 
 }  // namespace lpr::cli

@@ -12,6 +12,8 @@
 #include "cli/convert_main.hpp"
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
+#include "core/control_characters.hpp"
+#include "core/export_refusal.hpp"
 #include "core/user_texts.hpp"
 #include "core/validation.hpp"
 #include "export/system_csv.hpp"
@@ -57,10 +59,16 @@ struct Options {
   bool help = false;
 };
 
+// One line on standard error. Messages carry names and texts from the file
+// and from the command line: their control characters are written out.
 void printError(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  const std::string shown = escapeControlCharacters(text);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
   std::fputc('\n', stderr);
 }
+
+// The most validation messages listed one by one; the rest are counted.
+constexpr std::size_t kListedIssues = 100;
 
 int usageError(std::string_view problem) {
   printError(std::string("lpr-convert: ") + std::string(problem));
@@ -110,20 +118,36 @@ std::string warningCountText(std::size_t count) {
   return std::to_string(count) + " aviso" + std::string(pluralS(count));
 }
 
+// A count with dots between groups of three digits: "19.999.900".
+std::string groupedCount(std::size_t count) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += '.';
+    text += digits[i];
+  }
+  return text;
+}
+
 // One line per validation message, "fila N: message", in list order; N is
 // the row's number in the list and in the exported file's "No." column.
+// After the first kListedIssues, one line counts the rest ("… y 1.234
+// avisos más"). Returns the number of messages.
 std::size_t printIssueLines(const RowFindings& findings) {
-  std::size_t printed = 0;
+  std::size_t found = 0;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     if (!findings.any(i)) continue;
     const RowIssues issues = findings.issues(i);
     for (const std::string_view message : {issues.plate, issues.card, issues.end}) {
       if (message.empty()) continue;
-      printError("fila " + std::to_string(i + 1) + ": " + std::string(message));
-      ++printed;
+      if (++found <= kListedIssues) printError("fila " + std::to_string(i + 1) + ": " + std::string(message));
     }
   }
-  return printed;
+  if (found > kListedIssues) {
+    const std::size_t rest = found - kListedIssues;
+    printError("… y " + groupedCount(rest) + " aviso" + std::string(pluralS(rest)) + " más");
+  }
+  return found;
 }
 
 // The file is read into a table of cells and its records are validated and
@@ -139,8 +163,9 @@ int run(const Options& options) {
   const std::string inputName(platform::baseName(options.input));
 
   CellRows cells;
+  std::string readingNote;
   try {
-    cells = readPlateCells(inputName, input.bytes());
+    cells = readPlateCells(inputName, input.bytes(), &readingNote);
   } catch (const ReaderError& error) {
     printError(error.what());
     return kUnreadableInput;
@@ -150,12 +175,16 @@ int run(const Options& options) {
   }
   // The table holds copies of its texts; what the file took is reused below.
   input.release();
+  if (!readingNote.empty()) printError(readingNote);
 
   const RecognizedRowSource rows(cells, findPlateRows(cells));
   const std::size_t rowCount = rows.size();
   const RowFindings findings = validatePlateRows(rows);
   if (options.json) {
-    const auto json = [&](const platform::ContentWriter& write) { return cli::writeRowsJson(rows, findings, write); };
+    const auto json = [&](const platform::ContentWriter& write) {
+      return cli::writeRowsJson(rows, findings, readingNote, write);
+    };
+    std::fflush(stderr);
     if (const platform::Status written = platform::writeStandardOutput(json); !written) {
       printError("No se pudo escribir en la salida estándar: " + written.error().describe());
       return kUnwritableOutput;
@@ -171,10 +200,9 @@ int run(const Options& options) {
     printError(kNoPlatesInFile);
     return kNoPlates;
   }
-  const std::size_t missing = findings.missingPlates();
-  if (missing > 0) {
+  if (const std::string refusal = exportRefusal(rowCount, findings.missingPlates()); !refusal.empty()) {
     printIssueLines(findings);
-    printError(missingPlatesText(missing));
+    printError(refusal);
     return kMissingPlates;
   }
 
@@ -190,6 +218,7 @@ int run(const Options& options) {
   // The CSV goes to its destination in pieces of whole lines, as it is made.
   const auto csv = [&](const platform::ContentWriter& write) { return writeSystemCsv(rows, write); };
   if (toStandardOutput) {
+    std::fflush(stderr);
     if (const platform::Status written = platform::writeStandardOutput(csv); !written) {
       printError("No se pudo escribir en la salida estándar: " + written.error().describe());
       return kUnwritableOutput;
@@ -211,6 +240,10 @@ int run(const Options& options) {
 }  // namespace
 
 int lpr::cli::convertMain(int argc, char** argv) {
+  // Messages are written in a few large pieces, not one write per line;
+  // they go out before any output on standard output and at the end.
+  static char errorBuffer[64 << 10];
+  std::setvbuf(stderr, errorBuffer, _IOFBF, sizeof errorBuffer);
   Options options;
   if (const auto problem = parseArguments(argc, argv, options)) return usageError(*problem);
   if (options.help) {

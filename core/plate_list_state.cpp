@@ -7,6 +7,7 @@
 #include <variant>
 #include <utility>
 
+#include "core/control_characters.hpp"
 #include "core/list_sorting.hpp"
 #include "core/text.hpp"
 #include "core/user_texts.hpp"
@@ -597,7 +598,8 @@ void PlateListState::markExported() {
 }
 
 void PlateListState::showMessage(MessageType type, std::string text) {
-  message_ = BannerMessage{type, std::move(text)};
+  // Names and texts from a file are shown with their control characters written out.
+  message_ = BannerMessage{type, escapeControlCharacters(text)};
 }
 
 void PlateListState::dismissMessage() { message_.reset(); }

@@ -1,5 +1,6 @@
 // The system CSV writer: header, then one seven-field line per record, CR LF
-// after every line; and the default export file name.
+// after every line, fields quoted as delimited text is (delimited_text.hpp);
+// and the default export file name.
 #include "export/system_csv.hpp"
 
 #include <algorithm>
@@ -7,58 +8,13 @@
 #include <cstring>
 
 #include "core/text.hpp"
+#include "import/delimited_text.hpp"
 
 namespace lpr {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-// The four characters that make a field quoted: '"', ',', LF and CR.
-bool isQuoteTrigger(char character) {
-  return character == '"' || character == ',' || character == '\n' || character == '\r';
-}
-
-// Eight bytes at a time: a byte equal to c becomes zero after xor, and
-// (w - 0x01..01) & ~w & 0x80..80 is non-zero exactly when some byte is zero.
-constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-
-std::uint64_t zeroBytes(std::uint64_t word) { return (word - kLowBits) & ~word & kHighBits; }
-
-bool needsQuotes(std::string_view text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  for (; left >= 8; data += 8, left -= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data, sizeof word);
-    if ((zeroBytes(word ^ (kLowBits * '"')) | zeroBytes(word ^ (kLowBits * ',')) | zeroBytes(word ^ (kLowBits * '\n')) |
-         zeroBytes(word ^ (kLowBits * '\r'))) != 0) {
-      return true;
-    }
-  }
-  for (; left > 0; ++data, --left) {
-    if (isQuoteTrigger(*data)) return true;
-  }
-  return false;
-}
-
-// The most bytes a field can take once written: quoted, every byte doubled.
-constexpr std::size_t quotedBound(std::size_t size) { return 2 * size + 2; }
-
-// Lines are written into room reserved for their bound, through a pointer.
-char* writeQuoted(char* out, std::string_view text) {
-  if (!needsQuotes(text)) {
-    if (!text.empty()) std::memcpy(out, text.data(), text.size());
-    return out + text.size();
-  }
-  *out++ = '"';
-  for (const char character : text) {
-    if (character == '"') *out++ = '"';
-    *out++ = character;
-  }
-  *out++ = '"';
-  return out;
-}
+constexpr char kComma = ',';
 
 constexpr std::size_t kPositionDigits = 20;  // 2^64 - 1 has 20 digits
 
@@ -88,29 +44,43 @@ LineFields lineFields(const PlateRowView& row) {
                     exportDate(row.start), exportDate(row.end), row.status};
 }
 
+// Lines whose bound passes this are sized exactly instead: the bound of a
+// huge field is twice its size, all of it touched when the room is made.
+constexpr std::size_t kExactSizingFrom = std::size_t{1} << 20;
+
+std::size_t exactLineSize(const LineFields& fields) {
+  std::size_t size = kPositionDigits + 6 + kLineEnd.size();
+  for (const std::string_view field :
+       {fields.plate, fields.card, fields.owner, fields.start, fields.end, fields.status}) {
+    size += writtenFieldSize(field, kComma);
+  }
+  return size;
+}
+
 std::size_t lineBound(const LineFields& fields) {
-  return kPositionDigits + 6 + kLineEnd.size() + quotedBound(fields.plate.size()) + quotedBound(fields.card.size()) +
-         quotedBound(fields.owner.size()) + quotedBound(fields.start.size()) + quotedBound(fields.end.size()) +
-         quotedBound(fields.status.size());
+  return kPositionDigits + 6 + kLineEnd.size() + quotedFieldBound(fields.plate.size()) +
+         quotedFieldBound(fields.card.size()) + quotedFieldBound(fields.owner.size()) +
+         quotedFieldBound(fields.start.size()) + quotedFieldBound(fields.end.size()) +
+         quotedFieldBound(fields.status.size());
 }
 
 char* writeLine(char* out, std::size_t position, const LineFields& fields) {
   out = writePosition(out, position);
   *out++ = ',';
-  out = writeQuoted(out, fields.plate);
+  out = writeDelimitedField(out, fields.plate, kComma);
   *out++ = ',';
-  out = writeQuoted(out, fields.card);
+  out = writeDelimitedField(out, fields.card, kComma);
   *out++ = ',';
-  out = writeQuoted(out, fields.owner);
+  out = writeDelimitedField(out, fields.owner, kComma);
   *out++ = ',';
   // The tool's own date texts and status values never need quotes; an
   // imported text holding a comma or line break gets them rather than
   // shifting the columns of the record.
-  out = writeQuoted(out, fields.start);
+  out = writeDelimitedField(out, fields.start, kComma);
   *out++ = ',';
-  out = writeQuoted(out, fields.end);
+  out = writeDelimitedField(out, fields.end, kComma);
   *out++ = ',';
-  out = writeQuoted(out, fields.status);
+  out = writeDelimitedField(out, fields.status, kComma);
   std::memcpy(out, kLineEnd.data(), kLineEnd.size());
   return out + kLineEnd.size();
 }
@@ -129,8 +99,8 @@ bool endsWithIgnoringCase(std::string_view text, std::string_view ending) {
 }  // namespace
 
 std::string quoteCsvField(std::string_view text) {
-  std::string out(quotedBound(text.size()), '\0');
-  out.resize(static_cast<std::size_t>(writeQuoted(out.data(), text) - out.data()));
+  std::string out;
+  appendDelimitedField(out, text, kComma);
   return out;
 }
 
@@ -148,7 +118,8 @@ void appendSystemCsvHeader(std::string& out) {
 void appendSystemCsvLine(std::string& out, std::size_t position, const PlateRowView& row) {
   const LineFields fields = lineFields(row);
   const std::size_t start = out.size();
-  out.resize(start + lineBound(fields));
+  const std::size_t bound = lineBound(fields);
+  out.resize(start + (bound > kExactSizingFrom ? exactLineSize(fields) : bound));
   char* const end = writeLine(out.data() + start, position, fields);
   out.resize(static_cast<std::size_t>(end - out.data()));
 }

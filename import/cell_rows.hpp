@@ -67,6 +67,9 @@ class CellRows {
   // Limits, set before building. A table whose expanded text would pass the
   // budget is refused (ReaderError SheetTooLarge) as soon as it would.
   void setTextBudget(std::uint64_t bytes) { textBudget_ = bytes; }
+  // A table that would store more cells than this is refused (ReaderError
+  // SheetTooLarge) as soon as it would. Rows the filter drops give theirs back.
+  void setCellBudget(std::size_t cells) { cellBudget_ = cells; }
   // Each row, once the next one starts, is dropped unless the filter keeps
   // it; the last row is kept as it stands.
   void keepRowsWhere(RowFilter filter) { filter_ = filter; }
@@ -161,7 +164,9 @@ class CellRows {
   }
 
   void place(std::uint64_t offset, std::uint64_t length, bool shared, bool plainNumber) {
-    if (length > textBudget_ - expandedBytes_) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    if (length > textBudget_ - expandedBytes_ || cells_.size() >= cellBudget_) {
+      throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    }
     expandedBytes_ += length;
     Cell cell;
     cell.shared = shared ? 1 : 0;
@@ -184,6 +189,7 @@ class CellRows {
   std::shared_ptr<const std::string> shared_;
   std::uint64_t expandedBytes_ = 0;
   std::uint64_t textBudget_ = std::numeric_limits<std::uint64_t>::max();
+  std::size_t cellBudget_ = std::numeric_limits<std::size_t>::max();
   RowFilter filter_ = nullptr;
   std::size_t rowWidth_ = 0;
   bool date1904_ = false;

@@ -1,27 +1,16 @@
-// Tab-separated text in and out, and the choice between it and CSV.
+// Tab-separated text in and out (delimited_text.hpp), and the choice between
+// it and CSV.
 #include "import/clipboard_rows.hpp"
 
 #include "core/user_texts.hpp"
-#include "import/csv_reader.hpp"
+#include "import/delimited_text.hpp"
 #include "import/row_recognition.hpp"
 
 namespace lpr {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-void appendCell(std::string& out, std::string_view cell) {
-  if (cell.find_first_of("\t\r\n\"") == std::string_view::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (const char character : cell) {
-    if (character == '"') out += '"';
-    out += character;
-  }
-  out += '"';
-}
+constexpr char kTab = '\t';
 
 // True when the first line holds a tab outside quotes. A quote opens a
 // quoted run at the start of a cell (tab- or comma-separated) only.
@@ -50,53 +39,6 @@ bool firstLineHasTab(std::string_view text) {
   return false;
 }
 
-CellRows readTabSeparated(std::string_view text) {
-  CellRows cells;
-  std::string cell;
-  std::size_t at = 0;
-  const std::size_t size = text.size();
-  cells.addRow();
-  while (at < size) {
-    cell.clear();
-    if (text[at] == '"') {
-      // Quoted: up to the quote that is not doubled; line ends inside are LF.
-      ++at;
-      while (at < size) {
-        const char character = text[at];
-        if (character == '"') {
-          if (at + 1 < size && text[at + 1] == '"') {
-            cell += '"';
-            at += 2;
-            continue;
-          }
-          ++at;
-          break;
-        }
-        if (character == '\r') {
-          cell += '\n';
-          at += (at + 1 < size && text[at + 1] == '\n') ? 2 : 1;
-          continue;
-        }
-        cell += character;
-        ++at;
-      }
-    }
-    // Unquoted text, or what follows a closing quote, up to the cell's end.
-    while (at < size && text[at] != '\t' && text[at] != '\r' && text[at] != '\n') cell += text[at++];
-    cells.addCell(cell);
-    if (at >= size) break;
-    if (text[at] == '\t') {
-      ++at;
-      if (at == size) cells.addCell("");
-      continue;
-    }
-    // A line end: CR LF, CR or LF; the last one starts no row.
-    at += (text[at] == '\r' && at + 1 < size && text[at + 1] == '\n') ? 2 : 1;
-    if (at < size) cells.addRow();
-  }
-  return cells;
-}
-
 }  // namespace
 
 std::string writeClipboardRows(const std::vector<const PlateRow*>& rows) {
@@ -104,10 +46,10 @@ std::string writeClipboardRows(const std::vector<const PlateRow*>& rows) {
   for (const PlateRow* row : rows) {
     for (const PlateField field :
          {PlateField::Plate, PlateField::Card, PlateField::Owner, PlateField::Start, PlateField::End}) {
-      appendCell(out, fieldOf(*row, field));
+      appendDelimitedField(out, fieldOf(*row, field), kTab);
       out += '\t';
     }
-    appendCell(out, statusLabel(row->status));
+    appendDelimitedField(out, statusLabel(row->status), kTab);
     out += "\r\n";
   }
   return out;
@@ -115,8 +57,12 @@ std::string writeClipboardRows(const std::vector<const PlateRow*>& rows) {
 
 CellRows readClipboardCells(std::string_view text) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  if (firstLineHasTab(text)) return readTabSeparated(text);
-  return parseCsvText(text);
+  CellRows cells;
+  readDelimitedText(
+      text,
+      firstLineHasTab(text) ? DelimitedDialect{kTab, QuoteStyle::Clipboard} : DelimitedDialect{',', QuoteStyle::Csv},
+      cells);
+  return cells;
 }
 
 std::vector<PlateRow> readClipboardRows(std::string_view text) { return recognizePlateRows(readClipboardCells(text)); }

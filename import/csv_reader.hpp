@@ -1,5 +1,8 @@
-// The CSV text reader: UTF-8 bytes into CellRows, literally. No trimming, no
-// types, no separator other than the comma. Never fails.
+// The CSV text reader: a file's bytes into CellRows, literally. No trimming
+// and no types. Files are UTF-8 with commas as a rule; files saved by
+// spreadsheet programs in UTF-16 or Windows-1252, or separated by
+// semicolons, are recognised and read as what they are. Never fails but
+// for the budget.
 #pragma once
 
 #include <cstdint>
@@ -9,26 +12,54 @@
 #include <vector>
 
 #include "import/cell_rows.hpp"
+#include "import/csv_encoding.hpp"
 
 namespace lpr {
 
-// Drops up to two leading byte-order marks and decodes UTF-8 as the WHATWG
-// decoder does: each maximal ill-formed subpart becomes one U+FFFD.
+// Decodes a file's bytes as decodeCsvText does (csv_encoding.hpp), into a
+// text of its own.
 std::string decodeCsvBytes(std::span<const std::uint8_t> bytes);
 
-// Splits a text into rows and fields. CR LF, CR and LF end lines; a quoted
-// run stays open across line ends (a CR LF or CR inside it is kept as LF),
-// unless it is still open at the end of the text: then the text from the
-// first line of the row holding that run is read line by line, each line
-// split by splitCsvLine. Always gives at least one row.
+// Splits a comma-separated text into rows and fields. CR LF, CR and LF end
+// lines; a quoted run stays open across line ends (a CR LF or CR inside it
+// is kept as LF), unless it is still open at the end of the text: then the
+// text from the first line of the row holding that run is read line by
+// line, each line split by splitCsvLine. Always gives at least one row.
 CellRows parseCsvText(std::string_view text);
-
-// The same with limits: rows the filter refuses are dropped as soon as the
-// next row starts (the last row is kept), and more text than the budget is
-// refused (ReaderError SheetTooLarge).
-CellRows parseCsvText(std::string_view text, RowFilter keepRow, std::uint64_t textBudget);
 
 // Splits one line (no CR or LF) at the commas outside double quotes.
 std::vector<std::string> splitCsvLine(std::string_view line);
+
+// How a file's text is separated. A first line "sep=;" or "sep=," (any case,
+// as spreadsheet programs write it) names the separator and is no row.
+// Otherwise the first record with a comma or a semicolon outside quotes
+// decides: the semicolon when it has more semicolons than commas there,
+// else the comma, which is also the choice when no record has either.
+struct CsvSeparator {
+  char separator = ',';
+  std::size_t textStart = 0;  // where the rows begin: after a "sep=" line
+};
+CsvSeparator chooseCsvSeparator(std::string_view text);
+
+// What reading a file found out about it.
+struct CsvReading {
+  CsvEncoding encoding = CsvEncoding::Utf8;
+  char separator = ',';
+};
+
+// The whole file: decoded, its separator chosen, split into rows. Rows the
+// filter refuses are dropped as soon as the next row starts (the last row is
+// kept); more text or more stored cells than the budgets are refused
+// (ReaderError SheetTooLarge).
+struct CsvBudgets {
+  std::uint64_t textBytes;
+  std::size_t cells;
+};
+CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, CsvBudgets budgets, CsvReading& reading);
+
+// The line that tells the user how a file was read, when it was not UTF-8
+// with commas, e.g. "Leído como CSV separado por punto y coma, codificación
+// Windows-1252"; the empty text otherwise.
+std::string csvReadingNote(const CsvReading& reading);
 
 }  // namespace lpr

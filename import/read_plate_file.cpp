@@ -26,13 +26,18 @@ bool hasCsvEnding(std::string_view name) {
 
 }  // namespace
 
-CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes) {
-  if (hasCsvEnding(fileName)) return parseCsvText(decodeCsvBytes(bytes), &mayHoldPlateRecord, kSheetTextBudget);
-  return readWorkbookRows(bytes);
+CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes, std::string* readingNote) {
+  if (readingNote != nullptr) readingNote->clear();
+  if (!hasCsvEnding(fileName)) return readWorkbookRows(bytes);
+  CsvReading reading;
+  CellRows rows = readCsvFile(bytes, &mayHoldPlateRecord, {kSheetTextBudget, kSheetCellBudget}, reading);
+  if (readingNote != nullptr) *readingNote = csvReadingNote(reading);
+  return rows;
 }
 
-std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes) {
-  return recognizePlateRows(readPlateCells(fileName, bytes));
+std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes,
+                                    std::string* readingNote) {
+  return recognizePlateRows(readPlateCells(fileName, bytes, readingNote));
 }
 
 }  // namespace lpr

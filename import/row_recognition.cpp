@@ -83,12 +83,13 @@ std::size_t usedCellCount(const CellRows& rows, std::size_t row) {
 }
 
 bool isSystemRow(const CellRows& rows, std::size_t row) {
-  return isAsciiDigits(trimField(rows.cell(row, 0))) && hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
+  return isAsciiDigits(trimField(rows.cell(row, 0))) && trimField(rows.cell(row, 1)).size() <= kPlateTextBudget &&
+         hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
 }
 
 bool isTemplateRow(const CellRows& rows, std::size_t row) {
   const std::string_view plate = trimField(rows.cell(row, 0));
-  if (plate.empty() || containsWhiteSpace(plate)) return false;
+  if (plate.empty() || plate.size() > kPlateTextBudget || containsWhiteSpace(plate)) return false;
   const std::string_view card = trimField(rows.cell(row, 1));
   return card.empty() || isAsciiDigits(card);
 }

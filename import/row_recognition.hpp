@@ -15,13 +15,20 @@
 
 namespace lpr {
 
+// The longest plate, trimmed, in bytes, that a row may hold to pass either
+// layout's test. Plates are a dozen characters; a cell far longer is a note,
+// a title or a file that is no plate list, and its row is not a record.
+inline constexpr std::size_t kPlateTextBudget = 1024;
+
 // The cells up to and including the last non-blank one.
 std::size_t usedCellCount(const CellRows& rows, std::size_t row);
 
-// At least seven used cells and an all-digit first cell.
+// At least seven used cells, an all-digit first cell and a second cell (the
+// plate) within kPlateTextBudget.
 bool isSystemRow(const CellRows& rows, std::size_t row);
 
-// A first cell without white space and a second cell empty or all digits.
+// A first cell (the plate) without white space and within kPlateTextBudget,
+// and a second cell empty or all digits.
 bool isTemplateRow(const CellRows& rows, std::size_t row);
 
 // A row that passes either layout's test: any other row gives no record,

@@ -23,7 +23,11 @@
 namespace lpr {
 namespace {
 
-constexpr std::size_t kMaxCells = kMaxSheetCells;
+// At most kSheetCellBudget cells (values and the empty cells between them in
+// a row) in one sheet. Blank rows and the empty cells after a row's last
+// value are not stored: every row reads as padded to the range's width
+// (CellRows::padRowsTo).
+constexpr std::size_t kMaxCells = kSheetCellBudget;
 
 // A value kept aside until the end, its text in the positioned text or,
 // for a shared string, in the shared text.

@@ -17,13 +17,6 @@
 
 namespace lpr {
 
-// At most this many cells (values and the empty cells between them in a
-// row) in one sheet: 16 Mi cells are 128 MiB of cell records, room for a
-// million rows of sixteen columns. Blank rows and the empty cells after a
-// row's last value are not stored: every row reads as padded to the range's
-// width (CellRows::padRowsTo).
-inline constexpr std::size_t kMaxSheetCells = std::size_t{1} << 24;
-
 // Zero-based, inclusive.
 struct CellRange {
   std::uint32_t firstRow = 0;

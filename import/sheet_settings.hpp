@@ -1,7 +1,9 @@
 // How a workbook reader is to read a sheet, as decided once for every format
-// by the workbook reader, and the budget a sheet's text must stay within.
+// by the workbook reader, and the budgets a sheet's text and cells must stay
+// within, a CSV file's as well.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace lpr {
@@ -17,6 +19,12 @@ inline constexpr std::uint64_t kSheetTextBudget = std::uint64_t{128} << 20;
 #else
 inline constexpr std::uint64_t kSheetTextBudget = std::uint64_t{256} << 20;
 #endif
+
+// The most cells one sheet, or one CSV file, may store: 16 Mi cells are
+// 128 MiB of cell records, room for a million rows of sixteen columns.
+// Beyond it a workbook is refused (TooManyCells), and so is a CSV file
+// (SheetTooLarge: the CSV has no workbook to name).
+inline constexpr std::size_t kSheetCellBudget = std::size_t{1} << 24;
 
 struct SheetSettings {
   bool date1904 = false;  // day serials count from 1904-01-01 rather than 1900

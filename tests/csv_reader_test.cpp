@@ -1,5 +1,6 @@
-// The CSV text reader: UTF-8 decoding with replacement, line and field
-// splitting, quoted fields across line breaks, and the stray-quote fallback.
+// The CSV text reader: decoding (UTF-8 with replacement, Windows-1252,
+// UTF-16), line and field splitting, quoted fields across line breaks, the
+// stray-quote fallback, and the choice of separator.
 #include "import/csv_reader.hpp"
 
 #include <gmock/gmock.h>
@@ -56,8 +57,7 @@ TEST(SplitCsvLine, StateMachineExamples) {
   for (const auto& c : cases) EXPECT_EQ(splitCsvLine(c.line), c.fields) << c.line;
 }
 
-TEST(DecodeCsvBytes, ByteOrderMarksAndIllFormedSequences) {
-  const std::string fffd = kFffd;
+TEST(DecodeCsvBytes, ByteOrderMarksAndWellFormedUtf8) {
   const struct {
     std::string bytes;
     std::string text;
@@ -69,26 +69,97 @@ TEST(DecodeCsvBytes, ByteOrderMarksAndIllFormedSequences) {
       {std::string(kBom) + kBom + "a", "a"},  // the reader's mark and the decoder's
       {std::string(kBom) + kBom + kBom + "a", std::string(kBom) + "a"},
       {std::string("a") + kBom + "b", std::string("a") + kBom + "b"},
-      {"Matr\xED"
-       "cula",
-       "Matr" + fffd + "cula"},  // Windows-1252 í
-      {"\xE9", fffd},
-      {"x\xE2\x82", "x" + fffd},                        // cut short at the end: one
-      {"\xC0\x80", fffd + fffd},                        // overlong: two
-      {"\xED\xA0\x80", fffd + fffd + fffd},             // encoded surrogate: three
-      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
-      {"\xE2\x28\xA1", fffd + "(" + fffd},              // the breaking byte is read again
-      {"\xF0\x9F\x98", fffd},
-      {"\xF0\x9F\x98\x80 \xC3\xA9", "\xF0\x9F\x98\x80 \xC3\xA9"},  // well-formed stays
-      {"\xFF\xFE"
-       "a" +
-           std::string(1, '\0'),
-       fffd + fffd + "a" + std::string(1, '\0')},  // UTF-16
-      // The eight-byte ASCII path meets a bad byte in the middle of a word.
-      {"abcdefghijk\x80lmnopqrstuvw", "abcdefghijk" + fffd + "lmnopqrstuvw"},
+      {"\xF0\x9F\x98\x80 \xC3\xA9", "\xF0\x9F\x98\x80 \xC3\xA9"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decodeCsvText(bytesOf(c.bytes)).encoding(), CsvEncoding::Utf8);
+  }
+}
+
+// Text that holds a well-formed multi-byte sequence (here é) stays UTF-8:
+// each maximal ill-formed subpart becomes one U+FFFD.
+TEST(DecodeCsvBytes, BrokenUtf8GetsReplacementCharacters) {
+  const std::string fffd = kFffd;
+  const std::string e = "\xC3\xA9";
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      // bytes                                   text
+      {e + "Matr\xED" + "cula", e + "Matr" + fffd + "cula"},
+      {e + "\xE9", e + fffd},
+      {e + "x\xE2\x82", e + "x" + fffd},                        // cut short at the end: one
+      {e + "\xC0\x80", e + fffd + fffd},                        // overlong: two
+      {e + "\xED\xA0\x80", e + fffd + fffd + fffd},             // encoded surrogate: three
+      {e + "\xF4\x90\x80\x80", e + fffd + fffd + fffd + fffd},  // past U+10FFFF
+      {e + "\xE2\x28\xA1", e + fffd + "(" + fffd},              // the breaking byte is read again
+      {"\xF0\x9F\x98" + e, fffd + e},
+      // The eight-byte ASCII path meets a bad byte in the middle of a word.
+      {e + "abcdefghijk\x80lmnopqrstuvw", e + "abcdefghijk" + fffd + "lmnopqrstuvw"},
+      // A UTF-8 byte-order mark says UTF-8 as well.
+      {std::string(kBom) + "Jos\xE9", "Jos" + fffd},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decodeCsvText(bytesOf(c.bytes)).encoding(), CsvEncoding::Utf8);
+  }
+}
+
+TEST(DecodeCsvBytes, Windows1252WhereNoMultiByteSequenceIsWellFormed) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      // bytes                                   text
+      {"Matr\xED"
+       "cula",
+       "Matrícula"},
+      {"Jos\xE9 Mu\xF1oz", "José Muñoz"},
+      {"\x80\x9F\xA0\xFF", "€Ÿ\xC2\xA0ÿ"},                                   // both ends of both ranges
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},  // no character there: U+0081…
+      {"\x82\x8A\x91\x92\x93\x94\x96\x97\x99", "‚Š‘’“”–—™"},
+      {"x\xE2\x82", "xâ‚"},  // what would be UTF-8 cut short
+      {"abcdefghijk\x80lmnopqrstuvw", "abcdefghijk€lmnopqrstuvw"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode(c.bytes), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decodeCsvText(bytesOf(c.bytes)).encoding(), CsvEncoding::Windows1252);
+  }
+}
+
+TEST(DecodeCsvBytes, Utf16ByItsByteOrderMark) {
+  const std::string fffd = kFffd;
+  using std::string_literals::operator""s;
+  const struct {
+    std::string bytes;
+    std::string text;
+    CsvEncoding encoding;
+  } cases[] = {
+      // bytes                                   text            encoding
+      {"\xFF\xFE"s, "", CsvEncoding::Utf16LittleEndian},
+      {"\xFF\xFE"
+       "a\0\xED\0;\0"s,
+       "aí;", CsvEncoding::Utf16LittleEndian},
+      {"\xFE\xFF"
+       "\0a\0\xED\0;"s,
+       "aí;", CsvEncoding::Utf16BigEndian},
+      {"\xFF\xFE"
+       "=\xD8\0\xDE"s,
+       "\xF0\x9F\x98\x80", CsvEncoding::Utf16LittleEndian},  // a surrogate pair
+      {"\xFF\xFE"
+       "=\xD8"
+       "a\0"s,
+       fffd + "a", CsvEncoding::Utf16LittleEndian},  // an unpaired one
+      {"\xFF\xFE"
+       "a\0b"s,
+       "a" + fffd, CsvEncoding::Utf16LittleEndian},                           // half a unit at the end
+      {"\xFF\xFE\xFF\xFE"s, "\xEF\xBB\xBF", CsvEncoding::Utf16LittleEndian},  // a second mark stays
+  };
+  for (const auto& c : cases) {
+    const CsvText decoded = decodeCsvText(bytesOf(c.bytes));
+    EXPECT_EQ(decoded.text(), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decoded.encoding(), c.encoding) << testing::PrintToString(c.bytes);
   }
 }
 
@@ -205,14 +276,74 @@ TEST(ParseCsvText, LongFieldIsKeptWholeNeverCut) {
   EXPECT_TRUE(rows.cell(0, 2) == field) << rows.cell(0, 2).size() << " bytes of " << field.size();
 }
 
-TEST(ParseCsvText, TextPastTheBudgetIsRefused) {
-  EXPECT_EQ(parseCsvText("abc,def\nghi", nullptr, 9).cell(1, 0), "ghi");
+TEST(ReadCsvFile, TextPastTheBudgetIsRefused) {
+  CsvReading reading;
+  EXPECT_EQ(readCsvFile(bytesOf("abc,def\nghi"), nullptr, {9, 100}, reading).cell(1, 0), "ghi");
   try {
-    parseCsvText("abc,def\nghij", nullptr, 9);
+    readCsvFile(bytesOf("abc,def\nghij"), nullptr, {9, 100}, reading);
     ADD_FAILURE() << "read past the budget";
   } catch (const ReaderError& error) {
     EXPECT_EQ(error.kind(), ReaderErrorKind::SheetTooLarge);
   }
+}
+
+TEST(ReadCsvFile, CellsPastTheBudgetAreRefused) {
+  CsvReading reading;
+  EXPECT_EQ(readCsvFile(bytesOf("a,b\nc,d"), nullptr, {100, 4}, reading).rowCount(), 2u);
+  EXPECT_THROW(readCsvFile(bytesOf("a,b\nc,d,e"), nullptr, {100, 4}, reading), ReaderError);
+  // Rows the filter drops give their cells back.
+  const RowFilter keepFirstCellX = [](const CellRows& rows, std::size_t row) { return rows.cell(row, 0) == "x"; };
+  EXPECT_EQ(readCsvFile(bytesOf("a,b,c\nd,e,f\nx,y\nx"), keepFirstCellX, {100, 4}, reading).rowCount(), 2u);
+}
+
+TEST(ChooseCsvSeparator, FirstRecordWithEitherDecides) {
+  const struct {
+    std::string text;
+    char separator;
+    std::size_t textStart;
+  } cases[] = {
+      // text                                      separator  rows from
+      {"", ',', 0},
+      {"1234ABC\n5678DEF", ',', 0},  // neither anywhere
+      {"a;b;c\n", ';', 0},
+      {"a;b,c\n", ',', 0},                            // as many: the comma
+      {"1234ABC;7;Pérez, Juan;01/05/2024;", ';', 0},  // a bare comma in a field
+      {"1234ABC;7;Ana;1,5", ';', 0},                  // a decimal comma
+      {"\r\n\n1234ABC;7;Ana", ';', 0},                // blank lines say nothing
+      {"LISTADO\r\n1;2,3,4", ',', 0},                 // nor lines without either
+      {"\"a;b;c\",d\n", ',', 0},                      // semicolons inside quotes do not count
+      {"\"a\nb,c,d\";e", ';', 0},                     // a quoted run spans lines
+      {"\"\"\"a,b\"\"\";c;d", ';', 0},                // doubled quotes inside quotes
+      {"x,\"abc;d;e\nf;g", ',', 0},                   // an unclosed quote ends with its line
+      {"sep=;\r\na,b,c", ';', 7},                     // named
+      {"SEP=,\na;b;c", ',', 6},
+      {"sep=;", ';', 5},
+      {"sep=|\na;b", ';', 0},   // no separator the reader knows: a line like others
+      {"sep=; \na,b", ';', 0},  // not the named form: a line like others
+  };
+  for (const auto& c : cases) {
+    const CsvSeparator chosen = chooseCsvSeparator(c.text);
+    EXPECT_EQ(chosen.separator, c.separator) << testing::PrintToString(c.text);
+    EXPECT_EQ(chosen.textStart, c.textStart) << testing::PrintToString(c.text);
+  }
+}
+
+// Semicolon-separated text follows the comma's quoting rules.
+TEST(ReadCsvFile, SemicolonsSplitWithTheSameQuoting) {
+  CsvReading reading;
+  const CellRows rows =
+      readCsvFile(bytesOf("sep=;\r\na;\"b;\"\"c\"\"\";d,e\r\n\"x\ny\";z\r\n"), nullptr, {1 << 20, 100}, reading);
+  EXPECT_EQ(toTable(rows), (Table{{"a", "b;\"c\"", "d,e"}, {"x\ny", "z"}, {""}}));
+  EXPECT_EQ(reading.separator, ';');
+  EXPECT_EQ(reading.encoding, CsvEncoding::Utf8);
+}
+
+TEST(CsvReadingNote, OnlyWhenNotUtf8WithCommas) {
+  EXPECT_EQ(csvReadingNote({CsvEncoding::Utf8, ','}), "");
+  EXPECT_EQ(csvReadingNote({CsvEncoding::Windows1252, ';'}),
+            "Leído como CSV separado por punto y coma, codificación Windows-1252");
+  EXPECT_EQ(csvReadingNote({CsvEncoding::Utf16BigEndian, ','}),
+            "Leído como CSV separado por comas, codificación UTF-16");
 }
 
 }  // namespace

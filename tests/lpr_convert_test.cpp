@@ -109,21 +109,23 @@ TEST_F(LprConvert, FixturesToStandardOutput) {
       {"bom_twice.csv", "1,1234ABC,1,Ana,-,-,Active\r\n", "1 matrícula → salida estándar\n"},
       // The third mark is U+FEFF in the first cell, which trimming removes.
       {"bom_three_times.csv", "1,1234ABC,1,Ana,-,-,Active\r\n", "1 matrícula → salida estándar\n"},
-      // Windows-1252 é and ñ are not UTF-8: each becomes U+FFFD.
-      {"windows1252_accent.csv", "1,1234ABC,1,Jos\xEF\xBF\xBD Mu\xEF\xBF\xBDoz,-,-,Active\r\n",
-       "1 matrícula → salida estándar\n"},
       {"cr_crlf_mix.csv",
        "1,AAA,1,Ana,-,-,Active\r\n2,BBB,2,Bob,-,-,Active\r\n3,CCC,3,Cid,-,-,Active\r\n4,DDD,4,Dan,-,-,Active\r\n",
        "4 matrículas → salida estándar\n"},
-      // One cell per line: a header without spaces becomes a plate, and a
-      // line with a space anywhere is skipped.
-      {"semicolons.csv", "1,Matrícula;Tarjeta;Propietario,,,-,-,Active\r\n2,1234ABC;1;Ana,,,-,-,Active\r\n",
-       "2 matrículas → salida estándar\n"},
       // The quote left open on the third line does not swallow the fourth.
       {"quotes_in_odd_places.csv",
        "1,\"ABC,D\",1,x y z,-,-,Active\r\n2,EFG,2,ok,-,-,Active\r\n3,HIJ,3,sin cerrar,-,-,Active\r\n"
        "4,KLM,4,Luis,-,-,Active\r\n",
        "4 matrículas → salida estándar\n"},
+      // Neither separator anywhere: one cell per line, as ever.
+      {"single_column_no_separator.csv",
+       "1,Matriculas,,,-,-,Active\r\n2,1234ABC,,,-,-,Active\r\n3,5678DEF,,,-,-,Active\r\n",
+       "3 matrículas → salida estándar\n"},
+      // A well-formed é beside a Windows-1252 ñ: UTF-8, the ñ a U+FFFD.
+      {"mixed_utf8_and_windows1252_stays_utf8.csv",
+       "1,1234ABC,7,José Pe\xEF\xBF\xBD"
+       "a,-,-,Active\r\n",
+       "1 matrícula → salida estándar\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -133,6 +135,97 @@ TEST_F(LprConvert, FixturesToStandardOutput) {
     EXPECT_EQ(result.err, c.summary);
   }
   EXPECT_TRUE(filesLeft().empty());
+}
+
+// Files as spreadsheet programs save them in a Spanish office: the encoding
+// and the separator are recognised, said in one line before the summary,
+// and the system CSV is UTF-8 with commas all the same.
+TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
+  const std::string semicolonsIn1252 = "Leído como CSV separado por punto y coma, codificación Windows-1252\n";
+  const std::string excelRows =
+      "1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n2,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n"
+      "3,9012GHI,9,Taller; nave 2,-,-,Active\r\n";
+  // LibreOffice writes the date as the cell shows it.
+  const std::string libreOfficeRows =
+      "1,1234ABC,7,José Peña,01/05/24,-,Active\r\n2,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n"
+      "3,9012GHI,9,Taller; nave 2,-,-,Active\r\n";
+  const std::string headerless =
+      "1,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n2,1234ABC,7,José Peña,01/05/2024,-,Active\r\n";
+  const struct {
+    const char* fixture;
+    std::string err;
+    std::string rows;
+  } cases[] = {
+      // fixture                                  note and summary      rows
+      {"excel_semicolons_windows1252.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
+      {"excel_semicolons_utf8_with_bom.csv",
+       "Leído como CSV separado por punto y coma, codificación UTF-8\n3 matrículas → salida estándar\n", excelRows},
+      // "sep=;" names the separator and is no row.
+      {"excel_sep_line_names_semicolon.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
+      {"libreoffice_semicolons_windows1252.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n",
+       libreOfficeRows},
+      {"libreoffice_semicolons_utf16le.csv",
+       "Leído como CSV separado por punto y coma, codificación UTF-16\n3 matrículas → salida estándar\n",
+       libreOfficeRows},
+      // No header: the first line, with an owner's comma bare or quoted, decides.
+      {"headerless_semicolons_owner_with_comma.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n", headerless},
+      {"headerless_semicolons_owner_quoted.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n", headerless},
+      {"semicolons_with_decimal_commas.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n",
+       "1,1234ABC,7,Ana,-,-,Active\r\n2,5678DEF,8,Bob,-,-,Active\r\n"},
+      // The blank first line has neither separator: the next line decides.
+      {"first_line_blank_semicolons.csv", semicolonsIn1252 + "1 matrícula → salida estándar\n",
+       "1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n"},
+      // Once read as one cell per line, with the header as a plate and the
+      // line with a space skipped.
+      {"semicolons.csv",
+       "Leído como CSV separado por punto y coma, codificación UTF-8\n2 matrículas → salida estándar\n",
+       "1,1234ABC,1,Ana,-,-,Active\r\n2,5678DEF,2,Ana López,-,-,Active\r\n"},
+      // Once "Jos\uFFFD Mu\uFFFDoz".
+      {"windows1252_accent.csv",
+       "Leído como CSV separado por comas, codificación Windows-1252\n1 matrícula → salida estándar\n",
+       "1,1234ABC,1,José Muñoz,-,-,Active\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const RunResult result = run({"-o", "-", kFixtures + c.fixture});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, kHeader + c.rows);
+    EXPECT_EQ(result.err, c.err);
+  }
+
+  // --json says it as well, beside the rows.
+  const RunResult json = run({"--json", kFixtures + "windows1252_accent.csv"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "{\"reading\":\"Leído como CSV separado por comas, codificación Windows-1252\",\"rows\":[\n"
+            "  {\"plate\":\"1234ABC\",\"card\":\"1\",\"owner\":\"José Muñoz\",\"start\":\"\",\"end\":\"\","
+            "\"status\":\"Active\",\"issues\":{}}\n"
+            "]}\n");
+  EXPECT_EQ(json.err, "Leído como CSV separado por comas, codificación Windows-1252\n");
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+// Each warning is listed up to the hundredth; the rest are counted in one
+// line, with dots between thousands.
+TEST_F(LprConvert, WarningsPastTheHundredthAreCounted) {
+  std::string csv;
+  for (int i = 0; i < 1101; ++i) csv += "AAA,1\r\n";  // every row a duplicate
+  std::ofstream(folder_ / "repetidas.csv") << csv;
+  const RunResult result = run({"-o", "-", "repetidas.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  std::string expected;
+  for (int i = 1; i <= 100; ++i) expected += "fila " + std::to_string(i) + ": Matrícula duplicada\n";
+  expected += "… y 1.001 avisos más\n1101 matrículas (1101 avisos) → salida estándar\n";
+  EXPECT_EQ(result.err, expected);
+}
+
+// A name holding ESC ] … BEL (set the terminal's title) and ESC [ 2 J
+// (clear it) is shown written out.
+TEST_F(LprConvert, ControlCharactersInMessagesAreWrittenOut) {
+  const RunResult result = run({"x\x1B]0;t\x07\x1B[2J.csv"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "No se pudo leer el archivo \"x\\x1B]0;t\\x07\\x1B[2J.csv\": No such file or directory (os error 2)\n");
 }
 
 // A system CSV with a line break inside an owner's name converts to itself.

@@ -495,6 +495,16 @@ TEST(PlateListState, NewListWithChangesAsksAndCancelKeepsEverything) {
   EXPECT_EQ(state.message()->text, kNewListMessage);
 }
 
+// A file name holding a terminal's escape sequence reaches the banner
+// written out, as every message does.
+TEST(PlateListState, MessagesShowControlCharactersEscaped) {
+  PlateListState state;
+  state.loadRows({row("A")}, "lista\x1B[2J.csv");
+  EXPECT_EQ(state.message()->text, "1 matrícula cargada desde lista\\x1B[2J.csv");
+  state.showMessage(MessageType::Error, "parte \x07\xC2\x9B");
+  EXPECT_EQ(state.message()->text, "parte \\x07\\x9B");
+}
+
 TEST(PlateListState, DirtyFlagAndMessages) {
   PlateListState state;
   state.loadRows({row("A")}, "plantilla.xlsx");

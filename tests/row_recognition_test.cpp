@@ -79,6 +79,8 @@ TEST(IsSystemRow, NumberedRowReachingTheStatusColumn) {
       {{kArabicIndicOne, "A", "", "", "", "", "Active"}, false},
       {{"No.", "Plate No.", "", "", "", "", "Status", ""}, false},
       {{"", "A", "", "", "", "", "Active"}, false},
+      {{"1", std::string(kPlateTextBudget, 'A'), "", "", "", "", "Active"}, true},
+      {{"1", std::string(kPlateTextBudget + 1, 'A'), "", "", "", "", "Active"}, false},  // no plate is that long
   };
   for (const auto& c : cases) EXPECT_EQ(isSystemRow(oneRow(c.row), 0), c.system) << c.row[0].text;
 }
@@ -104,6 +106,8 @@ TEST(IsTemplateRow, PlateWithoutWhiteSpaceAndCardEmptyOrDigits) {
       {{"1234ABC", kArabicIndicOne}, false},
       {{"", "1"}, false},
       {{" ", "1"}, false},
+      {{" " + std::string(kPlateTextBudget, 'A') + " ", "1"}, true},
+      {{std::string(kPlateTextBudget + 1, 'A')}, false},  // a text, not a plate
   };
   for (const auto& c : cases) EXPECT_EQ(isTemplateRow(oneRow(c.row), 0), c.template_) << c.row[0].text;
 }

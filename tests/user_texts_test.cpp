@@ -2,6 +2,8 @@
 // saved text for every count.
 #include "core/user_texts.hpp"
 
+#include "core/export_refusal.hpp"
+
 #include <gtest/gtest.h>
 
 namespace lpr {
@@ -35,6 +37,19 @@ TEST(UserTexts, StatusLabels) {
   EXPECT_EQ(statusLabel("Active"), "Activa");
   EXPECT_EQ(statusLabel("Inactive"), "Inactiva");
   EXPECT_EQ(statusLabel("otro"), "otro");
+}
+
+TEST(ExportRefusal, EmptyListFirstThenRowsWithoutPlate) {
+  const struct {
+    std::size_t rows, missing;
+    const char* refusal;
+  } cases[] = {
+      // rows missing  refusal
+      {0, 0, "No hay filas para exportar."},
+      {3, 1, "Hay 1 matrícula vacía. Completa o borra esas filas."},
+      {3, 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(exportRefusal(c.rows, c.missing), c.refusal) << c.rows << " " << c.missing;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "import/clipboard_rows.hpp"
+#include "core/export_refusal.hpp"
 #include "core/list_sorting.hpp"
 #include "core/plate_list_state.hpp"
 #include "core/plate_row.hpp"
@@ -184,7 +185,7 @@ class PageState {
     std::optional<ReaderFailure> failure;
     try {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
-      rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount));
+      rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount), &readingNote_);
     } catch (...) {
       failure = describeFailure(std::current_exception());
     }
@@ -199,6 +200,10 @@ class PageState {
     }
     return count;
   }
+
+  // How the last file loaded was read, when its encoding or separator was
+  // not UTF-8 with commas ("Leído como CSV separado por punto y coma, …").
+  std::string readingNote() const { return readingNote_; }
 
   void addRow() { state_.addRow(); }
 
@@ -307,11 +312,14 @@ class PageState {
   void setDragging(bool dragging) { state_.setDragging(dragging); }
 
   // Export.
+  // Why the list may not be exported now; empty when it may.
+  std::string exportRefusal() const { return lpr::exportRefusal(state_.rows().size(), state_.missingCount()); }
   std::string systemCsv() const { return lpr::writeSystemCsv(state_.rows()); }
   std::string exportFileName() const { return lpr::exportFileName(state_.fileName()); }
 
  private:
   lpr::PlateListState state_;
+  std::string readingNote_;
 };
 
 std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
@@ -377,6 +385,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("allVisibleSelected", &PageState::allVisibleSelected)
       .function("rowView", &PageState::rowView)
       .function("loadFile", &PageState::loadFile)
+      .function("readingNote", &PageState::readingNote)
       .function("addRow", &PageState::addRow)
       .function("updateRow", &PageState::updateRow)
       .function("duplicateRow", &PageState::duplicateRow)
@@ -391,6 +400,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("showMessage", &PageState::showMessage)
       .function("dismissMessage", &PageState::dismissMessage)
       .function("setDragging", &PageState::setDragging)
+      .function("exportRefusal", &PageState::exportRefusal)
       .function("systemCsv", &PageState::systemCsv)
       .function("exportFileName", &PageState::exportFileName);
 }

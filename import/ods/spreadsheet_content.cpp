@@ -316,7 +316,7 @@ class ContentHandler {
       bytesPerRow += value.repeat * minimumBytes(value);
     }
     const std::uint64_t rows = row_ - first;
-    if (rows > (kMaxSheetCells - emittedCells_) / cellsPerRow) throw ReaderError(ReaderErrorKind::TooManyCells);
+    if (rows > (kSheetCellBudget - emittedCells_) / cellsPerRow) throw ReaderError(ReaderErrorKind::TooManyCells);
     if (rows > (settings_.textBudget - emittedText_) / bytesPerRow) throw ReaderError(ReaderErrorKind::SheetTooLarge);
     for (std::uint64_t row = first; row < row_; ++row) {
       for (const RowValue& value : rowValues_) setValue(value, row);
@@ -331,7 +331,7 @@ class ContentHandler {
     if (row >= kMaxRows) return;
     const std::uint64_t bytes = minimumBytes(value);
     if (value.repeat > (settings_.textBudget - emittedText_) / bytes) throw ReaderError(ReaderErrorKind::SheetTooLarge);
-    if (value.repeat > kMaxSheetCells - emittedCells_) throw ReaderError(ReaderErrorKind::TooManyCells);
+    if (value.repeat > kSheetCellBudget - emittedCells_) throw ReaderError(ReaderErrorKind::TooManyCells);
     emittedText_ += value.repeat * bytes;
     emittedCells_ += value.repeat;
     const auto r = static_cast<std::uint32_t>(row);

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/byte_readers.hpp"
-#include "core/utf8.hpp"
+#include "core/utf16.hpp"
 #include "import/reader_error.hpp"
 
 namespace lpr::biff8 {
@@ -157,33 +157,5 @@ void ContinuedReader::appendUnicodeString(bool shortCount, std::string& out) {
   skip(static_cast<std::uint64_t>(runs) * kRichRunSize);
   skip(extendedSize);
 }
-
-void Utf8Appender::append(char16_t unit) {
-  if (pendingHigh_ != 0) {
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      appendCodePoint(0x10000 + ((static_cast<std::uint32_t>(pendingHigh_) - 0xD800) << 10) + (unit - 0xDC00u));
-      pendingHigh_ = 0;
-      return;
-    }
-    pendingHigh_ = 0;
-    appendCodePoint(0xFFFD);
-  }
-  if (unit >= 0xD800 && unit <= 0xDBFF) {
-    pendingHigh_ = unit;
-  } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-    appendCodePoint(0xFFFD);
-  } else {
-    appendCodePoint(unit);
-  }
-}
-
-void Utf8Appender::finish() {
-  if (pendingHigh_ != 0) {
-    pendingHigh_ = 0;
-    appendCodePoint(0xFFFD);
-  }
-}
-
-void Utf8Appender::appendCodePoint(std::uint32_t codePoint) { appendUtf8(out_, codePoint); }
 
 }  // namespace lpr::biff8

@@ -103,23 +103,4 @@ class ContinuedReader {
   std::size_t position_ = 0;
 };
 
-// Appends a UTF-16 code unit sequence to UTF-8; an unpaired surrogate
-// becomes U+FFFD. Pairs may arrive in separate calls.
-class Utf8Appender {
- public:
-  explicit Utf8Appender(std::string& out) : out_(out) {}
-  ~Utf8Appender() { finish(); }
-  Utf8Appender(const Utf8Appender&) = delete;
-  Utf8Appender& operator=(const Utf8Appender&) = delete;
-
-  void append(char16_t unit);
-  void finish();
-
- private:
-  void appendCodePoint(std::uint32_t codePoint);
-
-  std::string& out_;
-  char16_t pendingHigh_ = 0;
-};
-
 }  // namespace lpr::biff8

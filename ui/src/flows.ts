@@ -3,7 +3,7 @@
 // they put in the banner. Files are reached only through the FileAccess
 // chosen at start.
 import type { FileAccess } from './fileAccess';
-import type { PageState, PlateList } from './plateList';
+import type { MessageType, PageState, PlateList } from './plateList';
 
 /** The failure's own message when it is an Error, else the action's fallback. */
 function failureText(failure: unknown, fallback: string): string {
@@ -19,6 +19,13 @@ export function importFile(list: PlateList, name: string, buffer: Uint8Array, mo
     try {
       if (list.loadFile(name, buffer, mode === 'append') === 0) {
         list.showMessage('error', list.texts().noPlatesInFileText());
+      }
+      // A CSV file read in another encoding or separator says so beside the result.
+      const note = list.readingNote();
+      if (note !== '') {
+        const shown = list.state.messageText();
+        const joined = shown.endsWith('.') ? `${shown} ${note}` : `${shown}. ${note}`;
+        list.showMessage(list.state.messageType() as MessageType, joined);
       }
     } catch (failure) {
       list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
@@ -46,16 +53,12 @@ export function exportCsv(list: PlateList, files: FileAccess): void {
 /** Export: refuse an empty list or rows without a plate, build the CSV, save it, mark the list exported. */
 async function saveList(list: PlateList, state: PageState, files: FileAccess): Promise<void> {
   const texts = list.texts();
+  const refusal = state.exportRefusal();
+  if (refusal !== '') {
+    list.showMessage('error', refusal);
+    return;
+  }
   const rowCount = state.rowCount();
-  if (rowCount === 0) {
-    list.showMessage('error', 'No hay filas para exportar.');
-    return;
-  }
-  const missing = state.missingCount();
-  if (missing > 0) {
-    list.showMessage('error', texts.missingPlatesText(missing));
-    return;
-  }
   try {
     const text = state.systemCsv();
     const saved = await files.saveText(text, state.exportFileName());

@@ -58,6 +58,8 @@ declare module '@lprcore/lpr_page.mjs' {
     allVisibleSelected(): boolean;
     rowView(position: number): RowView | null;
     loadFile(name: string, bytesAddress: number, byteCount: number, append: boolean): number;
+    /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
+    readingNote(): string;
     addRow(): void;
     updateRow(id: string, changes: RowChanges, typingSession: number): void;
     duplicateRow(id: string): void;
@@ -72,6 +74,8 @@ declare module '@lprcore/lpr_page.mjs' {
     showMessage(type: string, text: string): void;
     dismissMessage(): void;
     setDragging(dragging: boolean): void;
+    /** Why the list may not be exported now ("No hay filas para exportar.", rows without a plate); empty when it may. */
+    exportRefusal(): string;
     systemCsv(): string;
     exportFileName(): string;
     delete(): void;

@@ -262,6 +262,11 @@ export class PlateList {
     }
   }
 
+  /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
+  readingNote(): string {
+    return this.loaded().state.readingNote();
+  }
+
   addRow(): void {
     this.run((s) => s.addRow());
   }

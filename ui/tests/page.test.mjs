@@ -427,6 +427,29 @@ describe('import', () => {
     await closePage(page);
   });
 
+  test('a CSV saved by Spanish Excel: the banner says how it was read, and the export is UTF-8 with commas', async () => {
+    const page = await openPage();
+    const csvFixtures = join(testsDir, '../../tests/fixtures/csv');
+    await importThroughChooser(page, {
+      name: 'excel.csv',
+      mimeType: 'text/csv',
+      buffer: readFileSync(join(csvFixtures, 'excel_semicolons_windows1252.csv')),
+    });
+    assert.equal(
+      await bannerText(page),
+      '3 matrículas cargadas desde excel.csv. Leído como CSV separado por punto y coma, codificación Windows-1252',
+    );
+    const { bytes } = await exportDownload(page);
+    assert.equal(
+      bytes.toString('utf8'),
+      'No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n' +
+        '1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n' +
+        '2,5678DEF,8,"Pérez, Juan",-,-,Active\r\n' +
+        '3,9012GHI,9,Taller; nave 2,-,-,Active\r\n',
+    );
+    await closePage(page);
+  });
+
   test('workbooks: .xlsx and .xls are read, a protected one shows its reader\u2019s message', async () => {
     const page = await openPage();
     const workbooks = join(testsDir, '../../tests/fixtures');
