@@ -13,7 +13,7 @@ namespace lpr::cli {
 
 // A JSON array with one object per row, in list order, e.g.
 // {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
-//  "status":"Active","issues":{"plate":"Matrícula duplicada"}}
+//  "status":"Active","issues":{"plate":"Matrícula duplicada (fila 3)"}}
 // "issues" holds only the messages the row has. The text goes to `write` in
 // pieces of whole rows; stops as soon as write returns false, and then
 // returns false.
