@@ -11,7 +11,7 @@
 import type { Ref } from 'preact';
 import { useImperativeHandle, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ShownRows } from './plateList';
-import { PlateTableRow, type RowActions } from './PlateTableRow';
+import { PlateTableRowWhenChanged, type RowActions } from './PlateTableRow';
 import { RowElementKeys } from './rowElementKeys';
 
 /** Where the focus goes in a row: its first or last control, or a field by name. */
@@ -121,7 +121,9 @@ export function PlateTable(props: PlateTableProps) {
   let next = 0;
   indices.forEach((index, at) => {
     if (index > next) body.push(spacer(`gap-${body.length}`, (index - next) * perRow));
-    body.push(<PlateTableRow key={keys[at]} row={drawnRows[at]} shownNumber={index + 1} actions={actions} />);
+    body.push(
+      <PlateTableRowWhenChanged key={keys[at]} row={drawnRows[at]} shownNumber={index + 1} actions={actions} />,
+    );
     next = index + 1;
   });
   if (rows.count > next) body.push(spacer('gap-end', (rows.count - next) * perRow));

@@ -3,6 +3,7 @@
 // messages under the fields they concern. Each field is named by its column
 // and the row's number, and its message is tied to it; Escape in a field
 // brings back the text it had when it took the focus.
+import { Component } from 'preact';
 import { useRef } from 'preact/hooks';
 import type { RowChanges, RowView, StatusOption } from './plateList';
 import { DateTimeField } from './DateTimeField';
@@ -180,4 +181,38 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       </td>
     </tr>
   );
+}
+
+const rowFields = [
+  'id',
+  'number',
+  'plate',
+  'card',
+  'owner',
+  'start',
+  'end',
+  'status',
+  'selected',
+  'plateIssue',
+  'cardIssue',
+  'endIssue',
+] as const;
+
+/**
+ * The row, drawn again only when something it shows changed: after each
+ * keystroke the list hands every drawn row anew, and most read the same.
+ */
+export class PlateTableRowWhenChanged extends Component<PlateTableRowProps> {
+  shouldComponentUpdate(next: PlateTableRowProps): boolean {
+    const { row, shownNumber, actions } = this.props;
+    return (
+      next.shownNumber !== shownNumber ||
+      next.actions !== actions ||
+      rowFields.some((field) => next.row[field] !== row[field])
+    );
+  }
+
+  render(props: PlateTableRowProps) {
+    return <PlateTableRow {...props} />;
+  }
 }
