@@ -13,8 +13,8 @@ mkdir -p "$data"
 xlsx="$data/template_100000.xlsx"
 if [[ ! -f "$xlsx" ]]; then
   xlsx="$data/page_100000_rows.xlsx"
-  if [[ ! -f "$xlsx" ]] && python3 -c 'import xlsxwriter' 2>/dev/null; then
-    python3 "$root/bench/page/make_xlsx.py" "$xlsx"
+  if [[ ! -f "$xlsx" ]] && /usr/bin/python3 -c 'import xlsxwriter' 2>/dev/null; then
+    /usr/bin/python3 "$root/bench/page/make_xlsx.py" "$xlsx"
   fi
 fi
 node "$root/bench/page/measure.mjs" "$page" $([[ -f "$xlsx" ]] && echo "$xlsx")

@@ -2,6 +2,7 @@
 #include "cli/json_rows.hpp"
 
 #include "core/json_string.hpp"
+#include "core/user_texts.hpp"
 
 namespace lpr::cli {
 namespace {
@@ -27,6 +28,7 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std:
   out += "[";
   out.reserve(kChunkBytes + 1024);
   const std::size_t rowCount = rows.size();
+  const auto twins = duplicateTwins(rows, findings);
   for (std::size_t i = 0; i < rowCount; ++i) {
     const PlateRowView row = rows.row(i);
     out += i == 0 ? "\n  {" : ",\n  {";
@@ -51,7 +53,8 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std:
         first = false;
         appendField(out, key, message);
       };
-      addIssue("plate", issues.plate);
+      const auto twin = twins.find(i);
+      addIssue("plate", twin != twins.end() ? duplicatedPlateText(twin->second + 1) : std::string(issues.plate));
       addIssue("card", issues.card);
       addIssue("end", issues.end);
     }

@@ -13,7 +13,7 @@ namespace lpr::cli {
 
 // A JSON array with one object per row, in list order, e.g.
 // {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
-//  "status":"Active","issues":{"plate":"Matrícula duplicada"}}
+//  "status":"Active","issues":{"plate":"Matrícula duplicada (fila 3)"}}
 // "issues" holds only the messages the row has. A file whose reading was
 // guessed (readingNote not empty) gives an object instead, with the note
 // beside the same array: {"reading":"Leído como …","rows":[…]}. The text goes

@@ -132,13 +132,18 @@ std::string groupedCount(std::size_t count) {
 // One line per validation message, "fila N: message", in list order; N is
 // the row's number in the list and in the exported file's "No." column.
 // After the first kListedIssues, one line counts the rest ("… y 1.234
-// avisos más"). Returns the number of messages.
-std::size_t printIssueLines(const RowFindings& findings) {
+// avisos más"). A duplicated plate names the other row, as the page does.
+// Returns the number of messages.
+std::size_t printIssueLines(const PlateRowSource& rows, const RowFindings& findings) {
+  const auto twins = duplicateTwins(rows, findings);
   std::size_t found = 0;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     if (!findings.any(i)) continue;
     const RowIssues issues = findings.issues(i);
-    for (const std::string_view message : {issues.plate, issues.card, issues.end}) {
+    const auto twin = twins.find(i);
+    const std::string plateText =
+        twin != twins.end() ? duplicatedPlateText(twin->second + 1) : std::string(issues.plate);
+    for (const std::string_view message : {std::string_view(plateText), issues.card, issues.end}) {
       if (message.empty()) continue;
       if (++found <= kListedIssues) printError("fila " + std::to_string(i + 1) + ": " + std::string(message));
     }
@@ -201,7 +206,7 @@ int run(const Options& options) {
     return kNoPlates;
   }
   if (const std::string refusal = exportRefusal(rowCount, findings.missingPlates()); !refusal.empty()) {
-    printIssueLines(findings);
+    printIssueLines(rows, findings);
     printError(refusal);
     return kMissingPlates;
   }
@@ -214,7 +219,7 @@ int run(const Options& options) {
     return usageError("el archivo de salida \"" + target + "\" es el propio archivo de entrada; indica otro con -o");
   }
 
-  const std::size_t warnings = printIssueLines(findings);
+  const std::size_t warnings = printIssueLines(rows, findings);
   // The CSV goes to its destination in pieces of whole lines, as it is made.
   const auto csv = [&](const platform::ContentWriter& write) { return writeSystemCsv(rows, write); };
   if (toStandardOutput) {

@@ -113,6 +113,25 @@ std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
   return *position + 1;
 }
 
+std::optional<std::size_t> PlateListState::duplicateNumberOf(const PlateId& id) const {
+  if (twinsAt_ != rowsRevision_) {
+    // Built from the rows with a duplicated plate only, which are few.
+    std::vector<std::size_t> duplicated;
+    for (const auto& [rowId, rowIssues] : issues()) {
+      if (rowIssues.plate == kPlateDuplicated) duplicated.push_back(*positionOf(rowId));
+    }
+    std::sort(duplicated.begin(), duplicated.end());
+    const std::vector<std::size_t> twins =
+        duplicateTwins(duplicated, [this](std::size_t position) { return std::string_view(rows_[position].plate); });
+    twins_.clear();
+    for (std::size_t at = 0; at < duplicated.size(); ++at) twins_.emplace(rows_[duplicated[at]].id, twins[at] + 1);
+    twinsAt_ = rowsRevision_;
+  }
+  const auto found = twins_.find(id);
+  if (found == twins_.end()) return std::nullopt;
+  return found->second;
+}
+
 std::size_t PlateListState::activeCount() const {
   if (activeStale_) {
     activeCount_ = static_cast<std::size_t>(
@@ -120,6 +139,18 @@ std::size_t PlateListState::activeCount() const {
     activeStale_ = false;
   }
   return activeCount_;
+}
+
+std::size_t PlateListState::hiddenSelectedCount() const {
+  const auto& visible = visibleRows();
+  if (visible.size() == rows_.size()) return 0;
+  std::size_t hidden = 0;
+  for (const PlateId& id : selectedOrder_) {
+    const std::size_t position = *positionOf(id);
+    // visibleRows() is in list order.
+    if (!std::binary_search(visible.begin(), visible.end(), position)) ++hidden;
+  }
+  return hidden;
 }
 
 bool PlateListState::allVisibleSelected() const {

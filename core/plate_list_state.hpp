@@ -73,10 +73,15 @@ class PlateListState {
   std::size_t missingCount() const;
   const std::vector<std::size_t>& visibleRows() const;           // positions in rows(), list order
   std::optional<std::size_t> numberOf(const PlateId& id) const;  // 1-based position
+  // For a row whose plate is duplicated, the number of the other row its
+  // message names (see duplicateTwins); none for any other row.
+  std::optional<std::size_t> duplicateNumberOf(const PlateId& id) const;
   std::size_t activeCount() const;
   std::size_t rowCount() const { return rows_.size(); }
   std::size_t issueRowCount() const { return issues().size(); }
   bool hasIssues(const PlateId& id) const { return issues().count(id) != 0; }
+  // The number of selected rows that the search or the problem-rows filter hides.
+  std::size_t hiddenSelectedCount() const;
   // True when at least one row is shown and every shown row is selected.
   bool allVisibleSelected() const;
 
@@ -197,6 +202,9 @@ class PlateListState {
   mutable std::vector<std::size_t> visible_;
   mutable std::string searchScratch_;
   std::string plateKeyScratch_;
+  // duplicateNumberOf() as of a revision of the rows: row id to the other row's number.
+  mutable std::optional<std::uint64_t> twinsAt_;
+  mutable std::unordered_map<PlateId, std::size_t, PlateIdHash> twins_;
   mutable bool activeStale_ = true;
   mutable std::size_t activeCount_ = 0;
   // allVisibleSelected() as of these revisions of the visible rows and the selection.

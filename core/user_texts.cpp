@@ -42,7 +42,16 @@ std::string missingPlatesText(std::size_t count) {
   return text;
 }
 
-std::string savedText(std::size_t count) { return "CSV guardado (" + std::to_string(count) + " filas)."; }
+std::string savedText(std::size_t count, std::string_view fileName) {
+  std::string text = "CSV guardado (" + std::to_string(count) + " filas) en ";
+  text += fileName;
+  text += '.';
+  return text;
+}
+
+std::string duplicatedPlateText(std::size_t otherNumber) {
+  return "Matrícula duplicada (fila " + std::to_string(otherNumber) + ")";
+}
 
 std::string loadedText(std::size_t count, std::string_view fileName) {
   std::string tail = " desde ";

@@ -22,8 +22,8 @@ std::string plateCountText(std::size_t count);
 // "Hay 1 matrícula vacía. Completa o borra esas filas."
 std::string missingPlatesText(std::size_t count);
 
-// "CSV guardado (N filas)." — "filas" for every count, 1 included.
-std::string savedText(std::size_t count);
+// "CSV guardado (N filas) en NAME." — "filas" for every count, 1 included.
+std::string savedText(std::size_t count, std::string_view fileName);
 
 // "1 matrícula cargada desde NAME", "2 matrículas cargadas desde NAME".
 std::string loadedText(std::size_t count, std::string_view fileName);
@@ -33,6 +33,10 @@ std::string appendedText(std::size_t count, std::string_view fileName);
 
 // "1 matrícula pegada", "2 matrículas pegadas".
 std::string pastedText(std::size_t count);
+
+// "Matrícula duplicada (fila 429)": the duplicated-plate message naming the
+// other row by its number in the list.
+std::string duplicatedPlateText(std::size_t otherNumber);
 
 // The shown label of a stored status ("Active" → "Activa"); a value that is
 // no status option is shown as it is stored.

@@ -194,4 +194,42 @@ std::size_t countMissingPlates(const IssuesMap& issues) {
   return missing;
 }
 
+std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicated,
+                                        const std::function<std::string_view(std::size_t)>& plateAt) {
+  // Per key, the first two rows that have it: a row names the first, or the
+  // second when it is the first itself.
+  struct FirstTwo {
+    std::size_t first;
+    std::size_t second;
+  };
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::unordered_map<std::string, FirstTwo> byKey;
+  byKey.reserve(duplicated.size());
+  std::vector<std::string> keys(duplicated.size());
+  for (std::size_t at = 0; at < duplicated.size(); ++at) {
+    appendPlateKey(keys[at], plateAt(duplicated[at]));
+    const auto [entry, added] = byKey.try_emplace(keys[at], FirstTwo{duplicated[at], kNone});
+    if (!added && entry->second.second == kNone) entry->second.second = duplicated[at];
+  }
+  std::vector<std::size_t> twins(duplicated.size());
+  for (std::size_t at = 0; at < duplicated.size(); ++at) {
+    const FirstTwo& rows = byKey.at(keys[at]);
+    twins[at] = rows.first != duplicated[at] ? rows.first : rows.second;
+  }
+  return twins;
+}
+
+std::unordered_map<std::size_t, std::size_t> duplicateTwins(const PlateRowSource& rows, const RowFindings& findings) {
+  std::vector<std::size_t> duplicated;
+  for (std::size_t index = 0; index < findings.size(); ++index) {
+    if (findings.any(index) && findings.issues(index).plate == kPlateDuplicated) duplicated.push_back(index);
+  }
+  const std::vector<std::size_t> twins =
+      duplicateTwins(duplicated, [&rows](std::size_t position) { return rows.row(position).plate; });
+  std::unordered_map<std::size_t, std::size_t> byPosition;
+  byPosition.reserve(duplicated.size());
+  for (std::size_t at = 0; at < duplicated.size(); ++at) byPosition.emplace(duplicated[at], twins[at]);
+  return byPosition;
+}
+
 }  // namespace lpr

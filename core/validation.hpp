@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,5 +67,16 @@ IssuesMap validateRows(const std::vector<PlateRow>& rows);
 
 // The number of rows whose plate message is "La matrícula es obligatoria".
 std::size_t countMissingPlates(const IssuesMap& issues);
+
+// The row that each row with a duplicated plate names in its message: the
+// first other row, in list order, whose plate has the same key. Given the
+// positions of the rows with a duplicated plate, ascending, and a reader of
+// a row's plate; returns the other row's position for each, in that order.
+std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicated,
+                                        const std::function<std::string_view(std::size_t)>& plateAt);
+
+// The same for validated rows: from the position of each row with a
+// duplicated plate to the position of the row its message names.
+std::unordered_map<std::size_t, std::size_t> duplicateTwins(const PlateRowSource& rows, const RowFindings& findings);
 
 }  // namespace lpr

@@ -88,8 +88,8 @@ TEST_F(LprConvert, WritesTheSystemCsvBesideTheCurrentFolderWithWarnings) {
   const RunResult result = run({kFixtures + "template_with_warnings.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
-            "fila 1: Matrícula duplicada\n"
-            "fila 3: Matrícula duplicada\n"
+            "fila 1: Matrícula duplicada (fila 3)\n"
+            "fila 3: Matrícula duplicada (fila 1)\n"
             "fila 3: El fin debe ser posterior al inicio\n"
             "3 matrículas (3 avisos) → template_with_warnings.csv\n");
   EXPECT_EQ(filesLeft(), std::vector<std::string>{"template_with_warnings.csv"});
@@ -293,15 +293,16 @@ TEST_F(LprConvert, WrongUsage) {
 TEST_F(LprConvert, JsonShowsRowsAndTheirMessages) {
   const RunResult result = run({"--json", kFixtures + "missing_plate.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "[\n"
-            "  {\"plate\":\"AAA\",\"card\":\"7\",\"owner\":\"Ana\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
-            "\"issues\":{\"plate\":\"Matrícula duplicada\"}},\n"
-            "  {\"plate\":\"\",\"card\":\"8\",\"owner\":\"Bob\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
-            "\"issues\":{\"plate\":\"La matrícula es obligatoria\"}},\n"
-            "  {\"plate\":\"AAA\",\"card\":\"x\",\"owner\":\"Cid\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
-            "\"issues\":{\"plate\":\"Matrícula duplicada\",\"card\":\"La tarjeta debe ser un número entero\"}}\n"
-            "]\n");
+  EXPECT_EQ(
+      result.out,
+      "[\n"
+      "  {\"plate\":\"AAA\",\"card\":\"7\",\"owner\":\"Ana\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+      "\"issues\":{\"plate\":\"Matrícula duplicada (fila 3)\"}},\n"
+      "  {\"plate\":\"\",\"card\":\"8\",\"owner\":\"Bob\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+      "\"issues\":{\"plate\":\"La matrícula es obligatoria\"}},\n"
+      "  {\"plate\":\"AAA\",\"card\":\"x\",\"owner\":\"Cid\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+      "\"issues\":{\"plate\":\"Matrícula duplicada (fila 1)\",\"card\":\"La tarjeta debe ser un número entero\"}}\n"
+      "]\n");
   EXPECT_TRUE(filesLeft().empty());
 
   const RunResult escaped = run({"--json", kFixtures + "exported_with_line_break.csv"});

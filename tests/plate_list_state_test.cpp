@@ -141,6 +141,15 @@ TEST(PlateListState, DuplicateRowInsertsTheCopyAfterTheOriginal) {
   EXPECT_TRUE(state.dirty());
   EXPECT_EQ(state.issues().at(copy.id).plate, kPlateDuplicated);
   EXPECT_EQ(state.issues().at(state.rows()[1].id).plate, kPlateDuplicated);
+  // Each names the other by its number, and follows when rows move.
+  EXPECT_EQ(state.duplicateNumberOf(copy.id), 2u);
+  EXPECT_EQ(state.duplicateNumberOf(state.rows()[1].id), 3u);
+  EXPECT_EQ(state.duplicateNumberOf(third), std::nullopt);
+  state.deleteRows({state.rows()[0].id});
+  EXPECT_EQ(state.duplicateNumberOf(copy.id), 1u);
+  state.updateRow(copy.id, {.plate = "Z"});
+  EXPECT_EQ(state.duplicateNumberOf(copy.id), std::nullopt);
+  EXPECT_EQ(state.duplicateNumberOf(state.rows()[0].id), std::nullopt);
 }
 
 TEST(PlateListState, DuplicatingARowWithoutPlateAddsAMissingPlate) {
@@ -280,7 +289,12 @@ TEST(PlateListState, ToggleAllFollowsTheSearch) {
   state.toggleRow(rows[1].id);
   state.setSearch("ab");
   EXPECT_TRUE(state.isSelected(rows[1].id));  // a search keeps the selection
+  EXPECT_EQ(state.hiddenSelectedCount(), 1u);
+  state.setSearch("");
+  EXPECT_EQ(state.hiddenSelectedCount(), 0u);
+  state.setSearch("ab");
   state.toggleAll(true);
+  EXPECT_EQ(state.hiddenSelectedCount(), 0u);
   EXPECT_EQ(state.selected(), (std::vector<PlateId>{rows[0].id, rows[2].id}));
   state.toggleRow(rows[0].id);
   state.toggleRow(rows[1].id);

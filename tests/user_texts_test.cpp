@@ -15,17 +15,17 @@ TEST(UserTexts, CountsTakeThePluralUnlessOne) {
     const char *plates, *missing, *saved, *loaded, *pasted;
   };
   const Case cases[] = {
-      {0, "0 matrículas", "Hay 0 matrículas vacías. Completa o borra esas filas.", "CSV guardado (0 filas).",
+      {0, "0 matrículas", "Hay 0 matrículas vacías. Completa o borra esas filas.", "CSV guardado (0 filas) en a.csv.",
        "0 matrículas cargadas desde a.csv", "0 matrículas pegadas"},
-      {1, "1 matrícula", "Hay 1 matrícula vacía. Completa o borra esas filas.", "CSV guardado (1 filas).",
+      {1, "1 matrícula", "Hay 1 matrícula vacía. Completa o borra esas filas.", "CSV guardado (1 filas) en a.csv.",
        "1 matrícula cargada desde a.csv", "1 matrícula pegada"},
-      {25, "25 matrículas", "Hay 25 matrículas vacías. Completa o borra esas filas.", "CSV guardado (25 filas).",
-       "25 matrículas cargadas desde a.csv", "25 matrículas pegadas"},
+      {25, "25 matrículas", "Hay 25 matrículas vacías. Completa o borra esas filas.",
+       "CSV guardado (25 filas) en a.csv.", "25 matrículas cargadas desde a.csv", "25 matrículas pegadas"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plateCountText(c.count), c.plates);
     EXPECT_EQ(missingPlatesText(c.count), c.missing);
-    EXPECT_EQ(savedText(c.count), c.saved);
+    EXPECT_EQ(savedText(c.count, "a.csv"), c.saved);
     EXPECT_EQ(loadedText(c.count, "a.csv"), c.loaded);
     EXPECT_EQ(pastedText(c.count), c.pasted);
   }

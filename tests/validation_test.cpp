@@ -72,6 +72,14 @@ TEST(ValidateRows, OnlyTheRowsOfAGroupAreDuplicates) {
   EXPECT_FALSE(issues.count(rows[3].id));
 }
 
+TEST(ValidateRows, EachDuplicateNamesTheFirstOtherRowOfItsGroup) {
+  // Positions:             0         1         2          3         4          5
+  const std::vector<PlateRow> rows = {row("A"), row("B"), row("a "), row("C"), row(" A"), row("c")};
+  const RowFindings findings = validatePlateRows(PlateRecordSource(rows));
+  const std::unordered_map<std::size_t, std::size_t> expected = {{0, 2}, {2, 0}, {4, 0}, {3, 5}, {5, 3}};
+  EXPECT_EQ(duplicateTwins(PlateRecordSource(rows), findings), expected);
+}
+
 TEST(ValidateRows, ManyDistinctPlatesAndOneLateDuplicate) {
   // Enough rows to make the counting table grow and probe.
   std::vector<PlateRow> rows;

@@ -79,6 +79,10 @@ class PageState {
   // Fields.
   unsigned rowCount() const { return static_cast<unsigned>(state_.rowCount()); }
   unsigned selectedCount() const { return static_cast<unsigned>(state_.selected().size()); }
+  unsigned hiddenSelectedCount() const { return static_cast<unsigned>(state_.hiddenSelectedCount()); }
+  // The selected row that joined the selection first ("" without one): a
+  // row just added, duplicated or pasted.
+  std::string firstSelectedId() const { return state_.selected().empty() ? "" : state_.selected().front().text(); }
   std::string search() const { return state_.search(); }
   val fileName() const { return state_.fileName() ? text(*state_.fileName()) : val::null(); }
   bool dirty() const { return state_.dirty(); }
@@ -151,7 +155,12 @@ class PageState {
     const auto& issues = state_.issues();
     const auto found = issues.find(row.id);
     if (found != issues.end()) {
-      if (!found->second.plate.empty()) view.set("plateIssue", text(found->second.plate));
+      const std::optional<std::size_t> twin =
+          found->second.plate == lpr::kPlateDuplicated ? state_.duplicateNumberOf(row.id) : std::nullopt;
+      if (twin)
+        view.set("plateIssue", lpr::duplicatedPlateText(*twin));
+      else if (!found->second.plate.empty())
+        view.set("plateIssue", text(found->second.plate));
       if (!found->second.card.empty()) view.set("cardIssue", text(found->second.card));
       if (!found->second.end.empty()) view.set("endIssue", text(found->second.end));
     }
@@ -327,7 +336,7 @@ std::string upperCase(const std::string& value) { return lpr::toUpperFull(value)
 // The sentences the page shares with lpr-convert, made by the core.
 std::string noPlatesInFileText() { return std::string(lpr::kNoPlatesInFile); }
 std::string missingPlatesText(unsigned count) { return lpr::missingPlatesText(count); }
-std::string savedText(unsigned count) { return lpr::savedText(count); }
+std::string savedText(unsigned count, const std::string& fileName) { return lpr::savedText(count, fileName); }
 
 // The status drop-down's options in their order: [{value, label}, ...].
 val statusOptions() {
@@ -353,6 +362,8 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .constructor<>()
       .function("rowCount", &PageState::rowCount)
       .function("selectedCount", &PageState::selectedCount)
+      .function("hiddenSelectedCount", &PageState::hiddenSelectedCount)
+      .function("firstSelectedId", &PageState::firstSelectedId)
       .function("search", &PageState::search)
       .function("fileName", &PageState::fileName)
       .function("dirty", &PageState::dirty)

@@ -1,8 +1,10 @@
 // "Fechas…": a small modal form that sets the start, the end, or both, of
-// the selected rows; a side ticked with its field left empty is cleared to
-// no limit, an unticked side is left alone. One history step.
+// the selected rows. Each side is left as it is, given a date, or left
+// without limit: three explicit choices, so that no empty field can clear a
+// date unseen. One history step.
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { fromEditorValue } from './dateEditor';
+import { DateTimeField } from './DateTimeField';
+import type { DateSide } from './dateEditor';
 
 export interface DatesDialogProps {
   selectedCount: number;
@@ -11,22 +13,39 @@ export interface DatesDialogProps {
   onClose: () => void;
 }
 
+type Choice = 'keep' | 'date' | 'none';
+
+interface SideState {
+  choice: Choice;
+  /** The stored text of the date typed or picked ("" until there is a whole one). */
+  date: string;
+}
+
+/** The side's new text: null to leave it, '' for no limit; undefined while its date is missing. */
+function sideResult(side: SideState): string | null | undefined {
+  if (side.choice === 'keep') return null;
+  if (side.choice === 'none') return '';
+  return side.date === '' ? undefined : side.date;
+}
+
 export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProps) {
   const dialogRef = useRef<HTMLDialogElement>(null);
-  // A side changes once it is ticked, or once a date is typed in it.
-  const [changeStart, setChangeStart] = useState(false);
-  const [changeEnd, setChangeEnd] = useState(false);
-  const [start, setStart] = useState('');
-  const [end, setEnd] = useState('');
+  const [start, setStart] = useState<SideState>({ choice: 'keep', date: '' });
+  const [end, setEnd] = useState<SideState>({ choice: 'keep', date: '' });
 
   useEffect(() => {
     const dialog = dialogRef.current;
     if (dialog && !dialog.open) dialog.showModal();
   }, []);
 
+  const startResult = sideResult(start);
+  const endResult = sideResult(end);
+  const ready = startResult !== undefined && endResult !== undefined && (startResult !== null || endResult !== null);
+
   const apply = (event: Event) => {
     event.preventDefault();
-    onApply(changeStart ? fromEditorValue(start) : null, changeEnd ? fromEditorValue(end) : null);
+    if (!ready) return;
+    onApply(startResult, endResult);
     onClose();
   };
 
@@ -35,28 +54,13 @@ export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProp
     <dialog ref={dialogRef} class="dates-dialog" aria-labelledby="dates-title" onClose={onClose}>
       <form method="dialog" onSubmit={apply}>
         <strong id="dates-title">Fechas de {rowsText}</strong>
-        <DateSide
-          label="Inicio"
-          tickText="Cambiar inicio"
-          changes={changeStart}
-          onChanges={setChangeStart}
-          value={start}
-          onValue={setStart}
-        />
-        <DateSide
-          label="Fin"
-          tickText="Cambiar fin"
-          changes={changeEnd}
-          onChanges={setChangeEnd}
-          value={end}
-          onValue={setEnd}
-        />
-        <p class="dates-hint">Una fecha vacía deja la fila sin límite.</p>
+        <DateSideChoice title="Inicio" side="start" state={start} onState={setStart} />
+        <DateSideChoice title="Fin" side="end" state={end} onState={setEnd} />
         <div class="dates-actions">
           <button type="button" class="ghost" onClick={onClose}>
             Cancelar
           </button>
-          <button type="submit" class="primary" disabled={!changeStart && !changeEnd}>
+          <button type="submit" class="primary" disabled={!ready}>
             Aplicar
           </button>
         </div>
@@ -65,33 +69,41 @@ export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProp
   );
 }
 
-interface DateSideProps {
-  label: string;
-  tickText: string;
-  changes: boolean;
-  onChanges: (changes: boolean) => void;
-  value: string;
-  onValue: (value: string) => void;
+interface DateSideChoiceProps {
+  title: string;
+  side: DateSide;
+  state: SideState;
+  onState: (state: SideState) => void;
 }
 
-/** One side of the form: its tick box and its date field; typing a date ticks the side. */
-function DateSide({ label, tickText, changes, onChanges, value, onValue }: DateSideProps) {
-  return (
-    <>
-      <label class="dates-side">
-        <input type="checkbox" checked={changes} onChange={(e) => onChanges(e.currentTarget.checked)} />
-        {tickText}
-      </label>
+/** One side of the form: leave it, a date (typing or picking one chooses it), or no limit. */
+function DateSideChoice({ title, side, state, onState }: DateSideChoiceProps) {
+  const name = `dates-${side}`;
+  const option = (choice: Choice, text: string) => (
+    <label class="dates-option">
       <input
-        type="datetime-local"
-        step={1}
-        aria-label={label}
-        value={value}
-        onInput={(e) => {
-          onValue(e.currentTarget.value);
-          onChanges(true);
-        }}
+        type="radio"
+        name={name}
+        checked={state.choice === choice}
+        onChange={() => onState({ ...state, choice })}
       />
-    </>
+      {text}
+    </label>
+  );
+  return (
+    <fieldset class="dates-side">
+      <legend>{title}</legend>
+      {option('keep', 'No cambiar')}
+      <div class="dates-date">
+        {option('date', 'Poner la fecha')}
+        <DateTimeField
+          stored={state.date}
+          side={side}
+          label={`${title}: fecha`}
+          onChange={(date) => onState({ choice: 'date', date })}
+        />
+      </div>
+      {option('none', 'Dejar sin límite')}
+    </fieldset>
   );
 }

@@ -1,9 +1,10 @@
 // The one screen: header, toolbar, the message banner, the content area (an
 // empty state or the plate table) and the footer. Everything it shows is read
 // from the plate list, and its buttons call the list's operations and the
-// file actions. It is drawn at once, over the empty list, while the core
-// loads; the screen is marked busy until then.
-import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+// file actions. Rows it adds, duplicates or pastes are brought into view with
+// their plate field focused. It is drawn at once, over the empty list, while
+// the core loads; the screen is marked busy until then.
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Banner } from './Banner';
 import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
@@ -26,6 +27,7 @@ import { NoMatchState } from './NoMatchState';
 import type { PlateList } from './plateList';
 import { PlateTable, type TableNavigator } from './PlateTable';
 import type { RowActions } from './PlateTableRow';
+import { deleteHiddenQuestion } from './texts';
 import { Toolbar } from './Toolbar';
 import { TopBar } from './TopBar';
 import { usePlateList } from './usePlateList';
@@ -44,6 +46,26 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
   // One focus of one field: its edits make one history step.
   const typingSession = useRef(0);
   const [datesOpen, setDatesOpen] = useState(false);
+  // Set by an operation that adds rows: once drawn, the first of them (the
+  // first selected row) takes the focus.
+  const focusAdded = useRef(false);
+
+  // Runs an operation that adds rows and selects them, then focuses the first.
+  const adding = (operation: () => void) => {
+    operation();
+    focusAdded.current = true;
+  };
+  const addRow = () => adding(() => list.addRow());
+
+  useLayoutEffect(() => {
+    if (!focusAdded.current || list.loading) return;
+    focusAdded.current = false;
+    const id = list.state.firstSelectedId();
+    const table = navigator.current;
+    if (id === '' || !table) return;
+    const index = list.shownRows().indexOf(id);
+    if (index >= 0) table.focusRow(index, 'plate');
+  });
 
   useEffect(() => {
     const targets: ShortcutTargets = {
@@ -56,12 +78,17 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
         const row = rows.at(index);
         table.focusRow(index, row.plateIssue ? 'plate' : row.cardIssue ? 'card' : 'end');
       },
+      addRow,
+      confirm,
     };
     const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event, targets);
     const onBeforeUnload = (event: BeforeUnloadEvent) => handleBeforeUnload(list, event);
     const onCopy = (event: ClipboardEvent) => handleCopy(list, event, false);
     const onCut = (event: ClipboardEvent) => handleCopy(list, event, true);
-    const onPaste = (event: ClipboardEvent) => handlePaste(list, event);
+    const onPaste = (event: ClipboardEvent) =>
+      handlePaste(list, event, (appended) => {
+        if (appended > 0) focusAdded.current = true;
+      });
     const onBeforeClipboard = (event: Event) => handleBeforeClipboard(list, event);
     const beforeEvents = ['beforecopy', 'beforecut', 'beforepaste'];
     for (const type of beforeEvents) document.addEventListener(type, onBeforeClipboard);
@@ -78,13 +105,13 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
       document.removeEventListener('paste', onPaste);
       for (const type of beforeEvents) document.removeEventListener(type, onBeforeClipboard);
     };
-  }, [list, files]);
+  }, [list, files, confirm]);
 
   const actions = useMemo<RowActions>(
     () => ({
       onChange: (id, changes) => list.updateRow(id, changes, typingSession.current),
       onToggle: (id) => list.toggleRow(id),
-      onDuplicate: (id) => list.duplicateRow(id),
+      onDuplicate: (id) => adding(() => list.duplicateRow(id)),
       onDelete: (id) => list.deleteRow(id),
       upperCase: (text) => list.upperCase(text),
       statusOptions: () => list.statusOptions(),
@@ -92,9 +119,16 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
     [list],
   );
 
+  // Rows that the search or the filter hides are deleted only once the user agrees.
+  const deleteSelected = () => {
+    const hidden = list.state.hiddenSelectedCount();
+    if (hidden > 0 && !confirm(deleteHiddenQuestion(hidden, list.state.selectedCount()))) return;
+    list.deleteSelected();
+  };
+
   const state = list.state;
   const messageType = state.messageType();
-  const open = () => void openTemplate(list, files);
+  const open = () => void openTemplate(list, files, 'replace', confirm);
 
   let content;
   if (state.rowCount() === 0) {
@@ -104,6 +138,7 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
   } else {
     content = (
       <PlateTable
+        key={list.loadCount}
         rows={list.shownRows()}
         allSelected={state.allVisibleSelected()}
         onToggleAll={(tick) => list.toggleAll(tick)}
@@ -123,7 +158,7 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
       aria-busy={list.loading ? 'true' : undefined}
       onDragOver={(event) => handleDragOver(list, event)}
       onDragLeave={() => handleDragLeave(list)}
-      onDrop={(event) => void handleDrop(list, event)}
+      onDrop={(event) => void handleDrop(list, event, confirm)}
     >
       <TopBar
         onNewList={() => list.newList(confirm)}
@@ -131,11 +166,19 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
         onAppend={() => void openTemplate(list, files, 'append')}
         onExport={() => exportCsv(list, files)}
       />
-      <Toolbar list={list} onDates={() => setDatesOpen(true)} />
-      {messageType !== '' && (
-        <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
-      )}
-      {content}
+      <main class="main">
+        <Toolbar
+          list={list}
+          onDates={() => setDatesOpen(true)}
+          onAddRow={addRow}
+          onDuplicate={() => adding(() => list.duplicateFirstSelected())}
+          onDeleteSelected={deleteSelected}
+        />
+        {messageType !== '' && (
+          <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
+        )}
+        {content}
+      </main>
       <Footer />
       {datesOpen && (
         <DatesDialog

@@ -3,17 +3,19 @@
 // keyboard is moving to, wherever they are); spacer rows stand in for the
 // others so the scroll bar covers the whole list. Rows coming into view take
 // the elements of the rows that left (see RowElementKeys), so that a new
-// order of the list redraws little. Tab and Shift+Tab across
-// a row's edge are led here, so that they reach the next row even when it
-// is not drawn yet. Column titles sort the list.
+// order of the list redraws little. Tab and Shift+Tab across a row's edge,
+// Arrow up and down (and Enter in a text field) to the same column of the
+// next row are led here, so that they reach rows not drawn yet. Column
+// titles sort the list; the plate column stays in view when the table
+// scrolls sideways.
 import type { Ref } from 'preact';
 import { useImperativeHandle, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { ShownRows } from './plateList';
-import { PlateTableRow, type RowActions } from './PlateTableRow';
+import { PlateTableRowWhenChanged, type RowActions } from './PlateTableRow';
 import { RowElementKeys } from './rowElementKeys';
 
 /** Where the focus goes in a row: its first or last control, or a field by name. */
-export type RowFocusTarget = 'first' | 'last' | 'plate' | 'card' | 'end';
+export type RowFocusTarget = 'first' | 'last' | 'select' | 'plate' | 'card' | 'owner' | 'start' | 'end' | 'status';
 
 /** What the screen asks of the table: moving the focus to a shown row. */
 export interface TableNavigator {
@@ -54,7 +56,7 @@ interface FocusRequest {
 }
 
 const sortableColumns: { key: string; title: string; className?: string }[] = [
-  { key: 'plate', title: 'Matrícula' },
+  { key: 'plate', title: 'Matrícula', className: 'col-plate' },
   { key: 'card', title: 'Tarjeta', className: 'col-card' },
   { key: 'owner', title: 'Propietario' },
   { key: 'start', title: 'Inicio', className: 'col-date' },
@@ -119,7 +121,9 @@ export function PlateTable(props: PlateTableProps) {
   let next = 0;
   indices.forEach((index, at) => {
     if (index > next) body.push(spacer(`gap-${body.length}`, (index - next) * perRow));
-    body.push(<PlateTableRow key={keys[at]} row={drawnRows[at]} shownNumber={index + 1} actions={actions} />);
+    body.push(
+      <PlateTableRowWhenChanged key={keys[at]} row={drawnRows[at]} shownNumber={index + 1} actions={actions} />,
+    );
     next = index + 1;
   });
   if (rows.count > next) body.push(spacer('gap-end', (rows.count - next) * perRow));
@@ -133,7 +137,7 @@ export function PlateTable(props: PlateTableProps) {
     if (!tr) return false;
     const control = controlFor(tr, wanted.target);
     control?.focus({ preventScroll: true });
-    tr.scrollIntoView({ block: 'nearest' });
+    (control ?? tr).scrollIntoView({ block: 'nearest', inline: 'nearest' });
     return true;
   };
 
@@ -168,6 +172,10 @@ export function PlateTable(props: PlateTableProps) {
   // its first control to the previous row's last: led here, since that row
   // may not be drawn. A second press before the first is done moves on from it.
   const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'ArrowUp' || event.key === 'ArrowDown' || event.key === 'Enter') {
+      moveInColumn(event);
+      return;
+    }
     if (event.key !== 'Tab' || event.altKey || event.ctrlKey || event.metaKey) return;
     const from = pending.current;
     let index: number;
@@ -190,6 +198,33 @@ export function PlateTable(props: PlateTableProps) {
     }
     event.preventDefault();
     focusRow(target, event.shiftKey ? 'last' : 'first');
+  };
+
+  // Arrow up and down move to the same column of the row above or below, as
+  // in a spreadsheet; Enter in a text field moves down. A second press before
+  // the first is done moves on from it.
+  const moveInColumn = (event: KeyboardEvent) => {
+    if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || event.isComposing) return;
+    const control = event.target as HTMLElement;
+    const field = control.dataset.field as RowFocusTarget | undefined;
+    if (!field) return;
+    if (event.key === 'Enter' && !(control instanceof HTMLInputElement && control.type === 'text')) return;
+    const from = pending.current;
+    const tr = control.closest('tr[data-id]') as HTMLElement | null;
+    const index = from ? from.index : rows.indexOf(tr?.dataset.id ?? '');
+    if (index < 0) return;
+    event.preventDefault();
+    const target = event.key === 'ArrowUp' ? index - 1 : index + 1;
+    if (target >= 0 && target < rows.count) focusRow(target, field);
+  };
+
+  // A clipped text shows whole as its tooltip (after its message, if any).
+  const onMouseOver = (event: MouseEvent) => {
+    const field = event.target as HTMLElement;
+    if (!(field instanceof HTMLInputElement) || field.type !== 'text' || field.classList.contains('date-field')) return;
+    const message = field.dataset.tip ?? '';
+    const clipped = field.scrollWidth > field.clientWidth ? field.value : '';
+    field.title = message && clipped ? `${message}\n${clipped}` : message || clipped;
   };
 
   // Learn the height of a plain row (one without hint lines) once drawn.
@@ -231,11 +266,11 @@ export function PlateTable(props: PlateTableProps) {
   }, []);
 
   return (
-    <div class="table-wrap" ref={wrapRef} onKeyDown={onKeyDown} onFocusIn={onFocusMoved}>
+    <div class="table-wrap" ref={wrapRef} onKeyDown={onKeyDown} onFocusIn={onFocusMoved} onMouseOver={onMouseOver}>
       <table class="lpr-table">
         <thead ref={headRef}>
           <tr>
-            <th class="col-check">
+            <th class="col-check" scope="col">
               <input
                 type="checkbox"
                 aria-label="Seleccionar todas"
@@ -243,13 +278,16 @@ export function PlateTable(props: PlateTableProps) {
                 onChange={(event) => onToggleAll(event.currentTarget.checked)}
               />
             </th>
-            <th class="col-no">No.</th>
+            <th class="col-no" scope="col">
+              No.
+            </th>
             {sortableColumns.map(({ key, title, className }) => {
               const sorted = sortColumn === key;
               const descending = sorted && sortDescending;
               return (
                 <th
                   key={key}
+                  scope="col"
                   class={className}
                   aria-sort={sorted ? (descending ? 'descending' : 'ascending') : undefined}
                 >
@@ -269,7 +307,9 @@ export function PlateTable(props: PlateTableProps) {
                 </th>
               );
             })}
-            <th class="col-actions">Acciones</th>
+            <th class="col-actions" scope="col">
+              Acciones
+            </th>
           </tr>
         </thead>
         <tbody>{body}</tbody>

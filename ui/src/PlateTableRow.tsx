@@ -1,8 +1,12 @@
 // One row of the plate table, bound to its record by id: every field is
 // edited in place and passed on at each change, with the row's validation
-// messages under the fields they concern.
+// messages under the fields they concern. Each field is named by its column
+// and the row's number, and its message is tied to it; Escape in a field
+// brings back the text it had when it took the focus.
+import { Component } from 'preact';
+import { useRef } from 'preact/hooks';
 import type { RowChanges, RowView, StatusOption } from './plateList';
-import { fromEditorValue, toEditorValue } from './dateEditor';
+import { DateTimeField } from './DateTimeField';
 
 export interface RowActions {
   onChange: (id: string, changes: RowChanges) => void;
@@ -22,14 +26,19 @@ export interface PlateTableRowProps {
   actions: RowActions;
 }
 
-type DateField = 'start' | 'end';
+type TextField = 'plate' | 'card' | 'owner';
 
 function fieldClass(issue: string | undefined): string | undefined {
   return issue ? 'has-error' : undefined;
 }
 
+/** The id of a row's hint line for a field. */
+const hintId = (field: string, id: string) => `hint-${field}-${id}`;
+
 export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps) {
-  const { id } = row;
+  const { id, number } = row;
+  // The text of each field when it took the focus.
+  const before = useRef<Partial<Record<TextField, string>>>({});
 
   // The whole text upper-cased; the caret stays after what the user typed.
   const onPlateInput = (event: Event) => {
@@ -48,21 +57,38 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
   const onText = (name: 'card' | 'owner') => (event: Event) =>
     actions.onChange(id, { [name]: (event.currentTarget as HTMLInputElement).value });
 
-  const dateField = (name: DateField, issue?: string) => (
-    <div class="date-cell">
+  // Focus and Escape of the text fields.
+  const editing = (name: TextField) => ({
+    onFocus: () => (before.current[name] = row[name]),
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.key !== 'Escape') return;
+      const earlier = before.current[name];
+      event.preventDefault();
+      if (earlier !== undefined && earlier !== row[name]) actions.onChange(id, { [name]: earlier });
+    },
+  });
+
+  const textField = (name: TextField, column: string, issue: string | undefined, extra: Record<string, unknown>) => (
+    <>
       <input
-        type="datetime-local"
-        step={1}
+        type="text"
         data-field={name}
         class={fieldClass(issue)}
+        aria-label={`${column}, fila ${number}`}
+        aria-invalid={issue ? 'true' : undefined}
+        aria-describedby={issue ? hintId(name, id) : undefined}
         title={issue}
-        value={toEditorValue(row[name])}
-        onInput={(event) => actions.onChange(id, { [name]: fromEditorValue(event.currentTarget.value) })}
+        data-tip={issue}
+        value={row[name]}
+        {...extra}
+        {...editing(name)}
       />
-      <button type="button" class="ghost mini" title="Sin límite" onClick={() => actions.onChange(id, { [name]: '' })}>
-        —
-      </button>
-    </div>
+      {issue && (
+        <div class="field-hint" id={hintId(name, id)}>
+          {issue}
+        </div>
+      )}
+    </>
   );
 
   const active = row.status === 'Active';
@@ -71,48 +97,59 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <td class="col-check">
         <input
           type="checkbox"
+          data-field="select"
           checked={row.selected}
           aria-label={`Seleccionar fila ${shownNumber}`}
           onChange={() => actions.onToggle(id)}
         />
       </td>
-      <td class="col-no">{row.number}</td>
-      <td>
-        <input
-          type="text"
-          data-field="plate"
-          class={fieldClass(row.plateIssue)}
-          title={row.plateIssue}
-          value={row.plate}
-          placeholder="3339HMH"
-          spellcheck={false}
-          onInput={onPlateInput}
-        />
-        {row.plateIssue && <div class="field-hint">{row.plateIssue}</div>}
+      <td class="col-no">{number}</td>
+      <td class="col-plate">
+        {textField('plate', 'Matrícula', row.plateIssue, {
+          placeholder: '3339HMH',
+          spellcheck: false,
+          onInput: onPlateInput,
+        })}
       </td>
       <td class="col-card">
-        <input
-          type="text"
-          inputMode="numeric"
-          data-field="card"
-          class={fieldClass(row.cardIssue)}
-          title={row.cardIssue}
-          value={row.card}
-          placeholder="1"
-          onInput={onText('card')}
-        />
-        {row.cardIssue && <div class="field-hint">{row.cardIssue}</div>}
+        {textField('card', 'Tarjeta', row.cardIssue, {
+          inputMode: 'numeric',
+          placeholder: '1',
+          onInput: onText('card'),
+        })}
       </td>
-      <td>
-        <input type="text" value={row.owner} placeholder="Nombre" onInput={onText('owner')} />
-      </td>
-      <td class="col-date">{dateField('start')}</td>
+      <td>{textField('owner', 'Propietario', undefined, { placeholder: 'Nombre', onInput: onText('owner') })}</td>
       <td class="col-date">
-        {dateField('end', row.endIssue)}
-        {row.endIssue && <div class="field-hint">{row.endIssue}</div>}
+        <DateTimeField
+          stored={row.start}
+          side="start"
+          field="start"
+          label={`Inicio, fila ${number}`}
+          clearButton
+          onChange={(start) => actions.onChange(id, { start })}
+        />
+      </td>
+      <td class="col-date">
+        <DateTimeField
+          stored={row.end}
+          side="end"
+          field="end"
+          label={`Fin, fila ${number}`}
+          issue={row.endIssue}
+          describedBy={row.endIssue ? hintId('end', id) : undefined}
+          clearButton
+          onChange={(end) => actions.onChange(id, { end })}
+        />
+        {row.endIssue && (
+          <div class="field-hint" id={hintId('end', id)}>
+            {row.endIssue}
+          </div>
+        )}
       </td>
       <td class="col-status">
         <select
+          data-field="status"
+          aria-label={`Estado, fila ${number}`}
           class={active ? 'status-active' : 'status-inactive'}
           value={row.status}
           onChange={(event) => actions.onChange(id, { status: event.currentTarget.value })}
@@ -125,13 +162,57 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
         </select>
       </td>
       <td class="col-actions">
-        <button type="button" class="ghost" onClick={() => actions.onDuplicate(id)}>
+        <button
+          type="button"
+          class="ghost"
+          aria-label={`Duplicar fila ${number}`}
+          onClick={() => actions.onDuplicate(id)}
+        >
           Duplicar
         </button>
-        <button type="button" class="ghost danger" onClick={() => actions.onDelete(id)}>
+        <button
+          type="button"
+          class="ghost danger"
+          aria-label={`Borrar fila ${number}`}
+          onClick={() => actions.onDelete(id)}
+        >
           Borrar
         </button>
       </td>
     </tr>
   );
+}
+
+const rowFields = [
+  'id',
+  'number',
+  'plate',
+  'card',
+  'owner',
+  'start',
+  'end',
+  'status',
+  'selected',
+  'plateIssue',
+  'cardIssue',
+  'endIssue',
+] as const;
+
+/**
+ * The row, drawn again only when something it shows changed: after each
+ * keystroke the list hands every drawn row anew, and most read the same.
+ */
+export class PlateTableRowWhenChanged extends Component<PlateTableRowProps> {
+  shouldComponentUpdate(next: PlateTableRowProps): boolean {
+    const { row, shownNumber, actions } = this.props;
+    return (
+      next.shownNumber !== shownNumber ||
+      next.actions !== actions ||
+      rowFields.some((field) => next.row[field] !== row[field])
+    );
+  }
+
+  render(props: PlateTableRowProps) {
+    return <PlateTableRow {...props} />;
+  }
 }

@@ -1,16 +1,20 @@
 // The toolbar: the search field, the row buttons, undo and redo, the
 // changes to every selected row, the problem-rows filter and the counters.
 import type { PlateList } from './plateList';
-import { activeCountText, rowCountText } from './texts';
+import { activeCountText, rowCountText, selectedCountText } from './texts';
 
 export interface ToolbarProps {
   list: PlateList;
   onDates: () => void;
+  onAddRow: () => void;
+  onDuplicate: () => void;
+  onDeleteSelected: () => void;
 }
 
-export function Toolbar({ list, onDates }: ToolbarProps) {
+export function Toolbar({ list, onDates, onAddRow, onDuplicate, onDeleteSelected }: ToolbarProps) {
   const state = list.state;
-  const hasSelection = state.selectedCount() > 0;
+  const selectedCount = state.selectedCount();
+  const hasSelection = selectedCount > 0;
   const fileName = state.fileName();
   const onlyWithIssues = state.onlyWithIssues();
   const issueRows = state.issueRowCount();
@@ -21,18 +25,22 @@ export function Toolbar({ list, onDates }: ToolbarProps) {
         type="text"
         class="search"
         value={state.search()}
+        aria-label="Buscar"
         placeholder="Buscar matrícula, tarjeta o propietario…"
         onInput={(event) => list.setSearch(event.currentTarget.value)}
       />
-      <button type="button" title="Ctrl/⌘+N" onClick={() => list.addRow()}>
+      <button type="button" title="Ctrl/⌘+N" onClick={onAddRow}>
         Añadir fila
       </button>
-      <button type="button" disabled={!hasSelection} onClick={() => list.duplicateFirstSelected()}>
+      <button type="button" disabled={!hasSelection} onClick={onDuplicate}>
         Duplicar
       </button>
-      <button type="button" class="danger" disabled={!hasSelection} onClick={() => list.deleteSelected()}>
+      <button type="button" class="danger" disabled={!hasSelection} onClick={onDeleteSelected}>
         Borrar seleccionadas
       </button>
+      {hasSelection && (
+        <span class="selection-count">{selectedCountText(selectedCount, state.hiddenSelectedCount())}</span>
+      )}
       <span class="toolbar-group">
         <button type="button" disabled={!state.canUndo()} title="Deshacer (Ctrl/⌘+Z)" onClick={() => list.undo()}>
           Deshacer

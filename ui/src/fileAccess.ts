@@ -2,7 +2,7 @@
 // through its open and save dialogs and its file commands, in a browser
 // through the file chooser and a download. The flows see only FileAccess.
 import { type HostBridge, hostBridge } from './host';
-import { baseName } from './paths';
+import { baseName, folderOf } from './paths';
 
 export interface PickedFile {
   name: string;
@@ -12,8 +12,8 @@ export interface PickedFile {
 export interface FileAccess {
   /** One file chosen by the user, read whole; nothing when cancelled. */
   pickFile(): Promise<PickedFile | null>;
-  /** Hands a text over under a proposed name; false when the user cancelled. */
-  saveText(text: string, defaultName: string): Promise<boolean>;
+  /** Hands a text over under a proposed name; the name it was saved under, or null when the user cancelled. */
+  saveText(text: string, defaultName: string): Promise<string | null>;
 }
 
 const openDialogFilters = [
@@ -56,7 +56,7 @@ export const browserFileAccess: FileAccess = {
   pickFile: pickFileInBrowser,
   async saveText(text, defaultName) {
     downloadText(text, defaultName);
-    return true;
+    return defaultName;
   },
 };
 
@@ -67,6 +67,8 @@ function asBytes(value: ArrayLike<number>): Uint8Array {
 
 export function hostFileAccess(host: HostBridge): FileAccess {
   const invoke = <T>(command: string, args: Record<string, unknown>) => host.invoke(command, args) as Promise<T>;
+  // The folder of the file opened last: the save dialog starts there.
+  let openedFolder = '';
   return {
     async pickFile() {
       const chosen = await invoke<string | string[] | null>('dialog_open', {
@@ -78,17 +80,18 @@ export function hostFileAccess(host: HostBridge): FileAccess {
       const path = Array.isArray(chosen) ? chosen[0] : chosen;
       if (typeof path !== 'string') return null;
       const bytes = await invoke<ArrayLike<number>>('read_file_bytes', { path });
+      openedFolder = folderOf(path);
       return { name: baseName(path), buffer: asBytes(bytes) };
     },
     async saveText(text, defaultName) {
       const path = await invoke<string | null>('dialog_save', {
         title: 'Guardar CSV LPR',
-        defaultPath: defaultName,
+        defaultPath: openedFolder + defaultName,
         filters: [{ name: 'CSV', extensions: ['csv'] }],
       });
-      if (path === null || path === undefined || path === '') return false;
+      if (path === null || path === undefined || path === '') return null;
       await invoke('write_file_text', { path, contents: text });
-      return true;
+      return baseName(path);
     },
   };
 }

@@ -13,9 +13,26 @@ function failureText(failure: unknown, fallback: string): string {
 /** Whether a file's rows replace the list (an import) or follow its last row. */
 export type ImportMode = 'replace' | 'append';
 
-/** Reads a file into the list; runs in one piece, once the core has loaded. */
-export function importFile(list: PlateList, name: string, buffer: Uint8Array, mode: ImportMode = 'replace'): void {
-  list.whenReady(() => {
+/** The modal yes/no question of the page (a native box inside the host). */
+export type Confirm = (question: string) => boolean;
+
+/** The question asked before a file replaces a list with unexported changes. */
+export const replaceListQuestion = (name: string) =>
+  `Hay cambios sin exportar. ¿Reemplazar la lista por la de ${name}?`;
+
+/**
+ * Reads a file into the list; runs in one piece, once the core has loaded.
+ * A file that would replace a list with unexported changes asks first.
+ */
+export function importFile(
+  list: PlateList,
+  name: string,
+  buffer: Uint8Array,
+  mode: ImportMode = 'replace',
+  confirm?: Confirm,
+): void {
+  list.whenReady((state) => {
+    if (mode === 'replace' && state.dirty() && confirm && !confirm(replaceListQuestion(name))) return;
     try {
       if (list.loadFile(name, buffer, mode === 'append') === 0) {
         list.showMessage('error', list.texts().noPlatesInFileText());
@@ -34,7 +51,12 @@ export function importFile(list: PlateList, name: string, buffer: Uint8Array, mo
 }
 
 /** Open: pick a file, then import it (or append its rows); a cancelled pick changes nothing. */
-export async function openTemplate(list: PlateList, files: FileAccess, mode: ImportMode = 'replace'): Promise<void> {
+export async function openTemplate(
+  list: PlateList,
+  files: FileAccess,
+  mode: ImportMode = 'replace',
+  confirm?: Confirm,
+): Promise<void> {
   let picked;
   try {
     picked = await files.pickFile();
@@ -42,7 +64,7 @@ export async function openTemplate(list: PlateList, files: FileAccess, mode: Imp
     list.showMessage('error', failureText(failure, 'No se pudo abrir el archivo.'));
     return;
   }
-  if (picked) importFile(list, picked.name, picked.buffer, mode);
+  if (picked) importFile(list, picked.name, picked.buffer, mode, confirm);
 }
 
 /** Exports the list once the core has loaded (an export asked before waits for it). */
@@ -61,10 +83,10 @@ async function saveList(list: PlateList, state: PageState, files: FileAccess): P
   const rowCount = state.rowCount();
   try {
     const text = state.systemCsv();
-    const saved = await files.saveText(text, state.exportFileName());
-    if (!saved) return;
+    const savedAs = await files.saveText(text, state.exportFileName());
+    if (savedAs === null) return;
     list.markExported();
-    list.showMessage('ok', texts.savedText(rowCount));
+    list.showMessage('ok', texts.savedText(rowCount, savedAs));
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo guardar el CSV.'));
   }
@@ -78,10 +100,13 @@ export function isTextField(element: Element | null): boolean {
   return !['checkbox', 'radio', 'button', 'submit', 'reset', 'file', 'image', 'range', 'color'].includes(element.type);
 }
 
-/** What the shortcuts need beyond the list and the files: the table's row navigation. */
+/** What the shortcuts need beyond the list and the files: the screen's own actions. */
 export interface ShortcutTargets {
   /** F8: the next row with a message (Shift: the one before), its faulty field focused. */
   goToIssue(backwards: boolean): void;
+  /** Ctrl+N: a new row, brought into view with its plate field focused. */
+  addRow(): void;
+  confirm: Confirm;
 }
 
 /**
@@ -113,10 +138,11 @@ export function handleShortcut(
     exportCsv(list, files);
   } else if (key === 'o') {
     event.preventDefault();
-    void openTemplate(list, files);
+    void openTemplate(list, files, 'replace', targets?.confirm);
   } else if (key === 'n' && !event.shiftKey) {
     event.preventDefault();
-    list.addRow();
+    if (targets) targets.addRow();
+    else list.addRow();
   }
 }
 
@@ -130,7 +156,7 @@ export function handleDragLeave(list: PlateList): void {
 }
 
 /** Imports the first dropped file, whatever its extension; with Shift held its rows are appended. */
-export async function handleDrop(list: PlateList, event: DragEvent): Promise<void> {
+export async function handleDrop(list: PlateList, event: DragEvent, confirm?: Confirm): Promise<void> {
   const mode: ImportMode = event.shiftKey ? 'append' : 'replace';
   event.preventDefault();
   list.setDragging(false);
@@ -143,7 +169,7 @@ export async function handleDrop(list: PlateList, event: DragEvent): Promise<voi
     list.showMessage('error', 'No se pudo abrir el archivo.');
     return;
   }
-  importFile(list, file.name, new Uint8Array(content), mode);
+  importFile(list, file.name, new Uint8Array(content), mode, confirm);
 }
 
 /** Rows go to the clipboard only when the focus is not in a text field and no page text is selected. */
@@ -173,12 +199,12 @@ export function handleCopy(list: PlateList, event: ClipboardEvent, cut: boolean)
   event.clipboardData.setData('text/plain', text);
 }
 
-/** Paste: plate rows in tab-separated or CSV text, appended after the last row. */
-export function handlePaste(list: PlateList, event: ClipboardEvent): void {
+/** Paste: plate rows in tab-separated or CSV text, appended after the last row; `done` learns how many. */
+export function handlePaste(list: PlateList, event: ClipboardEvent, done?: (appended: number) => void): void {
   if (!event.clipboardData || isTextField(document.activeElement)) return;
   const text = event.clipboardData.getData('text/plain');
   event.preventDefault();
-  list.paste(text);
+  list.paste(text, done);
 }
 
 /** Asks the web view to confirm leaving while there are unexported changes. */

@@ -24,6 +24,10 @@ declare module '@lprcore/lpr_page.mjs' {
   export interface PageState {
     rowCount(): number;
     selectedCount(): number;
+    /** Selected rows that the search or the problem-rows filter hides. */
+    hiddenSelectedCount(): number;
+    /** The selected row that joined the selection first, or "". */
+    firstSelectedId(): string;
     search(): string;
     fileName(): string | null;
     dirty(): boolean;
@@ -91,7 +95,7 @@ declare module '@lprcore/lpr_page.mjs' {
   export interface CoreTexts {
     noPlatesInFileText(): string;
     missingPlatesText(count: number): string;
-    savedText(count: number): string;
+    savedText(count: number, fileName: string): string;
     statusOptions(): StatusOption[];
   }
 

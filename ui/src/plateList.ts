@@ -12,6 +12,8 @@ export type ListState = Pick<
   PageState,
   | 'rowCount'
   | 'selectedCount'
+  | 'hiddenSelectedCount'
+  | 'firstSelectedId'
   | 'search'
   | 'fileName'
   | 'dirty'
@@ -59,6 +61,12 @@ class EmptyListState implements ListState {
   }
   selectedCount() {
     return 0;
+  }
+  hiddenSelectedCount() {
+    return 0;
+  }
+  firstSelectedId() {
+    return '';
   }
   search() {
     return this.searchText;
@@ -119,6 +127,8 @@ export class PlateList {
   private statusOptionList: StatusOption[] | null = null;
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
+  /** Bumped when a file replaces the list: the table starts again at its top. */
+  loadCount = 0;
 
   /** The list's state: the core's once it has loaded, an empty list before. */
   get state(): ListState {
@@ -255,7 +265,9 @@ export class PlateList {
     if (address === 0) throw 'out of memory';
     try {
       core.HEAPU8.set(bytes, address);
-      return state.loadFile(name, address, bytes.length, append);
+      const found = state.loadFile(name, address, bytes.length, append);
+      if (found > 0 && !append) this.loadCount += 1;
+      return found;
     } finally {
       core._free(address);
       this.changed();
@@ -299,9 +311,9 @@ export class PlateList {
     this.run((s) => (text = cut ? s.cutSelected() : s.copySelected()));
     return text;
   }
-  /** Appends the plate rows found in pasted text; the banner says how many. */
-  paste(text: string): void {
-    this.run((s) => void s.paste(text));
+  /** Appends the plate rows found in pasted text (selecting them); the banner says how many. */
+  paste(text: string, done?: (appended: number) => void): void {
+    this.run((s) => done?.(s.paste(text)));
   }
   duplicateRow(id: string): void {
     this.run((s) => s.duplicateRow(id));

@@ -191,8 +191,12 @@ describe('changes to the selected rows', () => {
     await page.check('tbody tr >> nth=1 >> input[type="checkbox"]');
     await page.click('button:text-is("Fechas…")');
     assert.equal(await page.locator('.dates-dialog strong').textContent(), 'Fechas de 2 filas seleccionadas');
-    await page.check('.dates-dialog label:has-text("Cambiar inicio") input');
-    await page.fill('.dates-dialog input[aria-label="Fin"]', '2030-01-31T18:30');
+    // Nothing to apply until a side changes; a side given no date yet cannot be applied.
+    assert.equal(await page.locator('.dates-dialog button:text-is("Aplicar")').isEnabled(), false);
+    await page.check('.dates-dialog fieldset:has-text("Fin") label:has-text("Poner la fecha") input');
+    assert.equal(await page.locator('.dates-dialog button:text-is("Aplicar")').isEnabled(), false);
+    await page.check('.dates-dialog fieldset:has-text("Inicio") label:has-text("Dejar sin límite") input');
+    await page.fill('.dates-dialog input[aria-label="Fin: fecha"]', '31/01/2030 18:30');
     await page.click('.dates-dialog button:text-is("Aplicar")');
     assert.equal(await page.locator('.dates-dialog').count(), 0);
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:text-is("Exportar CSV")')]);
@@ -201,13 +205,10 @@ describe('changes to the selected rows', () => {
     assert.equal(csv[2], '2,5678XYZ,2,"Garaje ""Sur"", plaza 4",-,2030-01-31 18:30:00,Inactive');
     assert.equal(csv[3], '3,9012DEF,3,Taller Norte,01/05/2024 08:00,-,Active');
     await page.click('.toolbar button:text-is("Deshacer")');
-    assert.equal(
-      await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(),
-      '2024-05-01T08:00',
-    );
+    assert.equal(await page.locator('tbody tr >> nth=0 >> .date-field').first().inputValue(), '01/05/2024 08:00:00');
     // Cancelling changes nothing.
     await page.click('button:text-is("Fechas…")');
-    await page.fill('.dates-dialog input[aria-label="Fin"]', '2031-01-01T00:00');
+    await page.fill('.dates-dialog input[aria-label="Fin: fecha"]', '01/01/2031');
     await page.click('.dates-dialog button:text-is("Cancelar")');
     assert.equal(await button(page, 'Rehacer').isEnabled(), true);
     await closePage(page);
@@ -273,8 +274,8 @@ describe('adding a second file', () => {
     assert.equal(await statsText(page), '4 matrículas 3 activas lista.csv Sin exportar');
     assert.deepEqual(await selectedNumbers(page), ['4']);
     assert.deepEqual(await page.locator('.field-hint').allTextContents(), [
-      'Matrícula duplicada',
-      'Matrícula duplicada',
+      'Matrícula duplicada (fila 4)',
+      'Matrícula duplicada (fila 1)',
     ]);
     await dropFile(page, 'tercera.csv', template, { shift: true });
     assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv');
@@ -334,9 +335,12 @@ describe('copy and paste with spreadsheets', () => {
     assert.deepEqual(await selectedNumbers(page), ['4', '5']);
     assert.equal(await page.locator('tbody input[placeholder="Nombre"]').nth(3).inputValue(), 'Nave 3\tpuerta "B"');
     assert.deepEqual(await statuses(page), ['Active', 'Inactive', 'Active', 'Inactive', 'Active']);
-    // One row: the singular. One undo takes the whole paste back.
+    // The first pasted row took the focus. One row: the singular. One undo takes the whole paste back.
+    assert.equal(await page.evaluate(() => document.activeElement?.value), '1111AAA');
+    await blur(page);
     await clipboard(page, 'paste', '3333CCC\t23\r\n');
     assert.equal(await bannerText(page), '1 matrícula pegada');
+    await blur(page);
     await page.keyboard.press('Control+z');
     await page.keyboard.press('Control+z');
     assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');

@@ -39,6 +39,16 @@ async function openPage({ host = false, holdCore = false } = {}) {
   return page;
 }
 
+/** Accepts every question the page asks from now on; returns the list of them. */
+function acceptQuestions(page) {
+  const questions = [];
+  page.on('dialog', (dialog) => {
+    questions.push(dialog.message());
+    void dialog.accept();
+  });
+  return questions;
+}
+
 const coreLoaded = (page) => page.waitForSelector('.app:not([aria-busy])');
 
 async function closePage(page) {
@@ -156,6 +166,7 @@ describe('before the core has loaded', () => {
 
   test('a drop waits for the core; the open dialog starts at once', async () => {
     const page = await openPage({ holdCore: true });
+    const questions = acceptQuestions(page);
     await page.click('button:text-is("Añadir fila")');
     const fileDrop = await page.evaluateHandle(
       (bytes) => {
@@ -177,6 +188,7 @@ describe('before the core has loaded', () => {
     await page.waitForSelector('.banner');
     assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv');
     assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+    assert.deepEqual(questions, ['Hay cambios sin exportar. ¿Reemplazar la lista por la de lista.csv?']);
     await chooser.setFiles({ name: 'otra.csv', mimeType: 'text/csv', buffer: readFileSync(fixture('plantilla.csv')) });
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('otra.csv'));
     assert.equal(await statsText(page), '3 matrículas 2 activas otra.csv');
@@ -261,35 +273,57 @@ describe('plate table', () => {
     // Duplicating gives the copy the next card and marks both plates.
     await page.click('tbody tr >> nth=0 >> button:text-is("Duplicar")');
     assert.deepEqual(await page.locator('.field-hint').allTextContents(), [
-      'Matrícula duplicada',
-      'Matrícula duplicada',
+      'Matrícula duplicada (fila 2)',
+      'Matrícula duplicada (fila 1)',
     ]);
     assert.equal(await page.locator(cardFields).nth(1).inputValue(), '13');
     await shot(page, 'table-hints');
     await closePage(page);
   });
 
-  test('date-time fields store the date-time text and "—" empties them', async () => {
+  test('date fields: typed day first, checked as typed, calendar days, Escape, "—"; stored texts as before', async () => {
     const page = await openPage();
     await page.click('button:text-is("Añadir fila")');
     await page.locator(plateFields).first().fill('1111AAA');
-    const [start, end] = await page.locator('tbody input[type="datetime-local"]').all();
-    assert.equal(await start.getAttribute('step'), '1');
-    await start.fill('2024-05-01T08:00:05');
-    await end.fill('2024-06-01T08:00');
+    const [start, end] = await page.locator('tbody .date-field').all();
+    assert.equal(await start.getAttribute('placeholder'), 'Sin límite');
+    assert.equal(await start.getAttribute('aria-label'), 'Inicio, fila 1');
+    await start.fill('1/5/2024 8:00:05');
+    await end.fill('01/06/2024 08:00');
     assert.equal(await page.locator('.field-hint').count(), 0);
-    await end.fill('2024-04-01T08:00');
-    assert.equal(await page.locator('.field-hint').textContent(), 'El fin debe ser posterior al inicio');
+    // An incomplete date is marked while typed and stores nothing; leaving the field shows the stored date again.
+    await end.fill('01/04/2024 08:0');
     assert.match(await end.getAttribute('class'), /has-error/);
-    await end.fill('2024-06-01T08:00');
+    await start.focus();
+    assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
+    assert.equal(await start.inputValue(), '01/05/2024 08:00:05');
+    await end.fill('01/04/2024 08:00');
+    assert.equal(await page.locator('.field-hint').textContent(), 'El fin debe ser posterior al inicio');
+    assert.equal(await end.getAttribute('aria-describedby'), await page.locator('.field-hint').getAttribute('id'));
+    // Escape brings back the date the field had when it took the focus.
+    await end.press('Escape');
+    assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
     let csv = (await exportDownload(page)).bytes.toString('utf8');
     assert.match(csv, /\r\n1,1111AAA,1,,2024-05-01 08:00:05,2024-06-01 08:00:00,Active\r\n$/);
 
-    assert.equal(await page.getAttribute('.date-cell button >> nth=0', 'title'), 'Sin límite');
-    await page.click('.date-cell button >> nth=0');
+    // A day picked in the calendar: the whole day, from its first second to its last.
+    await end.focus();
+    await end.press('Alt+ArrowDown');
+    assert.equal(await page.locator('.calendar .calendar-head span').textContent(), 'junio 2024');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.locator('.calendar').count(), 0);
+    assert.equal(await page.evaluate(() => document.activeElement?.dataset.field), 'end');
+    await page.click('tbody .date-pick >> nth=0');
+    await page.click('.calendar button:text-is("15")');
+    csv = (await exportDownload(page)).bytes.toString('utf8');
+    assert.match(csv, /\r\n1,1111AAA,1,,2024-05-15 00:00:00,2024-06-02 23:59:59,Active\r\n$/);
+
+    assert.equal(await page.getAttribute('.date-cell button[title="Sin límite"] >> nth=0', 'title'), 'Sin límite');
+    await page.click('.date-cell button[title="Sin límite"] >> nth=0');
     assert.equal(await start.inputValue(), '');
     csv = (await exportDownload(page)).bytes.toString('utf8');
-    assert.match(csv, /\r\n1,1111AAA,1,,-,2024-06-01 08:00:00,Active\r\n$/);
+    assert.match(csv, /\r\n1,1111AAA,1,,-,2024-06-02 23:59:59,Active\r\n$/);
     await closePage(page);
   });
 
@@ -339,6 +373,13 @@ describe('plate table', () => {
     // A hidden selected row is deleted by "Borrar seleccionadas".
     await boxes.nth(3).check();
     await page.fill('.search', '1234');
+    page.once('dialog', (dialog) => {
+      assert.equal(
+        dialog.message(),
+        'Se borrará 1 fila que no se ve con la búsqueda actual. ¿Borrar la fila seleccionada?',
+      );
+      void dialog.accept();
+    });
     await page.click('button:text-is("Borrar seleccionadas")');
     await page.fill('.search', '');
     assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv Sin exportar');
@@ -377,11 +418,31 @@ describe('plate table', () => {
     const owner = page.locator('tbody tr >> nth=1 >> input[placeholder="Nombre"]');
     await owner.click();
     await owner.press('End');
-    await page.keyboard.press('Control+n');
-    await page.keyboard.press('Control+n');
+    // Rows appended by a drop with Shift, twice.
+    for (const name of ['a.csv', 'b.csv']) {
+      await page.evaluate(
+        ({ name, bytes }) => {
+          const transfer = new DataTransfer();
+          transfer.items.add(new File([new Uint8Array(bytes)], name));
+          const drop = new DragEvent('drop', {
+            dataTransfer: transfer,
+            shiftKey: true,
+            bubbles: true,
+            cancelable: true,
+          });
+          document.querySelector('.app').dispatchEvent(drop);
+        },
+        { name, bytes: [...Buffer.from(`Matrícula,Tarjeta\n${name},9\n`)] },
+      );
+      await page.waitForFunction((name) => document.querySelector('.banner span')?.textContent.endsWith(name), name);
+    }
     await page.keyboard.type('!');
     assert.equal(await owner.inputValue(), 'Garaje "Sur", plaza 4!');
     assert.equal(await statsText(page), '5 matrículas 4 activas plantilla.csv Sin exportar');
+    // A row added by the user takes the focus instead.
+    await page.keyboard.press('Control+n');
+    await page.keyboard.type('x');
+    assert.equal(await page.locator(plateFields).nth(5).inputValue(), 'X');
     await closePage(page);
   });
 });
@@ -389,6 +450,7 @@ describe('plate table', () => {
 describe('import', () => {
   test('a template through the file chooser, then a file without plate rows', async () => {
     const page = await openPage();
+    acceptQuestions(page);
     await importThroughChooser(page, fixture('plantilla.csv'), 'Elegir archivo');
     assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv');
     assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-ok');
@@ -399,11 +461,15 @@ describe('import', () => {
       '5678XYZ',
       '9012DEF',
     ]);
-    // A start the date-time field cannot take shows empty but is kept.
-    assert.equal(await page.locator('tbody tr >> nth=2 >> input[type="datetime-local"]').first().inputValue(), '');
+    // A start the date field cannot read is shown as it is, marked, and kept.
+    const unread = page.locator('tbody tr >> nth=2 >> .date-field').first();
+    assert.equal(await unread.inputValue(), '01/05/2024 08:00');
+    assert.match(await unread.getAttribute('class'), /is-unrecognised/);
+    assert.equal(await unread.getAttribute('title'), 'Fecha no reconocida: se exportará tal cual');
+    assert.equal(await page.locator('tbody tr >> nth=0 >> .date-field').first().inputValue(), '01/05/2024 08:00:00');
     assert.equal(
-      await page.locator('tbody tr >> nth=0 >> input[type="datetime-local"]').first().inputValue(),
-      '2024-05-01T08:00',
+      await page.locator('tbody tr >> nth=1 >> .date-field').nth(1).getAttribute('placeholder'),
+      'Sin límite',
     );
     await shot(page, 'imported');
 
@@ -499,6 +565,7 @@ describe('import', () => {
 
   test('a drop imports the first file; text drops do nothing; dragging shows the outline', async () => {
     const page = await openPage();
+    acceptQuestions(page);
     await page.dispatchEvent('.app', 'dragover', { dataTransfer: await page.evaluateHandle(() => new DataTransfer()) });
     assert.equal(await page.getAttribute('.app', 'class'), 'app is-dragging');
     await shot(page, 'dragging');
@@ -559,7 +626,7 @@ describe('export', () => {
     for (const index of [0, 1, 2]) await page.locator(plateFields).nth(index).fill('DUP1');
     const { name } = await exportDownload(page);
     assert.equal(name, 'lpr.csv');
-    assert.equal(await bannerText(page), 'CSV guardado (3 filas).');
+    assert.equal(await bannerText(page), 'CSV guardado (3 filas) en lpr.csv.');
     await closePage(page);
   });
 
@@ -580,7 +647,7 @@ describe('export', () => {
       Buffer.from('4,7777AAA,4,,-,-,Active\r\n'),
     ]);
     assert.deepEqual(bytes, expected);
-    assert.equal(await bannerText(page), 'CSV guardado (4 filas).');
+    assert.equal(await bannerText(page), 'CSV guardado (4 filas) en plantilla.csv.');
     assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv');
     await closePage(page);
   });
@@ -589,6 +656,7 @@ describe('export', () => {
 describe('shortcuts, new list and leave guard', () => {
   test('Ctrl or \u2318 with N, S and O, also in a text field', async () => {
     const page = await openPage();
+    acceptQuestions(page);
     await page.click('.search');
     await page.keyboard.press('Control+n');
     await page.keyboard.press('Meta+n');
@@ -726,7 +794,7 @@ describe('inside the desktop host', () => {
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
     assert.deepEqual(await page.evaluate(() => window.hostCalls.at(-1).args), {
       title: 'Guardar CSV LPR',
-      defaultPath: 'Plantilla.csv',
+      defaultPath: '/home/ana/Plantilla.csv',
       filters: [{ name: 'CSV', extensions: ['csv'] }],
     });
 
@@ -744,7 +812,7 @@ describe('inside the desktop host', () => {
     await page.evaluate(() => (window.hostPlan.write_file_text = { result: null }));
     await page.keyboard.press('Control+s');
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('CSV guardado'));
-    assert.equal(await bannerText(page), 'CSV guardado (3 filas).');
+    assert.equal(await bannerText(page), 'CSV guardado (3 filas) en salida.');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV');
     const written = await page.evaluate(() => window.hostCalls.at(-1));
     assert.equal(written.command, 'write_file_text');

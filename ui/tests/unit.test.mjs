@@ -7,7 +7,9 @@ import { test } from 'node:test';
 
 const compiled = process.env.LPR_UNIT_DIR;
 const { baseName } = await import(join(compiled, 'paths.js'));
-const { toEditorValue, fromEditorValue } = await import(join(compiled, 'dateEditor.js'));
+const { toEditorValue, fromEditorValue, dateDisplay, typedValue, dayValue } = await import(
+  join(compiled, 'dateEditor.js')
+);
 const { RowElementKeys } = await import(join(compiled, 'rowElementKeys.js'));
 
 test('baseName keeps what follows the last "/" or "\\"', () => {
@@ -49,6 +51,49 @@ test('fromEditorValue: field value to stored text, seconds added when missing', 
     ['', ''],
   ];
   for (const [value, expected] of cases) assert.equal(fromEditorValue(value), expected, value);
+});
+
+test('typedValue: day-first text to the field value; a day alone is the whole day; null while incomplete', () => {
+  const cases = [
+    // typed                     start                    end
+    ['01/05/2024 08:00:05', '2024-05-01T08:00:05', '2024-05-01T08:00:05'],
+    ['1/5/2024 8:00', '2024-05-01T08:00:00', '2024-05-01T08:00:00'],
+    [' 1-5-2024 ', '2024-05-01T00:00:00', '2024-05-01T23:59:59'],
+    ['29.02.2024', '2024-02-29T00:00:00', '2024-02-29T23:59:59'],
+    ['', '', ''],
+    ['   ', '', ''],
+    ['29/02/2023', null, null],
+    ['31/04/2024', null, null],
+    ['01/05/2024 24:00', null, null],
+    ['01/05/2024 08:0', null, null],
+    ['01/05/24', null, null],
+    ['2024-05-01 08:00:00', null, null],
+  ];
+  for (const [typed, start, end] of cases) {
+    assert.equal(typedValue(typed, 'start'), start, `${typed} (start)`);
+    assert.equal(typedValue(typed, 'end'), end, `${typed} (end)`);
+  }
+  assert.equal(dayValue(2024, 12, 31, 'end'), '2024-12-31T23:59:59');
+});
+
+test('stored texts shown and typed back give the same stored text; unread ones are shown as they are', () => {
+  const cases = [
+    // stored                    kind             shown
+    ['2024-05-01 08:00:00', 'date', '01/05/2024 08:00:00'],
+    ['0001-01-01 00:00:00', 'date', '01/01/0001 00:00:00'],
+    ['-', 'empty', ''],
+    ['', 'empty', ''],
+    ['15/03/2024', 'unrecognised', '15/03/2024'],
+    ['2024-13-01 00:00:00', 'unrecognised', '2024-13-01 00:00:00'],
+    [' 45000 ', 'unrecognised', ' 45000 '],
+  ];
+  for (const [stored, kind, shown] of cases) {
+    const display = dateDisplay(stored);
+    assert.equal(display.kind, kind, stored);
+    assert.equal(display.text ?? '', shown, stored);
+    if (kind === 'date') assert.equal(fromEditorValue(typedValue(shown, 'start')), stored, stored);
+    if (kind === 'empty') assert.equal(fromEditorValue(typedValue(shown, 'start')), '', stored);
+  }
 });
 
 test('RowElementKeys: rows keep their elements; new rows take freed ones only where nothing moves', () => {

@@ -1,0 +1,147 @@
+// The page's own date-time field, the same on every system: it shows a
+// stored date as "DD/MM/AAAA HH:MM:SS", an empty one as "Sin límite", and a
+// text it cannot read as it is, marked. Typing is free, checked at each
+// keystroke: a whole date is stored at once, anything else waits. One Tab
+// stop; its calendar opens with Alt+↓ or its button.
+import { useCallback, useRef, useState } from 'preact/hooks';
+import { Calendar, type CalendarDay } from './Calendar';
+import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
+
+export const unrecognisedDateText = 'Fecha no reconocida: se exportará tal cual';
+const incompleteDateText = 'Fecha incompleta: escribe DD/MM/AAAA HH:MM:SS';
+
+export interface DateTimeFieldProps {
+  /** The stored text ("2024-05-01 08:00:00", "" or "-" for no limit, or any imported text). */
+  stored: string;
+  side: DateSide;
+  /** Called with the new stored text. */
+  onChange: (stored: string) => void;
+  /** The field's accessible name. */
+  label: string;
+  /** The name the table finds the field by. */
+  field?: string;
+  /** A validation message: marks the field and is its tooltip. */
+  issue?: string;
+  /** The id of the element that tells the field's message. */
+  describedBy?: string;
+  /** Shows the "—" button beside the field. */
+  clearButton?: boolean;
+}
+
+function storedDay(stored: string): CalendarDay | null {
+  const value = toEditorValue(stored);
+  if (dateDisplay(stored).kind !== 'date') return null;
+  return { year: Number(value.slice(0, 4)), month: Number(value.slice(5, 7)), day: Number(value.slice(8, 10)) };
+}
+
+export function DateTimeField(props: DateTimeFieldProps) {
+  const { stored, side, onChange, label, field, issue, describedBy, clearButton } = props;
+  const inputRef = useRef<HTMLInputElement>(null);
+  // The text being typed while the field has the focus, and the stored text
+  // when the focus came (Escape goes back to it).
+  const [draft, setDraft] = useState<string | null>(null);
+  const original = useRef(stored);
+  const [calendarOpen, setCalendarOpen] = useState(false);
+
+  const display = dateDisplay(stored);
+  const shown = draft ?? (display.kind === 'empty' ? '' : display.text);
+  const incomplete = draft !== null && typedValue(draft, side) === null;
+  const unrecognised = draft === null && display.kind === 'unrecognised';
+
+  const store = (text: string) => {
+    if (text !== stored) onChange(text);
+  };
+
+  const onInput = (event: Event) => {
+    const typed = (event.currentTarget as HTMLInputElement).value;
+    setDraft(typed);
+    const value = typedValue(typed, side);
+    if (value !== null) store(fromEditorValue(value));
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      event.stopPropagation();
+      store(original.current);
+      setDraft(null);
+    } else if ((event.altKey && event.key === 'ArrowDown') || event.key === 'F4') {
+      event.preventDefault();
+      event.stopPropagation();
+      setCalendarOpen(true);
+    }
+  };
+
+  const closeCalendar = useCallback((refocus: boolean) => {
+    setCalendarOpen(false);
+    if (refocus) inputRef.current?.focus();
+  }, []);
+
+  const pick = (text: string) => {
+    store(text);
+    setDraft(null);
+    closeCalendar(true);
+  };
+
+  const classes = ['date-field', issue || incomplete ? 'has-error' : '', unrecognised ? 'is-unrecognised' : ''].filter(
+    Boolean,
+  );
+  const title = incomplete ? incompleteDateText : unrecognised ? unrecognisedDateText : (issue ?? shown);
+
+  return (
+    <div class="date-cell">
+      <input
+        ref={inputRef}
+        type="text"
+        class={classes.join(' ')}
+        data-field={field}
+        aria-label={label}
+        aria-describedby={describedBy}
+        aria-invalid={issue || incomplete ? 'true' : undefined}
+        title={title || undefined}
+        value={shown}
+        placeholder="Sin límite"
+        autocomplete="off"
+        spellcheck={false}
+        onFocus={() => {
+          original.current = stored;
+          setDraft(null);
+        }}
+        onBlur={() => setDraft(null)}
+        onInput={onInput}
+        onKeyDown={onKeyDown}
+      />
+      <button
+        type="button"
+        class="ghost mini date-pick"
+        tabIndex={-1}
+        aria-label={`Calendario de ${label}`}
+        title="Calendario (Alt+↓)"
+        onClick={() => setCalendarOpen(!calendarOpen)}
+      >
+        ▾
+      </button>
+      {clearButton && (
+        <button
+          type="button"
+          class="ghost mini"
+          tabIndex={-1}
+          aria-label={`Sin límite: ${label}`}
+          title="Sin límite"
+          onClick={() => pick('')}
+        >
+          —
+        </button>
+      )}
+      {calendarOpen && inputRef.current && (
+        <Calendar
+          selected={storedDay(stored)}
+          anchor={inputRef.current}
+          onPick={({ year, month, day }) => pick(fromEditorValue(dayValue(year, month, day, side)))}
+          onClear={() => pick('')}
+          onClose={closeCalendar}
+        />
+      )}
+    </div>
+  );
+}
