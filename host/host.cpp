@@ -1,8 +1,8 @@
 // The start routine: the compiled configuration and the shell that runs it.
 #include "host/host.hpp"
 
-#include "host/commands.hpp"
-#include "host/page_scripts.hpp"
+#include "host/bridge/commands.hpp"
+#include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
 
 #include <csignal>

@@ -3,9 +3,9 @@
 // memory and the native dialogs. Each platform has its own backend.
 #pragma once
 
-#include "host/bridge.hpp"
-#include "host/byte_hand_off.hpp"
-#include "host/page_files.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/byte_hand_off.hpp"
+#include "host/page/page_files.hpp"
 
 #include <cstdint>
 #include <functional>

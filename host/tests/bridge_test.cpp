@@ -2,12 +2,12 @@
 // dispatch with its argument errors, file reads off the main loop and their
 // one-time addresses, the calls into the page, the dialog commands over a
 // stand-in shell, and the serving of the embedded page files.
-#include "host/bridge.hpp"
-#include "host/commands.hpp"
-#include "host/file_hand_off.hpp"
-#include "host/json.hpp"
-#include "host/page_calls.hpp"
-#include "host/page_files.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/commands.hpp"
+#include "host/web_process/file_hand_off.hpp"
+#include "host/bridge/json.hpp"
+#include "host/page/page_calls.hpp"
+#include "host/page/page_files.hpp"
 #include "host/shell.hpp"
 
 #include <brotli/encode.h>

@@ -5,8 +5,8 @@
 // no file; a path outside the embedded table is 404.
 #include <utility>
 
-#include "host/browser_server.hpp"
-#include "host/commands.hpp"
+#include "host/browser/browser_server.hpp"
+#include "host/bridge/commands.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>

@@ -9,7 +9,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "host/browser_window.hpp"
+#include "host/browser/browser_window.hpp"
 #include "platform/random.hpp"
 #include "platform/windows_text.hpp"
 

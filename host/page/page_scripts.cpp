@@ -1,5 +1,5 @@
 // The host's page scripts by name, from the table built from host/scripts.
-#include "host/page_scripts.hpp"
+#include "host/page/page_scripts.hpp"
 
 #include <stdexcept>
 #include <string>

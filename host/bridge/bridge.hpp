@@ -2,7 +2,7 @@
 // JSON object of named arguments and answered once, possibly later.
 #pragma once
 
-#include "host/json.hpp"
+#include "host/bridge/json.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The browser window on a system without a display for the program's own
 // window: the address is printed, handed to xdg-open where there is one,
 // and the page is served until the program is interrupted.
-#include "host/browser_window.hpp"
+#include "host/browser/browser_window.hpp"
 
 #include <signal.h>
 #include <spawn.h>

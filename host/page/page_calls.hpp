@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/byte_hand_off.hpp"
-#include "host/file_commands.hpp"
+#include "host/bridge/byte_hand_off.hpp"
+#include "host/bridge/file_commands.hpp"
 
 namespace lpr::host {
 

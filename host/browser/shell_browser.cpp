@@ -2,11 +2,11 @@
 // in, and the native services run on the thread of the call that asks.
 #include <utility>
 
-#include "host/shell_browser.hpp"
+#include "host/browser/shell_browser.hpp"
 
-#include "host/browser_server.hpp"
-#include "host/browser_window.hpp"
-#include "host/page_scripts.hpp"
+#include "host/browser/browser_server.hpp"
+#include "host/browser/browser_window.hpp"
+#include "host/page/page_scripts.hpp"
 
 #include <mutex>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 // Command dispatch for the host bridge: name lookup, argument checks and the
 // reply envelope that lets a failure reach the page as a plain text.
-#include "host/bridge.hpp"
+#include "host/bridge/bridge.hpp"
 
 namespace lpr::host {
 

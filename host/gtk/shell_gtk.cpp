@@ -4,13 +4,13 @@
 // nothing leaves that origin. A file's content reaches the page through the
 // program's part in the web process (web_process_extension.cpp) when it is
 // there, else through a fetch of its one-time address.
-#include "host/compat_gtk.hpp"
-#include "host/file_hand_off.hpp"
-#include "host/page_calls.hpp"
-#include "host/page_scripts.hpp"
+#include "host/gtk/compat_gtk.hpp"
+#include "host/web_process/file_hand_off.hpp"
+#include "host/page/page_calls.hpp"
+#include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
-#include "host/shell_browser.hpp"
-#include "host/web_process_messages.hpp"
+#include "host/browser/shell_browser.hpp"
+#include "host/web_process/web_process_messages.hpp"
 
 #include <gio/gunixfdlist.h>
 #include <libsoup/soup.h>

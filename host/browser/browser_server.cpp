@@ -3,7 +3,7 @@
 // may wait on a dialog for as long as the user takes).
 #include <utility>  // ahead of Boost: mingw-w64's C++20 headers need it first
 
-#include "host/browser_server.hpp"
+#include "host/browser/browser_server.hpp"
 
 #include "platform/random.hpp"
 

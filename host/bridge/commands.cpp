@@ -1,6 +1,6 @@
 // The commands the page may call over the bridge: the two file commands and
 // the dialog and external-link services, which the shell carries out.
-#include "host/commands.hpp"
+#include "host/bridge/commands.hpp"
 
 #include "host/shell.hpp"
 

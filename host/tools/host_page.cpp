@@ -2,7 +2,7 @@
 // places the host's scripts in its index.html, since that program serves
 // the page's files as stored (Brotli) and cannot rewrite them when serving.
 // Usage: lpr-host-page PAGE_DIR OUTPUT_DIR
-#include "host/browser_server.hpp"
+#include "host/browser/browser_server.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -102,8 +103,11 @@ int main(int argc, char** argv) {
     std::sort(scripts.begin(), scripts.end());
     if (scripts.empty()) throw std::runtime_error("no page scripts (*.js) in " + scriptsDir.string());
 
-    // What the output depends on: each file's name, size and time.
+    // What the output depends on: the headers it includes (which move with
+    // the program's sources), each file's name, size and time.
+    const std::string_view includes = "#include \"host/page/page_files.hpp\"\n#include \"host/page/page_scripts.hpp\"\n";
     std::ostringstream manifest;
+    manifest << includes << ';';
     for (const fs::path& file : files) {
       manifest << fs::relative(file, pageDir).generic_string() << ' ' << fs::file_size(file) << ' '
                << fs::last_write_time(file).time_since_epoch().count() << ';';
@@ -122,7 +126,7 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << stamp << "// The built page's files, Brotli-compressed; written by lpr-embed-page.\n"
-        << "#include \"host/page_files.hpp\"\n#include \"host/page_scripts.hpp\"\n\n"
+        << includes << "\n"
         << "namespace lpr::host {\nnamespace {\n\n";
     std::vector<std::string> entries;
     for (std::size_t index = 0; index < files.size(); ++index) {

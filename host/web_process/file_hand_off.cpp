@@ -1,5 +1,5 @@
 // The read_file_bytes that offers open files at one-time addresses.
-#include "host/file_hand_off.hpp"
+#include "host/web_process/file_hand_off.hpp"
 
 namespace lpr::host {
 

@@ -1,6 +1,6 @@
 // The file commands over the file layer, the read off the main loop, and
 // their failure texts.
-#include "host/file_commands.hpp"
+#include "host/bridge/file_commands.hpp"
 
 namespace lpr::host {
 

@@ -1,9 +1,9 @@
 // The commands of the host bridge: what the page may ask of the host.
 #pragma once
 
-#include "host/bridge.hpp"
-#include "host/byte_hand_off.hpp"
-#include "host/file_commands.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/byte_hand_off.hpp"
+#include "host/bridge/file_commands.hpp"
 
 namespace lpr::host {
 

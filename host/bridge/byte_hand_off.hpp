@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "host/one_time_hand_off.hpp"
+#include "host/bridge/one_time_hand_off.hpp"
 #include "platform/files.hpp"
 
 namespace lpr::host {

@@ -1,6 +1,6 @@
 // The host's calls into the page: numbers as decimals, texts as JSON string
 // literals, which are safe script text whatever a file's name holds.
-#include "host/page_calls.hpp"
+#include "host/page/page_calls.hpp"
 
 #include "core/json_string.hpp"
 

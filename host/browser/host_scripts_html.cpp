@@ -1,5 +1,5 @@
 // Placing the host's script elements in the page document.
-#include "host/browser_server.hpp"
+#include "host/browser/browser_server.hpp"
 
 namespace lpr::host {
 

@@ -6,9 +6,9 @@
 
 #include <string_view>
 
-#include "host/bridge.hpp"
-#include "host/file_commands.hpp"
-#include "host/one_time_hand_off.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/file_commands.hpp"
+#include "host/bridge/one_time_hand_off.hpp"
 #include "platform/files.hpp"
 
 namespace lpr::host {

@@ -1,6 +1,6 @@
 // Serving the embedded page files: address to table entry, Brotli to bytes,
 // with the headers of page_headers.cpp.
-#include "host/page_files.hpp"
+#include "host/page/page_files.hpp"
 
 #include <brotli/decode.h>
 

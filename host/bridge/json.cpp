@@ -1,6 +1,6 @@
 // JSON reading for the host bridge. Nesting is bounded so that a
 // hostile message cannot exhaust the stack.
-#include "host/json.hpp"
+#include "host/bridge/json.hpp"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // for the page's address, and the native dialogs and link hand-over.
 #pragma once
 
-#include "host/browser_server.hpp"
+#include "host/browser/browser_server.hpp"
 #include "host/shell.hpp"
 
 #include <optional>

@@ -1,5 +1,5 @@
 // One-time addresses: 128 bits from the system's random source each.
-#include "host/one_time_hand_off.hpp"
+#include "host/bridge/one_time_hand_off.hpp"
 
 #include <cstdint>
 #include <random>

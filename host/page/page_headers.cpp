@@ -1,7 +1,7 @@
 // The content type of each page file, by its extension, and the headers
 // every answer under the page's origin carries (shared by every shell that
 // serves the page).
-#include "host/page_files.hpp"
+#include "host/page/page_files.hpp"
 
 #include <utility>
 

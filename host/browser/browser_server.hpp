@@ -10,9 +10,9 @@
 // own Origin; only the embedded files (GET) and the bridge (POST) exist.
 #pragma once
 
-#include "host/bridge.hpp"
-#include "host/byte_hand_off.hpp"
-#include "host/page_files.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/byte_hand_off.hpp"
+#include "host/page/page_files.hpp"
 
 #include <chrono>
 #include <cstdint>
