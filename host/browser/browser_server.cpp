@@ -19,7 +19,6 @@
 
 #include <atomic>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -61,7 +60,8 @@ struct BrowserServer::State : std::enable_shared_from_this<BrowserServer::State>
   std::uint16_t port = 0;
   std::thread thread;
   std::atomic<std::int64_t> lastHeard{0};
-  std::string indexHtml;  // with the host's scripts, decompressed
+  std::string indexHtml;                 // with the host's scripts, decompressed
+  std::optional<BridgeEndpoint> bridge;  // once the port, and so the origin, is known
   bool haveIndexHtml = false;
 
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
@@ -160,7 +160,7 @@ Response serveFile(BrowserServer::State& state, const Request& request, std::str
 
 Response runBridgeCall(BrowserServer::State& state, const Request& request, std::string_view path) {
   // A repeated header is refused rather than guessing which one counts.
-  if (request.count(http::field::origin) != 1 || field(request, http::field::origin) != state.origin()) {
+  if (request.count(http::field::origin) != 1 || !state.bridge->isPageOrigin(field(request, http::field::origin))) {
     return plain(request, http::status::forbidden, "bridge calls come only from the page itself");
   }
   if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state.secret)) {
@@ -172,17 +172,14 @@ Response runBridgeCall(BrowserServer::State& state, const Request& request, std:
 
   std::promise<CallResult> promise;
   std::future<CallResult> outcome = promise.get_future();
-  auto answered = std::make_shared<std::once_flag>();
-  state.config.commands->dispatch(request.body(), [&promise, answered](CallResult result) {
-    std::call_once(*answered, [&] { promise.set_value(std::move(result)); });
-  });
+  state.bridge->call(field(request, http::field::origin), request.body(),
+                     [&promise](CallResult result) { promise.set_value(std::move(result)); });
   CallResult result = outcome.get();
   if (!result.ok) return plain(request, http::status::unprocessable_entity, result.error);
   if (!result.bytesAddress.empty()) {
     // A file's content waits at a one-time address; here it travels as
     // the answer's body instead.
-    std::optional<platform::FileBytes> content;
-    if (state.config.handOff != nullptr) content = state.config.handOff->take(result.bytesAddress);
+    std::optional<platform::FileBytes> content = state.bridge->takeBytes(result.bytesAddress);
     if (!content) return plain(request, http::status::unprocessable_entity, "the file's content is no longer waiting");
     const auto bytes = content->bytes();
     return answer(request, http::status::ok, "application/octet-stream", {bytes.begin(), bytes.end()});
@@ -255,6 +252,7 @@ BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shar
   if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) throw std::runtime_error("cannot listen on 127.0.0.1: " + error.message());
   state_->port = state_->acceptor.local_endpoint().port();
+  state_->bridge.emplace(state_->origin(), state_->config.commands, state_->config.handOff);
 
   // Where the page's files are stored compressed and can be read here,
   // index.html gets the host's scripts now; elsewhere the build placed them.

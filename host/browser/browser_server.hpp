@@ -10,7 +10,7 @@
 // own Origin; only the embedded files (GET) and the bridge (POST) exist.
 #pragma once
 
-#include "host/bridge/bridge.hpp"
+#include "host/bridge/bridge_endpoint.hpp"
 #include "host/bridge/byte_hand_off.hpp"
 #include "host/page/page_files.hpp"
 

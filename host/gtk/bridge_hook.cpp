@@ -44,12 +44,9 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
   JSCContext* context = jsc_value_get_context(message);
   webkit_script_message_reply_ref(reply);
   g_object_ref(context);
-  // Answers exactly once; later calls of the same reply do nothing.
-  auto answered = std::make_shared<bool>(false);
-  Reply answer = [reply, context, answered](CallResult result) {
-    if (*answered) return;
-    *answered = true;
-    std::string envelope = encodeReply(result);
+  // The endpoint runs this once for the call.
+  Reply answer = [reply, context](CallResult result) {
+    std::string envelope = BridgeEndpoint::envelope(result);
     result = {};
     // JSON escapes every NUL, so the envelope is a C string.
     JSCValue* value = jsc_value_new_string(context, envelope.c_str());
@@ -58,16 +55,13 @@ gboolean GtkShell::onBridgeMessage(WebKitUserContentManager*, JSCValue* message,
     webkit_script_message_reply_unref(reply);
     g_object_unref(context);
   };
-  // The page's own origin is the only one that may call; navigation away
-  // from it is refused, and this guards the moment in between.
-  if (!hasPageOrigin(webkit_web_view_get_uri(shell->view_))) {
-    answer(CallResult::failure("host calls are only accepted from the program's own page"));
-  } else if (!jsc_value_is_string(message)) {
-    answer(CallResult::failure("malformed host call: expected a JSON text"));
-  } else {
-    g_autofree char* text = jsc_value_to_string(message);
-    shell->config_.commands->dispatch(text, answer);
-  }
+  // Navigation away from the page's origin is refused; the endpoint refuses
+  // calls made in the moment in between.
+  const char* pageAddress = webkit_web_view_get_uri(shell->view_);
+  const std::string_view callerOrigin = BridgeEndpoint::originOf(pageAddress != nullptr ? pageAddress : "");
+  g_autofree char* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
+  shell->bridge_.call(callerOrigin, text != nullptr ? std::optional<std::string_view>(text) : std::nullopt,
+                      std::move(answer));
   return TRUE;
 }
 

@@ -32,13 +32,6 @@ std::string webProcessFolder() {
 
 }  // namespace
 
-bool hasPageOrigin(const char* address) {
-  if (address == nullptr) return false;
-  std::string_view text(address);
-  std::string prefix = std::string(pageOrigin) + "/";
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 GtkShell::~GtkShell() {
   cancelPendingLeave();
   if (context_ != nullptr) g_object_unref(context_);
@@ -135,7 +128,8 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && hasPageOrigin(address)) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && address != nullptr &&
+      shell->bridge_.isPageAddress(address)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }

@@ -3,6 +3,7 @@
 // includes it: the program reaches the shell through createShell (shell.hpp).
 #pragma once
 
+#include "host/bridge/bridge_endpoint.hpp"
 #include "host/gtk/compat_gtk.hpp"
 #include "host/page/page_calls.hpp"
 #include "host/shell.hpp"
@@ -10,13 +11,11 @@
 
 namespace lpr::host {
 
-// Whether `address` lies under the page's own origin.
-bool hasPageOrigin(const char* address);
-
 class GtkShell final : public Shell {
  public:
   explicit GtkShell(ShellConfig config)
       : config_(std::move(config)),
+        bridge_(std::string(pageOrigin), config_.commands, config_.handOff),
         pageCalls_([this](const std::string& script) { compat::runPageScript(view_, script); }) {}
   ~GtkShell() override;
 
@@ -30,6 +29,7 @@ class GtkShell final : public Shell {
 
  private:
   ShellConfig config_;
+  BridgeEndpoint bridge_;
   // Files opened for the page, taken by the program's part in the web
   // process when it is there (webProcessPart_).
   FileHandOff fileHandOff_;

@@ -14,9 +14,7 @@ namespace lpr::host {
 void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
   const char* address = webkit_uri_scheme_request_get_uri(request);
-  if (shell->config_.handOff != nullptr) {
-    if (auto bytes = shell->config_.handOff->take(address)) return shell->serveBytes(request, std::move(*bytes));
-  }
+  if (auto bytes = shell->bridge_.takeBytes(address)) return shell->serveBytes(request, std::move(*bytes));
   if (auto file = shell->fileHandOff_.take(address)) return shell->serveFile(request, std::move(*file));
   PageResponse page = servePageRequest(address, embeddedPageFiles());
   auto* body = new std::vector<std::uint8_t>(std::move(page.body));
@@ -66,7 +64,8 @@ gboolean GtkShell::onUserMessage(WebKitWebView* view, WebKitUserMessage* message
   if (g_strcmp0(webkit_user_message_get_name(message), takeFileMessage) != 0) return FALSE;
   GVariant* parameters = webkit_user_message_get_parameters(message);
   std::optional<platform::OpenFile> file;
-  if (hasPageOrigin(webkit_web_view_get_uri(view)) && parameters != nullptr &&
+  const char* pageAddress = webkit_web_view_get_uri(view);
+  if (pageAddress != nullptr && shell->bridge_.isPageAddress(pageAddress) && parameters != nullptr &&
       g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
     file = shell->fileHandOff_.take(g_variant_get_string(parameters, nullptr));
   }

@@ -3,6 +3,7 @@
 // one-time addresses, the calls into the page, the dialog commands over a
 // stand-in shell, and the serving of the embedded page files.
 #include "host/bridge/bridge.hpp"
+#include "host/bridge/bridge_endpoint.hpp"
 #include "host/bridge/commands.hpp"
 #include "host/web_process/file_hand_off.hpp"
 #include "host/bridge/json.hpp"
@@ -87,6 +88,61 @@ TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
             R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f","size":20000000})");
   EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
             R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
+}
+
+// The one entry of the page's calls, whatever shell carries them: only the
+// page's own origin is heard, and every call is answered exactly once.
+TEST(BridgeEndpoint, HearsOnlyThePageItselfAndAnswersOnce) {
+  CommandTable table;
+  int runs = 0;
+  table.add("twice", [&runs](const JsonValue&, const Reply& reply) {
+    ++runs;
+    reply(CallResult::success("1"));
+    reply(CallResult::success("2"));  // a command that answers again is not heard
+  });
+  const BridgeEndpoint endpoint("lpr://app", &table, nullptr);
+  const std::string_view call = R"({"command":"twice"})";
+  struct Case {
+    std::string_view callerOrigin;
+    std::optional<std::string_view> message;
+    std::string_view envelope;
+  };
+  const std::string_view foreign = R"({"ok":false,"error":"host calls are only accepted from the program's own page"})";
+  for (const Case& example : std::vector<Case>{
+           {"lpr://app", call, R"({"ok":true,"value":1})"},
+           {"lpr://app", std::nullopt, R"({"ok":false,"error":"malformed host call: expected a JSON text"})"},
+           {"lpr://app.other", call, foreign},
+           {"lpr://app:8080", call, foreign},
+           {"http://127.0.0.1:1", call, foreign},
+           {"", call, foreign},
+       }) {
+    std::vector<std::string> answers;
+    endpoint.call(example.callerOrigin, example.message,
+                  [&answers](CallResult result) { answers.push_back(BridgeEndpoint::envelope(result)); });
+    EXPECT_THAT(answers, ::testing::ElementsAre(std::string(example.envelope))) << example.callerOrigin;
+  }
+  EXPECT_EQ(runs, 1);
+
+  // Origins as a shell finds them in a document's address.
+  EXPECT_EQ(BridgeEndpoint::originOf("lpr://app/index.html#x"), "lpr://app");
+  EXPECT_EQ(BridgeEndpoint::originOf("http://127.0.0.1:4000?x"), "http://127.0.0.1:4000");
+  EXPECT_EQ(BridgeEndpoint::originOf("about:blank"), "");
+  EXPECT_TRUE(endpoint.isPageAddress("lpr://app/assets/a.js"));
+  for (std::string_view outside : {"lpr://app", "lpr://app.other/", "lpr://app:1/", "lpr://ap/", "http://app/"}) {
+    EXPECT_FALSE(endpoint.isPageAddress(outside)) << outside;
+  }
+}
+
+// A file's content is taken from the hand-off through the endpoint, once.
+TEST(BridgeEndpoint, HandsWaitingBytesOutOnce) {
+  ByteHandOff handOff;
+  const BridgeEndpoint endpoint("lpr://app", nullptr, &handOff);
+  const std::string address = handOff.offer(bytesOf("PK"));
+  auto taken = endpoint.takeBytes(address);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(textOf(*taken), "PK");
+  EXPECT_FALSE(endpoint.takeBytes(address));
+  EXPECT_FALSE(BridgeEndpoint("lpr://app", nullptr, nullptr).takeBytes(address));
 }
 
 TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
 
     // What the output depends on: the headers it includes (which move with
     // the program's sources), each file's name, size and time.
-    const std::string_view includes = "#include \"host/page/page_files.hpp\"\n#include \"host/page/page_scripts.hpp\"\n";
+    const std::string_view includes =
+        "#include \"host/page/page_files.hpp\"\n#include \"host/page/page_scripts.hpp\"\n";
     std::ostringstream manifest;
     manifest << includes << ';';
     for (const fs::path& file : files) {

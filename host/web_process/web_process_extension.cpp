@@ -121,11 +121,7 @@ void takeHostBytes(const char* address, double size, JSCValue* done, JSCValue* f
   webkit_web_page_send_message_to_view(taking->page, message, nullptr, onFile, taking);
 }
 
-bool hasPageOrigin(const char* address) {
-  if (address == nullptr) return false;
-  std::string prefix = std::string(pageOrigin) + "/";
-  return std::strncmp(address, prefix.c_str(), prefix.size()) == 0;
-}
+bool hasPageOrigin(const char* address) { return address != nullptr && isUnderOrigin(address, pageOrigin); }
 
 void onWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame) || !hasPageOrigin(webkit_frame_get_uri(frame))) return;
