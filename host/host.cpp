@@ -1,7 +1,8 @@
 // The start routine: the compiled configuration and the shell that runs it.
 #include "host/host.hpp"
 
-#include "host/bridge/commands.hpp"
+#include "host/bridge/file_commands.hpp"
+#include "host/bridge/shell_commands.hpp"
 #include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
 
@@ -38,9 +39,8 @@ int start() {
   }
   addShellCommands(commands, *shell);
   Shell* mainLoop = shell.get();
-  addFileCommands(commands, handOff,
+  addFileCommands(commands, shell->fileOffer(handOff),
                   [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
-  shell->addOwnCommands(commands);
   return shell->run();
 }
 

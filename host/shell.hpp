@@ -5,6 +5,7 @@
 
 #include "host/bridge/bridge.hpp"
 #include "host/bridge/byte_hand_off.hpp"
+#include "host/bridge/file_commands.hpp"
 #include "host/page/page_files.hpp"
 
 #include <cstdint>
@@ -69,9 +70,9 @@ class Shell {
   virtual void openExternal(const std::string& address) = 0;
   // Runs `task` on the main loop soon; callable from any thread.
   virtual void postToMainLoop(std::function<void()> task) = 0;
-  // Adds the commands this shell answers in a way of its own, in place of
-  // the common ones of the same name.
-  virtual void addOwnCommands(CommandTable&) {}
+  // How read_file_bytes leaves a file for this shell's page: read whole
+  // into `handOff` unless the shell has a way of its own.
+  virtual OfferFile fileOffer(ByteHandOff& handOff) { return offerFileBytes(handOff); }
   // Creates the window, loads "index.html" and runs the event loop until
   // the window closes. Returns the process exit status.
   virtual int run() = 0;

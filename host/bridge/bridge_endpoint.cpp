@@ -20,8 +20,7 @@ std::string_view BridgeEndpoint::originOf(std::string_view address) {
   return address.substr(0, address.find_first_of("/?#", separator + 3));
 }
 
-void BridgeEndpoint::call(std::string_view callerOrigin, std::optional<std::string_view> message,
-                          Reply answer) const {
+void BridgeEndpoint::call(std::string_view callerOrigin, std::optional<std::string_view> message, Reply answer) const {
   // Commands may keep the reply and call it again, from any thread.
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Reply once = [answered, answer = std::move(answer)](CallResult result) {

@@ -3,6 +3,9 @@
 // command's fixed Spanish prefix followed by the failure's description.
 #pragma once
 
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/byte_hand_off.hpp"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -49,6 +52,24 @@ void readFileBytesInBackground(std::string path, const PostToMainLoop& post, Rea
 // Replaces the content of the file at `path` with `contents`, byte for byte,
 // by the file layer's save rules (the old file or the complete new one).
 platform::Status writeFileText(const std::string& path, std::string_view contents);
+
+// A file left for the page at a one-time address, with its size.
+struct OfferedFile {
+  std::string address;
+  std::size_t size = 0;
+};
+
+// How read_file_bytes leaves a file for the page: given its path, on a
+// worker thread, it gives the address where the file waits, or the failure.
+using OfferFile = std::function<platform::Result<OfferedFile>(const std::string& path)>;
+
+// The file read whole (readFileBytes) and its content left in `handOff`.
+OfferFile offerFileBytes(ByteHandOff& handOff);
+
+// Adds read_file_bytes {path}, answered off the main loop (`post` brings
+// the answer back there) with the address `offer` gives, and
+// write_file_text {path, contents}.
+void addFileCommands(CommandTable& commands, OfferFile offer, PostToMainLoop post);
 
 // The texts the page receives for a failed read or save.
 std::string readFailureText(const platform::FileError& error);

@@ -173,9 +173,9 @@ void GtkShell::openExternal(const std::string& address) {
   gtk_show_uri_on_window(GTK_WINDOW(window_), address.c_str(), GDK_CURRENT_TIME, nullptr);
 }
 
-void GtkShell::addOwnCommands(CommandTable& commands) {
-  if (!webProcessPart_) return;
-  addOpenFileCommand(commands, fileHandOff_, [this](std::function<void()> task) { postToMainLoop(std::move(task)); });
+// With its part in the web process, the page takes files opened for it.
+OfferFile GtkShell::fileOffer(ByteHandOff& handOff) {
+  return webProcessPart_ ? offerOpenFile(fileHandOff_) : offerFileBytes(handOff);
 }
 
 std::unique_ptr<Shell> createShell(ShellConfig config, std::string& error) {

@@ -24,7 +24,7 @@ class GtkShell final : public Shell {
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override;
   void openExternal(const std::string& address) override;
   void postToMainLoop(std::function<void()> task) override;
-  void addOwnCommands(CommandTable& commands) override;
+  OfferFile fileOffer(ByteHandOff& handOff) override;
   int run() override;
 
  private:

@@ -4,7 +4,8 @@
 // stand-in shell, and the serving of the embedded page files.
 #include "host/bridge/bridge.hpp"
 #include "host/bridge/bridge_endpoint.hpp"
-#include "host/bridge/commands.hpp"
+#include "host/bridge/file_commands.hpp"
+#include "host/bridge/shell_commands.hpp"
 #include "host/web_process/file_hand_off.hpp"
 #include "host/bridge/json.hpp"
 #include "host/page/page_calls.hpp"
@@ -273,7 +274,7 @@ class FileCommandCalls : public ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    addFileCommands(table, handOff, loop.poster());
+    addFileCommands(table, offerFileBytes(handOff), loop.poster());
     std::string pattern = (std::filesystem::temp_directory_path() / "lpr-bridge-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
@@ -307,6 +308,29 @@ TEST_F(FileCommandCalls, ReadOfANamedPipeIsRefusedAtOnce) {
   auto answer = read("pipe");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.error, "No se pudo leer el archivo: not a file that can be read whole: the path names a named pipe");
+}
+
+// The GTK shell with its web-process part offers open files instead of
+// contents: the same command, argument checks and failure texts.
+TEST_F(FileCommandCalls, OpenFileOfferAnswersTheSameCall) {
+  FileHandOff openFiles;
+  CommandTable openTable;
+  addFileCommands(openTable, offerOpenFile(openFiles), loop.poster());
+  std::ofstream(folder / "list.csv", std::ios::binary) << "1,ABC-123\r\n";
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  const auto readWith = [&](std::string_view name) {
+    return call(openTable, R"({"command":"read_file_bytes","args":{"path":)" + pathJson(name) + "}}", &loop);
+  };
+  auto answer = readWith("list.csv");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_THAT(answer.bytesAddress, ::testing::StartsWith(FileHandOff::addressPrefix));
+  EXPECT_EQ(answer.byteCount, 11u);
+  auto file = openFiles.take(answer.bytesAddress);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 11u);
+  for (std::string_view name : {"pipe", "missing.csv"}) {
+    EXPECT_EQ(readWith(name).error, read(name).error) << name;
+  }
 }
 
 TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {

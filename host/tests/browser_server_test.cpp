@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "host/browser/browser_server.hpp"
-#include "host/bridge/commands.hpp"
+#include "host/bridge/file_commands.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -63,7 +63,7 @@ class BrowserServerTest : public ::testing::Test {
 
   void SetUp() override {
     // The server has no main loop: a finished read answers at once.
-    addFileCommands(commands, handOff, [](std::function<void()> task) { task(); });
+    addFileCommands(commands, offerFileBytes(handOff), [](std::function<void()> task) { task(); });
     server = std::make_unique<BrowserServer>(
         BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript});
     server->start();

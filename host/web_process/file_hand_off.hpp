@@ -6,7 +6,6 @@
 
 #include <string_view>
 
-#include "host/bridge/bridge.hpp"
 #include "host/bridge/file_commands.hpp"
 #include "host/bridge/one_time_hand_off.hpp"
 #include "platform/files.hpp"
@@ -16,9 +15,8 @@ namespace lpr::host {
 inline constexpr std::string_view kFileHandOffPrefix = "lpr://app/.host/file/";
 using FileHandOff = OneTimeHandOff<platform::OpenFile, kFileHandOffPrefix>;
 
-// read_file_bytes for a page that takes files from FileHandOff: the file is
-// opened (and refused at once unless regular) off the main loop, and the
-// answer gives its address and size.
-void addOpenFileCommand(CommandTable& commands, FileHandOff& handOff, PostToMainLoop post);
+// How read_file_bytes leaves a file for a page that takes files from
+// FileHandOff: opened (and refused at once unless regular), and waiting there.
+OfferFile offerOpenFile(FileHandOff& handOff);
 
 }  // namespace lpr::host

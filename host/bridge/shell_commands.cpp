@@ -1,6 +1,6 @@
-// The commands the page may call over the bridge: the two file commands and
-// the dialog and external-link services, which the shell carries out.
-#include "host/bridge/commands.hpp"
+// The dialog and external-link commands, which the shell carries out, with
+// the checks of their arguments.
+#include "host/bridge/shell_commands.hpp"
 
 #include "host/shell.hpp"
 
@@ -70,29 +70,6 @@ bool isExternalAddress(std::string_view address) {
 }
 
 }  // namespace
-
-void addFileCommands(CommandTable& commands, ByteHandOff& handOff, PostToMainLoop post) {
-  commands.add("read_file_bytes", [&handOff, post](const JsonValue& arguments, const Reply& reply) {
-    std::string error;
-    auto path = stringArgument(arguments, "path", "read_file_bytes", error);
-    if (!path) return reply(CallResult::failure(error));
-    readFileBytesInBackground(*path, post, [&handOff, reply](platform::Result<platform::FileBytes> read) {
-      if (!read) return reply(CallResult::failure(readFailureText(read.error())));
-      const std::size_t size = read.value().size();
-      reply(CallResult::bytesAt(handOff.offer(std::move(read.value())), size));
-    });
-  });
-  commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
-    std::string error;
-    auto path = stringArgument(arguments, "path", "write_file_text", error);
-    if (!path) return reply(CallResult::failure(error));
-    auto contents = stringArgument(arguments, "contents", "write_file_text", error);
-    if (!contents) return reply(CallResult::failure(error));
-    auto saved = writeFileText(*path, *contents);
-    if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
-    reply(CallResult::success("null"));
-  });
-}
 
 void addShellCommands(CommandTable& commands, Shell& shell) {
   commands.add("dialog_open", [&shell](const JsonValue& arguments, const Reply& reply) {
