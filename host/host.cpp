@@ -27,7 +27,7 @@ int start() {
   config.applicationId = std::string(applicationId);
   config.window = {"main", std::string(productName), 1280, 800, 920, 560};
   config.windowIconPng = embeddedWindowIcon();
-  config.pageScripts = {std::string(linkScript()), std::string(dropScript())};
+  config.pageScripts = {linkScript(), std::string(dropScript())};
   config.commands = &commands;
   config.handOff = &handOff;
 

@@ -2,6 +2,7 @@
 // the checks of their arguments.
 #include "host/bridge/shell_commands.hpp"
 
+#include "host/bridge/external_address.hpp"
 #include "host/shell.hpp"
 
 namespace lpr::host {
@@ -57,16 +58,6 @@ std::string pathListJson(const std::vector<std::string>& paths) {
     appendJsonString(out, paths[index]);
   }
   return out + "]";
-}
-
-bool isExternalAddress(std::string_view address) {
-  std::size_t colon = address.find(':');
-  if (colon == std::string_view::npos) return false;
-  std::string scheme(address.substr(0, colon));
-  for (char& letter : scheme) {
-    if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  }
-  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
 }
 
 }  // namespace

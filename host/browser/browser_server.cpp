@@ -12,11 +12,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#if __has_include(<brotli/decode.h>)
-#include <brotli/decode.h>
-#define LPR_HAVE_BROTLI_DECODER 1
-#endif
-
 #include <atomic>
 #include <future>
 #include <optional>
@@ -79,41 +74,29 @@ std::string_view field(const Request& request, std::string_view name) { return f
 std::string_view field(const Request& request, http::field name) { return fromBeast(request[name]); }
 using Response = http::response<http::vector_body<std::uint8_t>>;
 
-Response answer(const Request& request, http::status status, std::string_view contentType,
-                std::vector<std::uint8_t> body) {
-  Response response{status, request.version()};
-  response.set(http::field::content_type, toBeast(contentType));
-  response.set("Content-Security-Policy", toBeast(pageContentSecurityPolicy));
-  response.set("X-Content-Type-Options", "nosniff");
-  response.set(http::field::cache_control, "no-store");
-  response.set("Referrer-Policy", "no-referrer");
-  response.set("Cross-Origin-Resource-Policy", "same-origin");
-  response.body() = std::move(body);
+// Every answer carries the headers of every page answer (pageHeaders).
+Response fromPage(const Request& request, PageResponse page) {
+  Response response{static_cast<http::status>(page.status), request.version()};
+  for (const auto& [name, value] : page.headers) response.set(toBeast(name), toBeast(value));
+  response.body() = std::move(page.body);
   response.keep_alive(request.keep_alive());
   response.prepare_payload();
   return response;
 }
 
-std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
-
-Response plain(const Request& request, http::status status, std::string_view text) {
-  return answer(request, status, "text/plain; charset=utf-8", bytesOf(text));
+Response answer(const BrowserServer::State& state, const Request& request, http::status status,
+                std::string_view contentType, std::vector<std::uint8_t> body) {
+  PageResponse page;
+  page.status = static_cast<int>(status);
+  page.headers = pageHeaders(contentType, state.origin());
+  page.body = std::move(body);
+  return fromPage(request, std::move(page));
 }
 
-std::optional<std::vector<std::uint8_t>> decompress(const EmbeddedFile& file) {
-#if defined(LPR_HAVE_BROTLI_DECODER)
-  std::vector<std::uint8_t> out(file.size);
-  std::size_t decodedSize = file.size;
-  if (file.size > 0 && (BrotliDecoderDecompress(file.compressed.size(), file.compressed.data(), &decodedSize,
-                                                out.data()) != BROTLI_DECODER_RESULT_SUCCESS ||
-                        decodedSize != file.size)) {
-    return std::nullopt;
-  }
-  return out;
-#else
-  (void)file;
-  return std::nullopt;
-#endif
+std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+Response plain(const BrowserServer::State& state, const Request& request, http::status status, std::string_view text) {
+  return answer(state, request, status, "text/plain; charset=utf-8", bytesOf(text));
 }
 
 bool acceptsBrotli(const Request& request) {
@@ -132,59 +115,47 @@ bool acceptsBrotli(const Request& request) {
 Response serveFile(BrowserServer::State& state, const Request& request, std::string_view path) {
   if (path == "/") path = "/index.html";
   if (path == bridgeScriptPath && state.config.bridgeInPage) {
-    return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(state.config.bridgeScript));
+    return answer(state, request, http::status::ok, contentTypeFor(".js"), bytesOf(state.config.bridgeScript));
   }
   if (path == pageScriptsPath && state.config.bridgeInPage) {
     std::string scripts;
     for (const std::string& script : state.config.pageScripts) scripts += script + "\n;\n";
-    return answer(request, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
+    return answer(state, request, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
   }
   if (path == "/index.html" && state.haveIndexHtml) {
-    return answer(request, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
+    return answer(state, request, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
   }
-  for (const EmbeddedFile& file : state.config.files) {
-    if (file.path != path) continue;
-    if (acceptsBrotli(request)) {
-      Response response =
-          answer(request, http::status::ok, contentTypeFor(path), {file.compressed.begin(), file.compressed.end()});
-      response.set(http::field::content_encoding, "br");
-      response.set(http::field::vary, "Accept-Encoding");
-      return response;
-    }
-    if (auto bytes = decompress(file))
-      return answer(request, http::status::ok, contentTypeFor(path), std::move(*bytes));
-    return plain(request, http::status::not_acceptable, "the page's files are served Brotli-compressed only");
-  }
-  return plain(request, http::status::not_found, "not found");
+  return fromPage(request, servePageFile(path, state.config.files, state.origin(), acceptsBrotli(request)));
 }
 
 Response runBridgeCall(BrowserServer::State& state, const Request& request, std::string_view path) {
   // A repeated header is refused rather than guessing which one counts.
   if (request.count(http::field::origin) != 1 || !state.bridge->isPageOrigin(field(request, http::field::origin))) {
-    return plain(request, http::status::forbidden, "bridge calls come only from the page itself");
+    return plain(state, request, http::status::forbidden, "bridge calls come only from the page itself");
   }
   if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state.secret)) {
-    return plain(request, http::status::forbidden, "bridge call without the page's secret");
+    return plain(state, request, http::status::forbidden, "bridge call without the page's secret");
   }
   state.heard();
-  if (path == bridgeAlivePath) return answer(request, http::status::no_content, "text/plain; charset=utf-8", {});
-  if (state.config.commands == nullptr) return plain(request, http::status::not_found, "no commands");
+  if (path == bridgeAlivePath) return answer(state, request, http::status::no_content, "text/plain; charset=utf-8", {});
+  if (state.config.commands == nullptr) return plain(state, request, http::status::not_found, "no commands");
 
   std::promise<CallResult> promise;
   std::future<CallResult> outcome = promise.get_future();
   state.bridge->call(field(request, http::field::origin), request.body(),
                      [&promise](CallResult result) { promise.set_value(std::move(result)); });
   CallResult result = outcome.get();
-  if (!result.ok) return plain(request, http::status::unprocessable_entity, result.error);
+  if (!result.ok) return plain(state, request, http::status::unprocessable_entity, result.error);
   if (!result.bytesAddress.empty()) {
     // A file's content waits at a one-time address; here it travels as
     // the answer's body instead.
     std::optional<platform::FileBytes> content = state.bridge->takeBytes(result.bytesAddress);
-    if (!content) return plain(request, http::status::unprocessable_entity, "the file's content is no longer waiting");
+    if (!content)
+      return plain(state, request, http::status::unprocessable_entity, "the file's content is no longer waiting");
     const auto bytes = content->bytes();
-    return answer(request, http::status::ok, "application/octet-stream", {bytes.begin(), bytes.end()});
+    return answer(state, request, http::status::ok, "application/octet-stream", {bytes.begin(), bytes.end()});
   }
-  return answer(request, http::status::ok, "application/json", bytesOf(result.valueJson));
+  return answer(state, request, http::status::ok, "application/json", bytesOf(result.valueJson));
 }
 
 Response handle(BrowserServer::State& state, const Request& request) {
@@ -192,7 +163,7 @@ Response handle(BrowserServer::State& state, const Request& request) {
   // name was pointed at loopback: it gets nothing.
   if (request.count(http::field::host) != 1 ||
       field(request, http::field::host) != "127.0.0.1:" + std::to_string(state.port)) {
-    return plain(request, http::status::forbidden, "unknown host");
+    return plain(state, request, http::status::forbidden, "unknown host");
   }
   std::string_view path(request.target().data(), request.target().size());
   path = path.substr(0, path.find_first_of("?#"));
@@ -200,7 +171,7 @@ Response handle(BrowserServer::State& state, const Request& request) {
   if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
     return runBridgeCall(state, request, path);
   }
-  Response refused = plain(request, http::status::method_not_allowed, "method not allowed");
+  Response refused = plain(state, request, http::status::method_not_allowed, "method not allowed");
   refused.set(http::field::allow, "GET");
   return refused;
 }
@@ -259,7 +230,7 @@ BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shar
   if (state_->config.bridgeInPage) {
     for (const EmbeddedFile& file : state_->config.files) {
       if (file.path != "/index.html") continue;
-      if (auto bytes = decompress(file)) {
+      if (auto bytes = decompressedPageFile(file)) {
         const std::string_view html(reinterpret_cast<const char*>(bytes->data()), bytes->size());
         state_->indexHtml = withHostScripts(html);
         state_->haveIndexHtml = true;

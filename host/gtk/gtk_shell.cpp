@@ -5,20 +5,11 @@
 // origin. Here: the window, what may load in it, and the main loop.
 #include "host/gtk/gtk_shell.hpp"
 
+#include "host/bridge/external_address.hpp"
 #include "host/browser/shell_browser.hpp"
 
 namespace lpr::host {
 namespace {
-
-bool isExternalScheme(const char* address) {
-  if (address == nullptr) return false;
-  g_autofree char* scheme = g_uri_parse_scheme(address);
-  if (scheme == nullptr) return false;
-  for (const char* allowed : {"http", "https", "mailto", "tel"}) {
-    if (g_ascii_strcasecmp(scheme, allowed) == 0) return true;
-  }
-  return false;
-}
 
 // The folder of the program's part in the web process, beside the program
 // as the build and the installation place them; empty when it is missing.
@@ -137,7 +128,7 @@ gboolean GtkShell::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision
   // outside address goes to the system's default application instead.
   bool clickedLink = webkit_navigation_action_is_user_gesture(action) &&
                      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (clickedLink && isExternalScheme(address)) shell->openExternal(address);
+  if (clickedLink && address != nullptr && isExternalAddress(address)) shell->openExternal(address);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -169,7 +160,7 @@ void GtkShell::postToMainLoop(std::function<void()> task) {
 }
 
 void GtkShell::openExternal(const std::string& address) {
-  if (!isExternalScheme(address.c_str())) return;
+  if (!isExternalAddress(address)) return;
   gtk_show_uri_on_window(GTK_WINDOW(window_), address.c_str(), GDK_CURRENT_TIME, nullptr);
 }
 

@@ -47,7 +47,7 @@ void GtkShell::serveBytes(WebKitURISchemeRequest* request, platform::FileBytes c
   webkit_uri_scheme_response_set_status(response, 200, "OK");
   webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : pageHeaders("application/octet-stream")) {
+  for (const auto& [name, value] : pageHeaders("application/octet-stream", pageOrigin)) {
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
   webkit_uri_scheme_response_set_http_headers(response, headers);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,13 +52,27 @@ struct PageResponse {
   std::vector<std::uint8_t> body;
 };
 
-// The answer to a request for `address` under the page's origin: the file,
-// decompressed, with its content type and security headers, or 404.
+// The page file at `path` ("/" meaning "/index.html") as the answer of a
+// server at `origin`, with pageHeaders: decompressed, or as stored with
+// Content-Encoding br when the client takes Brotli. 404 for a path outside
+// the table; 406 where this program has no Brotli decoder and the client
+// takes no Brotli.
+PageResponse servePageFile(std::string_view path, std::span<const EmbeddedFile> files, std::string_view origin,
+                           bool clientTakesBrotli);
+
+// The answer to a request for `address` under the program's own origin
+// (pageOrigin), whose path may be percent-encoded: servePageFile,
+// decompressed.
 PageResponse servePageRequest(std::string_view address, std::span<const EmbeddedFile> files);
 
-// The headers every answer under the page's origin carries: the content
-// type, the content security policy and the same-origin rules.
-std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType);
+// The file's bytes, decompressed; nothing when they do not decompress or
+// this program has no Brotli decoder (the Windows program).
+std::optional<std::vector<std::uint8_t>> decompressedPageFile(const EmbeddedFile& file);
+
+// The headers every answer of a server at `origin` carries, whichever
+// shell serves the page: the content type, the content security policy,
+// the same-origin rules, no caching, no referrer.
+std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType, std::string_view origin);
 
 // The content type an extension gives ("text/css" for "/assets/a.css").
 std::string_view contentTypeFor(std::string_view path);

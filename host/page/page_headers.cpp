@@ -40,14 +40,15 @@ std::string_view contentTypeFor(std::string_view path) {
   return "application/octet-stream";
 }
 
-std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType) {
+std::vector<std::pair<std::string, std::string>> pageHeaders(std::string_view contentType, std::string_view origin) {
   return {
       {"Content-Type", std::string(contentType)},
       {"Content-Security-Policy", std::string(pageContentSecurityPolicy)},
-      {"Access-Control-Allow-Origin", std::string(pageOrigin)},
+      {"Access-Control-Allow-Origin", std::string(origin)},
       {"Cross-Origin-Resource-Policy", "same-origin"},
       {"X-Content-Type-Options", "nosniff"},
       {"Cache-Control", "no-store"},
+      {"Referrer-Policy", "no-referrer"},
   };
 }
 

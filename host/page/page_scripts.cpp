@@ -1,6 +1,9 @@
 // The host's page scripts by name, from the table built from host/scripts.
 #include "host/page/page_scripts.hpp"
 
+#include "core/json_string.hpp"
+#include "host/bridge/external_address.hpp"
+
 #include <stdexcept>
 #include <string>
 
@@ -19,7 +22,15 @@ std::string_view scriptNamed(std::string_view name) {
 
 std::string_view bridgeHostWorldScript() { return scriptNamed("bridge_host_world.js"); }
 std::string_view bridgePageScript() { return scriptNamed("bridge_page.js"); }
-std::string_view linkScript() { return scriptNamed("link.js"); }
+std::string linkScript() {
+  std::string schemes = "[";
+  for (std::string_view scheme : externalSchemes) {
+    if (schemes.size() > 1) schemes += ',';
+    appendJsonString(schemes, scheme);
+  }
+  schemes += ']';
+  return "((externalSchemes) => {\n" + std::string(scriptNamed("link.js")) + "\n})(" + schemes + ");\n";
+}
 std::string_view dropScript() { return scriptNamed("drop.js"); }
 std::string_view bridgeHttpScript() { return scriptNamed("bridge_http.js"); }
 

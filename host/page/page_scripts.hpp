@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lpr::host {
@@ -24,9 +25,10 @@ std::string_view bridgeHostWorldScript();
 std::string_view bridgePageScript();
 
 // Takes over link clicks that would open a new window (target "_blank", or
-// Ctrl or Shift held) and hands http:, https:, mailto: and tel: addresses to
-// the host's `open_external` command (link.js).
-std::string_view linkScript();
+// Ctrl or Shift held) and hands addresses of the external schemes
+// (external_address.hpp) to the host's `open_external` command: link.js,
+// given that list.
+std::string linkScript();
 
 // Defines window.__lprHostDrop, whose methods replay a drag from another
 // program as the page's ordinary drag events; PageCalls calls them (drop.js).

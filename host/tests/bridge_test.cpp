@@ -482,6 +482,8 @@ TEST(PageFiles, ServesEachFileDecompressedWithItsTypeAndPolicy) {
     EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("default-src 'self'"));
     EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("'wasm-unsafe-eval'"));
     EXPECT_THAT(header(page, "Content-Security-Policy"), ::testing::Not(HasSubstr("unsafe-inline")));
+    EXPECT_EQ(header(page, "Access-Control-Allow-Origin"), "lpr://app");
+    EXPECT_EQ(header(page, "Referrer-Policy"), "no-referrer");
   }
   auto module = servePageRequest("lpr://app/assets/index-4f2a.js", files);
   EXPECT_EQ(header(module, "Content-Type"), "text/javascript; charset=utf-8");

@@ -131,6 +131,9 @@ TEST_F(BrowserServerTest, EveryAnswerCarriesTheSecurityHeaders) {
     EXPECT_EQ(reply.headers["Content-Security-Policy"], pageContentSecurityPolicy) << target;
     EXPECT_EQ(reply.headers["X-Content-Type-Options"], "nosniff") << target;
     EXPECT_EQ(reply.headers["Cache-Control"], "no-store") << target;
+    EXPECT_EQ(reply.headers["Referrer-Policy"], "no-referrer") << target;
+    EXPECT_EQ(reply.headers["Cross-Origin-Resource-Policy"], "same-origin") << target;
+    EXPECT_EQ(reply.headers["Access-Control-Allow-Origin"], server->origin()) << target;
   }
 }
 
