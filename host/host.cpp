@@ -3,6 +3,7 @@
 
 #include "host/bridge/file_commands.hpp"
 #include "host/bridge/shell_commands.hpp"
+#include "host/page/page_files.hpp"
 #include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
 

@@ -6,7 +6,6 @@
 #include "host/bridge/bridge.hpp"
 #include "host/bridge/byte_hand_off.hpp"
 #include "host/bridge/file_commands.hpp"
-#include "host/page/page_files.hpp"
 
 #include <cstdint>
 #include <functional>

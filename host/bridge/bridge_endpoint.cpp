@@ -2,7 +2,7 @@
 // here so that no shell writes them again.
 #include "host/bridge/bridge_endpoint.hpp"
 
-#include "host/page/page_files.hpp"
+#include "host/bridge/origin.hpp"
 
 #include <atomic>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "host/bridge/bridge_endpoint.hpp"
 #include "host/gtk/compat_gtk.hpp"
 #include "host/page/page_calls.hpp"
+#include "host/page/page_files.hpp"
 #include "host/shell.hpp"
 #include "host/web_process/file_hand_off.hpp"
 

@@ -30,13 +30,6 @@ inline constexpr std::string_view pageHost = "app";
 inline constexpr std::string_view pageOrigin = "lpr://app";
 inline constexpr std::string_view pageStartAddress = "lpr://app/index.html";
 
-// Whether `address` lies under `origin` ("scheme://host[:port]"): the origin
-// followed by a path. "lpr://app.other/" and "lpr://app:1/" are not under
-// "lpr://app".
-inline bool isUnderOrigin(std::string_view address, std::string_view origin) {
-  return address.size() > origin.size() && address.substr(0, origin.size()) == origin && address[origin.size()] == '/';
-}
-
 // Only the program's own origin; WebAssembly compilation is the one
 // relaxation the page needs.
 inline constexpr std::string_view pageContentSecurityPolicy =

@@ -4,6 +4,7 @@
 // address (FileHandOff). The program answers with the open file itself,
 // which is read here straight into one Uint8Array, off the main loop: the
 // content crosses no process boundary and the page holds it once.
+#include "host/bridge/origin.hpp"
 #include "host/page/page_files.hpp"
 #include "host/web_process/web_process_messages.hpp"
 
