@@ -1,8 +1,10 @@
 // The start routine: the compiled configuration and the shell that runs it.
 #include "host/host.hpp"
 
-#include "host/commands.hpp"
-#include "host/page_scripts.hpp"
+#include "host/bridge/file_commands.hpp"
+#include "host/bridge/shell_commands.hpp"
+#include "host/page/page_files.hpp"
+#include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
 
 #include <csignal>
@@ -26,7 +28,7 @@ int start() {
   config.applicationId = std::string(applicationId);
   config.window = {"main", std::string(productName), 1280, 800, 920, 560};
   config.windowIconPng = embeddedWindowIcon();
-  config.pageScripts = {std::string(linkScript()), std::string(dropScript())};
+  config.pageScripts = {linkScript(), std::string(dropScript())};
   config.commands = &commands;
   config.handOff = &handOff;
 
@@ -38,9 +40,8 @@ int start() {
   }
   addShellCommands(commands, *shell);
   Shell* mainLoop = shell.get();
-  addFileCommands(commands, handOff,
+  addFileCommands(commands, shell->fileOffer(handOff),
                   [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
-  shell->addOwnCommands(commands);
   return shell->run();
 }
 

@@ -3,9 +3,9 @@
 // memory and the native dialogs. Each platform has its own backend.
 #pragma once
 
-#include "host/bridge.hpp"
-#include "host/byte_hand_off.hpp"
-#include "host/page_files.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/byte_hand_off.hpp"
+#include "host/bridge/file_commands.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -69,9 +69,9 @@ class Shell {
   virtual void openExternal(const std::string& address) = 0;
   // Runs `task` on the main loop soon; callable from any thread.
   virtual void postToMainLoop(std::function<void()> task) = 0;
-  // Adds the commands this shell answers in a way of its own, in place of
-  // the common ones of the same name.
-  virtual void addOwnCommands(CommandTable&) {}
+  // How read_file_bytes leaves a file for this shell's page: read whole
+  // into `handOff` unless the shell has a way of its own.
+  virtual OfferFile fileOffer(ByteHandOff& handOff) { return offerFileBytes(handOff); }
   // Creates the window, loads "index.html" and runs the event loop until
   // the window closes. Returns the process exit status.
   virtual int run() = 0;

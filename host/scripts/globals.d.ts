@@ -13,6 +13,11 @@ interface HostDrop {
   dropNothing(x: number, y: number): void;
 }
 
+// The schemes the host hands to the system (externalSchemes in
+// host/bridge/external_address.hpp), given to link.js by the host, which
+// places that script inside a function taking them.
+declare const externalSchemes: readonly string[];
+
 interface Window {
   // Present in the host's own script world only.
   webkit?: { messageHandlers?: { lprHost?: HostMessageHandler } };

@@ -2,12 +2,14 @@
 // dispatch with its argument errors, file reads off the main loop and their
 // one-time addresses, the calls into the page, the dialog commands over a
 // stand-in shell, and the serving of the embedded page files.
-#include "host/bridge.hpp"
-#include "host/commands.hpp"
-#include "host/file_hand_off.hpp"
-#include "host/json.hpp"
-#include "host/page_calls.hpp"
-#include "host/page_files.hpp"
+#include "host/bridge/bridge.hpp"
+#include "host/bridge/bridge_endpoint.hpp"
+#include "host/bridge/file_commands.hpp"
+#include "host/bridge/shell_commands.hpp"
+#include "host/web_process/file_hand_off.hpp"
+#include "host/bridge/json.hpp"
+#include "host/page/page_calls.hpp"
+#include "host/page/page_files.hpp"
 #include "host/shell.hpp"
 
 #include <brotli/encode.h>
@@ -87,6 +89,61 @@ TEST(Bridge, RepliesInAnEnvelopeThatKeepsFailuresPlainText) {
             R"({"ok":true,"bytesAt":"lpr://app/.host/bytes/0f","size":20000000})");
   EXPECT_EQ(encodeReply(CallResult::failure("No se pudo leer el archivo: x")),
             R"({"ok":false,"error":"No se pudo leer el archivo: x"})");
+}
+
+// The one entry of the page's calls, whatever shell carries them: only the
+// page's own origin is heard, and every call is answered exactly once.
+TEST(BridgeEndpoint, HearsOnlyThePageItselfAndAnswersOnce) {
+  CommandTable table;
+  int runs = 0;
+  table.add("twice", [&runs](const JsonValue&, const Reply& reply) {
+    ++runs;
+    reply(CallResult::success("1"));
+    reply(CallResult::success("2"));  // a command that answers again is not heard
+  });
+  const BridgeEndpoint endpoint("lpr://app", &table, nullptr);
+  const std::string_view call = R"({"command":"twice"})";
+  struct Case {
+    std::string_view callerOrigin;
+    std::optional<std::string_view> message;
+    std::string_view envelope;
+  };
+  const std::string_view foreign = R"({"ok":false,"error":"host calls are only accepted from the program's own page"})";
+  for (const Case& example : std::vector<Case>{
+           {"lpr://app", call, R"({"ok":true,"value":1})"},
+           {"lpr://app", std::nullopt, R"({"ok":false,"error":"malformed host call: expected a JSON text"})"},
+           {"lpr://app.other", call, foreign},
+           {"lpr://app:8080", call, foreign},
+           {"http://127.0.0.1:1", call, foreign},
+           {"", call, foreign},
+       }) {
+    std::vector<std::string> answers;
+    endpoint.call(example.callerOrigin, example.message,
+                  [&answers](CallResult result) { answers.push_back(BridgeEndpoint::envelope(result)); });
+    EXPECT_THAT(answers, ::testing::ElementsAre(std::string(example.envelope))) << example.callerOrigin;
+  }
+  EXPECT_EQ(runs, 1);
+
+  // Origins as a shell finds them in a document's address.
+  EXPECT_EQ(BridgeEndpoint::originOf("lpr://app/index.html#x"), "lpr://app");
+  EXPECT_EQ(BridgeEndpoint::originOf("http://127.0.0.1:4000?x"), "http://127.0.0.1:4000");
+  EXPECT_EQ(BridgeEndpoint::originOf("about:blank"), "");
+  EXPECT_TRUE(endpoint.isPageAddress("lpr://app/assets/a.js"));
+  for (std::string_view outside : {"lpr://app", "lpr://app.other/", "lpr://app:1/", "lpr://ap/", "http://app/"}) {
+    EXPECT_FALSE(endpoint.isPageAddress(outside)) << outside;
+  }
+}
+
+// A file's content is taken from the hand-off through the endpoint, once.
+TEST(BridgeEndpoint, HandsWaitingBytesOutOnce) {
+  ByteHandOff handOff;
+  const BridgeEndpoint endpoint("lpr://app", nullptr, &handOff);
+  const std::string address = handOff.offer(bytesOf("PK"));
+  auto taken = endpoint.takeBytes(address);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(textOf(*taken), "PK");
+  EXPECT_FALSE(endpoint.takeBytes(address));
+  EXPECT_FALSE(BridgeEndpoint("lpr://app", nullptr, nullptr).takeBytes(address));
 }
 
 TEST(ByteHandOff, EachAddressHandsItsBytesOutOnce) {
@@ -217,7 +274,7 @@ class FileCommandCalls : public ::testing::Test {
   std::filesystem::path folder;
 
   void SetUp() override {
-    addFileCommands(table, handOff, loop.poster());
+    addFileCommands(table, offerFileBytes(handOff), loop.poster());
     std::string pattern = (std::filesystem::temp_directory_path() / "lpr-bridge-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
@@ -251,6 +308,29 @@ TEST_F(FileCommandCalls, ReadOfANamedPipeIsRefusedAtOnce) {
   auto answer = read("pipe");
   EXPECT_FALSE(answer.ok);
   EXPECT_EQ(answer.error, "No se pudo leer el archivo: not a file that can be read whole: the path names a named pipe");
+}
+
+// The GTK shell with its web-process part offers open files instead of
+// contents: the same command, argument checks and failure texts.
+TEST_F(FileCommandCalls, OpenFileOfferAnswersTheSameCall) {
+  FileHandOff openFiles;
+  CommandTable openTable;
+  addFileCommands(openTable, offerOpenFile(openFiles), loop.poster());
+  std::ofstream(folder / "list.csv", std::ios::binary) << "1,ABC-123\r\n";
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  const auto readWith = [&](std::string_view name) {
+    return call(openTable, R"({"command":"read_file_bytes","args":{"path":)" + pathJson(name) + "}}", &loop);
+  };
+  auto answer = readWith("list.csv");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_THAT(answer.bytesAddress, ::testing::StartsWith(FileHandOff::addressPrefix));
+  EXPECT_EQ(answer.byteCount, 11u);
+  auto file = openFiles.take(answer.bytesAddress);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->size(), 11u);
+  for (std::string_view name : {"pipe", "missing.csv"}) {
+    EXPECT_EQ(readWith(name).error, read(name).error) << name;
+  }
 }
 
 TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {
@@ -402,6 +482,8 @@ TEST(PageFiles, ServesEachFileDecompressedWithItsTypeAndPolicy) {
     EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("default-src 'self'"));
     EXPECT_THAT(header(page, "Content-Security-Policy"), HasSubstr("'wasm-unsafe-eval'"));
     EXPECT_THAT(header(page, "Content-Security-Policy"), ::testing::Not(HasSubstr("unsafe-inline")));
+    EXPECT_EQ(header(page, "Access-Control-Allow-Origin"), "lpr://app");
+    EXPECT_EQ(header(page, "Referrer-Policy"), "no-referrer");
   }
   auto module = servePageRequest("lpr://app/assets/index-4f2a.js", files);
   EXPECT_EQ(header(module, "Content-Type"), "text/javascript; charset=utf-8");

@@ -5,8 +5,8 @@
 // no file; a path outside the embedded table is 404.
 #include <utility>
 
-#include "host/browser_server.hpp"
-#include "host/commands.hpp"
+#include "host/browser/browser_server.hpp"
+#include "host/bridge/file_commands.hpp"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -63,7 +63,7 @@ class BrowserServerTest : public ::testing::Test {
 
   void SetUp() override {
     // The server has no main loop: a finished read answers at once.
-    addFileCommands(commands, handOff, [](std::function<void()> task) { task(); });
+    addFileCommands(commands, offerFileBytes(handOff), [](std::function<void()> task) { task(); });
     server = std::make_unique<BrowserServer>(
         BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript});
     server->start();
@@ -131,6 +131,9 @@ TEST_F(BrowserServerTest, EveryAnswerCarriesTheSecurityHeaders) {
     EXPECT_EQ(reply.headers["Content-Security-Policy"], pageContentSecurityPolicy) << target;
     EXPECT_EQ(reply.headers["X-Content-Type-Options"], "nosniff") << target;
     EXPECT_EQ(reply.headers["Cache-Control"], "no-store") << target;
+    EXPECT_EQ(reply.headers["Referrer-Policy"], "no-referrer") << target;
+    EXPECT_EQ(reply.headers["Cross-Origin-Resource-Policy"], "same-origin") << target;
+    EXPECT_EQ(reply.headers["Access-Control-Allow-Origin"], server->origin()) << target;
   }
 }
 
