@@ -214,7 +214,10 @@ TEST_F(LprConvert, WarningsPastTheHundredthAreCounted) {
   const RunResult result = run({"-o", "-", "repetidas.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
   std::string expected;
-  for (int i = 1; i <= 100; ++i) expected += "fila " + std::to_string(i) + ": Matrícula duplicada\n";
+  // Each duplicate names the first other row with the plate.
+  for (int i = 1; i <= 100; ++i) {
+    expected += "fila " + std::to_string(i) + ": Matrícula duplicada (fila " + (i == 1 ? "2" : "1") + ")\n";
+  }
   expected += "… y 1.001 avisos más\n1101 matrículas (1101 avisos) → salida estándar\n";
   EXPECT_EQ(result.err, expected);
 }

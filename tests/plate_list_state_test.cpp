@@ -142,13 +142,14 @@ TEST(PlateListState, DuplicateRowInsertsTheCopyAfterTheOriginal) {
   EXPECT_EQ(state.issues().at(copy.id).plate, kPlateDuplicated);
   EXPECT_EQ(state.issues().at(state.rows()[1].id).plate, kPlateDuplicated);
   // Each names the other by its number, and follows when rows move.
-  EXPECT_EQ(state.duplicateNumberOf(copy.id), 2u);
+  const PlateId copyId = copy.id;  // the reference does not outlive a change of the list
+  EXPECT_EQ(state.duplicateNumberOf(copyId), 2u);
   EXPECT_EQ(state.duplicateNumberOf(state.rows()[1].id), 3u);
   EXPECT_EQ(state.duplicateNumberOf(third), std::nullopt);
   state.deleteRows({state.rows()[0].id});
-  EXPECT_EQ(state.duplicateNumberOf(copy.id), 1u);
-  state.updateRow(copy.id, {.plate = "Z"});
-  EXPECT_EQ(state.duplicateNumberOf(copy.id), std::nullopt);
+  EXPECT_EQ(state.duplicateNumberOf(copyId), 1u);
+  state.updateRow(copyId, {.plate = "Z"});
+  EXPECT_EQ(state.duplicateNumberOf(copyId), std::nullopt);
   EXPECT_EQ(state.duplicateNumberOf(state.rows()[0].id), std::nullopt);
 }
 
