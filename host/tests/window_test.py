@@ -279,7 +279,7 @@ class WindowTest(unittest.TestCase):
         d.click_button("Exportar CSV")
         d.answer_file_dialog("Guardar CSV LPR", target, save=True)
         wait_until(lambda: os.path.exists(target), what="the exported file")
-        wait_until(lambda: (d.banner() or "").startswith("CSV guardado (2 filas)."), what="the saved message")
+        wait_until(lambda: (d.banner() or "").startswith("CSV guardado (2 filas) en exportado.csv."), what="the saved message")
         with open(target, "rb") as written:
             self.assertEqual(written.read(), (
                 HEADER

@@ -213,7 +213,7 @@ try {
   await waitForWindowGone(saveTitle, step);
   await page.waitForFunction(
     (text) => document.querySelector('.banner span')?.textContent === text,
-    `CSV guardado (${config.rows.length} filas).`,
+    `CSV guardado (${config.rows.length} filas) en ${config.target.split('\\').pop()}.`,
     { timeout: 60_000 },
   );
   await page.screenshot({ path: join(config.shots, 'page-exported.png') });
