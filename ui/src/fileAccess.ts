@@ -65,6 +65,21 @@ function asBytes(value: ArrayLike<number>): Uint8Array {
   return value instanceof Uint8Array ? value : Uint8Array.from(value);
 }
 
+/** The prefix of the host's text for a save it could not make; its reason follows. */
+const hostSaveFailurePrefix = 'No se pudo guardar el archivo: ';
+
+/**
+ * The banner's text for a failed write_file_text: "No se pudo guardar el CSV: "
+ * and the host's reason (already in Spanish for the common causes), ending
+ * in a full stop; the plain "No se pudo guardar el CSV." when it gave none.
+ */
+export function saveFailureMessage(failure: unknown): string {
+  const text = typeof failure === 'string' ? failure : '';
+  const reason = text.startsWith(hostSaveFailurePrefix) ? text.slice(hostSaveFailurePrefix.length).trim() : '';
+  if (reason === '') return 'No se pudo guardar el CSV.';
+  return `No se pudo guardar el CSV: ${reason}${reason.endsWith('.') ? '' : '.'}`;
+}
+
 export function hostFileAccess(host: HostBridge): FileAccess {
   const invoke = <T>(command: string, args: Record<string, unknown>) => host.invoke(command, args) as Promise<T>;
   // The folder of the file opened last: the save dialog starts there.
@@ -90,7 +105,11 @@ export function hostFileAccess(host: HostBridge): FileAccess {
         filters: [{ name: 'CSV', extensions: ['csv'] }],
       });
       if (path === null || path === undefined || path === '') return null;
-      await invoke('write_file_text', { path, contents: text });
+      try {
+        await invoke('write_file_text', { path, contents: text });
+      } catch (failure) {
+        throw new Error(saveFailureMessage(failure));
+      }
       return baseName(path);
     },
   };
