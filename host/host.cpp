@@ -3,6 +3,7 @@
 
 #include "host/bridge/file_commands.hpp"
 #include "host/bridge/shell_commands.hpp"
+#include "host/bridge/start_file.hpp"
 #include "host/page/page_files.hpp"
 #include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
@@ -12,7 +13,7 @@
 
 namespace lpr::host {
 
-int start() {
+int start(std::optional<std::string> startFile) {
   // A write past a size limit, or into a closed pipe, fails the command
   // with the system's error instead of ending the program.
 #if defined(SIGXFSZ)
@@ -39,6 +40,7 @@ int start() {
     return 1;
   }
   addShellCommands(commands, *shell);
+  addStartFileCommand(commands, std::move(startFile));
   Shell* mainLoop = shell.get();
   addFileCommands(commands, shell->fileOffer(handOff),
                   [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });

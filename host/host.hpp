@@ -2,6 +2,8 @@
 // the window, the page files, the icon) and the services lent to the page.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace lpr::host {
@@ -13,7 +15,8 @@ inline constexpr std::string_view productDescription =
 inline constexpr std::string_view applicationId = "com.quorel.lpr";
 
 // Starts the program: builds the shell, runs its event loop until the window
-// closes, and returns the exit status.
-int start();
+// closes, and returns the exit status. `startFile` is imported by the page
+// at start, as if chosen in the open dialog.
+int start(std::optional<std::string> startFile = std::nullopt);
 
 }  // namespace lpr::host

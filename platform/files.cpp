@@ -5,8 +5,10 @@
 namespace lpr::platform {
 
 std::string FileError::describe() const {
-  if (code == 0) return text;
-  return text + " (os error " + std::to_string(code) + ")";
+  std::string out = text;
+  if (!keptIn.empty()) out += "; the complete text is kept in " + keptIn;
+  if (code == 0) return out;
+  return out + " (os error " + std::to_string(code) + ")";
 }
 
 ContentProducer wholeContent(std::string_view contents) {

@@ -19,12 +19,29 @@ namespace lpr::platform {
 // Why a file operation failed: the system's error code and its text, or,
 // for a failure the system gives no code for, code 0 and a short fixed text.
 struct FileError {
+  FileError() = default;
+  FileError(int systemCode, std::string systemText) : code(systemCode), text(std::move(systemText)) {}
+
   int code = 0;
   std::string text;  // the system's message, without trailing white space
+  // Set when a failed save kept the complete new text in a file of its own.
+  std::string keptIn;
 
-  // "<text> (os error N)", or the text alone when there is no code.
+  // "<text> (os error N)", or the text alone when there is no code; a kept
+  // text is named after <text>.
   std::string describe() const;
 };
+
+// The causes of a failure that the user is told in their own words.
+enum class FailureCause {
+  other,
+  fileInUse,     // another program holds the file open without sharing it
+  diskFull,      // no room left on the disk (or in the user's quota)
+  noPermission,  // the user may not write there, or the disk is read-only
+};
+
+// The cause of `error`, by its system code.
+FailureCause failureCause(const FileError& error);
 
 // Fixed texts of failures that carry no system code.
 inline constexpr std::string_view kOutOfMemoryText = "out of memory";

@@ -267,7 +267,7 @@ class Replacement {
       ::fsync(folder_);
       return error;
     }
-    error.text += "; the complete text is kept in " + temporaryName_;
+    error.keptIn = temporaryName_;
     return error;
   }
 };
@@ -291,6 +291,21 @@ FileError systemError(int code) {
   std::string text = ::strerror_r(code, buffer, sizeof buffer);
   while (!text.empty() && std::strchr(" \t\n\f\r", text.back()) != nullptr) text.pop_back();
   return FileError{code, std::move(text)};
+}
+
+FailureCause failureCause(const FileError& error) {
+  switch (error.code) {
+    case ENOSPC:
+    case EDQUOT:
+      return FailureCause::diskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FailureCause::noPermission;
+    default:
+      // A file in use never stops a write here: POSIX locks are advisory.
+      return FailureCause::other;
+  }
 }
 
 namespace {

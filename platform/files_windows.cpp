@@ -167,6 +167,22 @@ const char* kindOf(DWORD type) {
 
 FileError systemError(int code) { return FileError{code, windowsErrorText(static_cast<std::uint32_t>(code))}; }
 
+FailureCause failureCause(const FileError& error) {
+  switch (static_cast<DWORD>(error.code)) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return FailureCause::fileInUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return FailureCause::diskFull;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      return FailureCause::noPermission;
+    default:
+      return FailureCause::other;
+  }
+}
+
 Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
   Result<std::wstring> wide = widePath(path);
   if (!wide) return wide.error();
@@ -285,7 +301,7 @@ Status saveFile(const std::string& path, const ContentProducer& produce, PipeWit
     existing.close();
     temporary.close();
     if (!MoveFileExW(temporaryPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      error.text += "; the complete text is kept in " + toUtf8(temporaryPath);
+      error.keptIn = toUtf8(temporaryPath);
     }
     return error;
   }

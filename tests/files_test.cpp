@@ -1,6 +1,7 @@
 // The file layer against a real file system: whole reads, exact saves, the
 // failure texts, and failed saves that leave the old file intact.
 #include "platform/files.hpp"
+#include "platform/failure_reason.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
@@ -434,6 +435,26 @@ TEST_F(FilesTest, DeviceTargetsAreWrittenInPlace) {
   EXPECT_EQ(failureOf(saveFile("/dev/full", "x")), "No space left on device (os error 28)");
   EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_THAT(namesIn("/dev"), ::testing::Not(::testing::Contains(::testing::StartsWith(".full."))));
+}
+
+// What the user reads after "No se pudo guardar el CSV: ": a full disk and a
+// folder the user may not write in are named in Spanish; any other failure
+// keeps the system's description.
+TEST_F(FilesTest, SaveFailureReasonsNameTheCommonCauses) {
+  const auto reasonOf = [](const Status& saved) { return saved ? std::string() : saveFailureReason(saved.error()); };
+  if (fs::is_character_file("/dev/full")) {
+    EXPECT_EQ(reasonOf(saveFile("/dev/full", "x")), kDiskFullReason);
+  }
+  fs::create_directory(folder / "closed");
+  fs::permissions(folder / "closed", static_cast<fs::perms>(0555));
+  EXPECT_EQ(saveAsOrdinaryUser([&] { return reasonOf(saveFile(at("closed/new.csv"), "x")); }), kNoPermissionReason);
+  EXPECT_EQ(reasonOf(saveFile(at("missing-folder/out.csv"), "x")), "No such file or directory (os error 2)");
+
+  // A save that kept the complete text in a file of its own still names it.
+  FileError full = systemError(ENOSPC);
+  full.keptIn = ".lpr-abcdefgh.tmp";
+  EXPECT_EQ(saveFailureReason(full), std::string(kDiskFullReason) + "; el texto completo quedó en .lpr-abcdefgh.tmp");
+  EXPECT_EQ(full.describe(), "No space left on device; the complete text is kept in .lpr-abcdefgh.tmp (os error 28)");
 }
 
 TEST(SystemError, DescriptionEndsWithTheCode) {

@@ -2,6 +2,8 @@
 // their failure texts.
 #include "host/bridge/file_commands.hpp"
 
+#include "platform/failure_reason.hpp"
+
 namespace lpr::host {
 
 platform::Result<platform::FileBytes> readFileBytes(const std::string& path) {
@@ -36,15 +38,19 @@ void addFileCommands(CommandTable& commands, OfferFile offer, PostToMainLoop pos
                                    reply(CallResult::bytesAt(std::move(offered.value().address), offered.value().size));
                                  });
   });
-  commands.add("write_file_text", [](const JsonValue& arguments, const Reply& reply) {
+  commands.add("write_file_text", [post](const JsonValue& arguments, const Reply& reply) {
     std::string error;
     auto path = stringArgument(arguments, "path", "write_file_text", error);
     if (!path) return reply(CallResult::failure(error));
     auto contents = stringArgument(arguments, "contents", "write_file_text", error);
     if (!contents) return reply(CallResult::failure(error));
-    auto saved = writeFileText(*path, *contents);
-    if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
-    reply(CallResult::success("null"));
+    // A slow disk or a large list never holds the window.
+    runInBackground<platform::Done>(
+        [path = std::move(*path), contents = std::move(*contents)] { return writeFileText(path, contents); }, post,
+        [reply](platform::Status saved) {
+          if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
+          reply(CallResult::success("null"));
+        });
   });
 }
 
@@ -53,7 +59,7 @@ std::string readFailureText(const platform::FileError& error) {
 }
 
 std::string saveFailureText(const platform::FileError& error) {
-  return std::string(saveFailurePrefix) + error.describe();
+  return std::string(saveFailurePrefix) + platform::saveFailureReason(error);
 }
 
 }  // namespace lpr::host

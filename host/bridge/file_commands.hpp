@@ -68,10 +68,11 @@ OfferFile offerFileBytes(ByteHandOff& handOff);
 
 // Adds read_file_bytes {path}, answered off the main loop (`post` brings
 // the answer back there) with the address `offer` gives, and
-// write_file_text {path, contents}.
+// write_file_text {path, contents}, saved off the main loop too.
 void addFileCommands(CommandTable& commands, OfferFile offer, PostToMainLoop post);
 
-// The texts the page receives for a failed read or save.
+// The texts the page receives for a failed read or save; a save's names a
+// common cause in Spanish (saveFailureReason).
 std::string readFailureText(const platform::FileError& error);
 std::string saveFailureText(const platform::FileError& error);
 

@@ -288,8 +288,10 @@ class FileCommandCalls : public ::testing::Test {
 
 TEST_F(FileCommandCalls, ReadAndWriteRoundTrip) {
   std::string contents = "No.,Plate\r\n1,ABC-123\r\n";
-  auto write = call(table, R"({"command":"write_file_text","args":{"path":)" + pathJson("out.csv") + R"(,"contents":)" +
-                               jsonString(contents) + R"(,"extra":1}})");
+  auto write = call(table,
+                    R"({"command":"write_file_text","args":{"path":)" + pathJson("out.csv") + R"(,"contents":)" +
+                        jsonString(contents) + R"(,"extra":1}})",
+                    &loop);
   ASSERT_TRUE(write.ok) << write.error;
   EXPECT_EQ(write.valueJson, "null");
   auto answer = read("out.csv");
@@ -368,7 +370,8 @@ TEST_F(FileCommandCalls, FailuresArriveAsTheCommandsTexts) {
   EXPECT_THAT(missing.error, ::testing::StartsWith("No se pudo leer el archivo: "));
   EXPECT_THAT(missing.error, ::testing::EndsWith(" (os error 2)"));
   auto write = call(
-      table, R"({"command":"write_file_text","args":{"path":)" + pathJson("no/such/x.csv") + R"(,"contents":"x"}})");
+      table, R"({"command":"write_file_text","args":{"path":)" + pathJson("no/such/x.csv") + R"(,"contents":"x"}})",
+      &loop);
   EXPECT_THAT(write.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
 }
 

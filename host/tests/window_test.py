@@ -319,6 +319,26 @@ class WindowTest(unittest.TestCase):
                 return window
         return None
 
+    def test_file_given_at_start_is_imported_and_a_missing_one_is_reported(self):
+        # "Abrir con" and the desktop entry's %f start the program with the path.
+        given = os.path.join(self.folder, "Plantilla año.csv")
+        shutil.copy(FIXTURE, given)
+        for path, shown in ((given, "Plantilla año.csv"), (os.path.join(self.folder, "no-está.xlsx"), None)):
+            with self.subTest(path=path):
+                started = Desktop(self.desktop_program, self.xserver, args=[path])
+                try:
+                    if shown:
+                        wait_until(lambda: row_count(started) == 2, what="the start file's rows")
+                        self.assertIn(shown, started.banner() or "")
+                    else:
+                        wait_until(lambda: (started.banner() or "").startswith("No se pudo abrir el archivo."),
+                                   what="the open failure in the banner")
+                        self.assertEqual(row_count(started), 0)
+                    # The program stays open, and the path is taken once.
+                    self.assertEqual(started.invoke("take_start_file", {}), ["ok", None])
+                finally:
+                    started.stop()
+
     def test_second_instance_runs_beside_the_first(self):
         process, window = self.start_plain_instance()
         try:

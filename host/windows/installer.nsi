@@ -1,6 +1,7 @@
 ; The per-user installer of Quorel LPR: no administrator rights; the program,
-; lpr-convert.exe, a Start-menu entry and an uninstaller that removes all of
-; it. /S installs or uninstalls silently.
+; lpr-convert.exe, a Start-menu entry, the program under "Abrir con" for
+; .xlsx, .xls, .ods and .csv (never as their default program) and an
+; uninstaller that removes all of it. /S installs or uninstalls silently.
 ; makensis -DOUTFILE=... -DPROGRAM=... -DCONVERTER=... -DICON=... installer.nsi
 Unicode true
 ; A 64-bit installer for a 64-bit program (and for 64-bit-only Wine).
@@ -9,6 +10,19 @@ SetCompressor /SOLID lzma
 !define PRODUCT "Quorel LPR"
 !define VERSION "0.1.0"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\QuorelLPR"
+; The program's own entry among the user's applications, which "Abrir con"
+; lists for the types named under it; each type then names the program in
+; its OpenWithList, which leaves the type's default program as it was.
+!define APPLICATION_KEY "Software\Classes\Applications\quorel-lpr.exe"
+!macro OpenWith EXTENSION
+  WriteRegStr HKCU "${APPLICATION_KEY}\SupportedTypes" "${EXTENSION}" ""
+  WriteRegStr HKCU "Software\Classes\${EXTENSION}\OpenWithList\quorel-lpr.exe" "" ""
+!macroend
+!macro NoLongerOpenWith EXTENSION
+  DeleteRegKey HKCU "Software\Classes\${EXTENSION}\OpenWithList\quorel-lpr.exe"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXTENSION}\OpenWithList"
+  DeleteRegKey /ifempty HKCU "Software\Classes\${EXTENSION}"
+!macroend
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -47,6 +61,13 @@ Section
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  WriteRegStr HKCU "${APPLICATION_KEY}" "FriendlyAppName" "${PRODUCT}"
+  WriteRegStr HKCU "${APPLICATION_KEY}\DefaultIcon" "" "$INSTDIR\quorel-lpr.exe,0"
+  WriteRegStr HKCU "${APPLICATION_KEY}\shell\open\command" "" '"$INSTDIR\quorel-lpr.exe" "%1"'
+  !insertmacro OpenWith ".xlsx"
+  !insertmacro OpenWith ".xls"
+  !insertmacro OpenWith ".ods"
+  !insertmacro OpenWith ".csv"
 SectionEnd
 
 Section "Uninstall"
@@ -57,4 +78,9 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey HKCU "${APPLICATION_KEY}"
+  !insertmacro NoLongerOpenWith ".xlsx"
+  !insertmacro NoLongerOpenWith ".xls"
+  !insertmacro NoLongerOpenWith ".ods"
+  !insertmacro NoLongerOpenWith ".csv"
 SectionEnd

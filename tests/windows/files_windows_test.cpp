@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/failure_reason.hpp"
 #include "platform/files.hpp"
 #include "tests/test_support.hpp"
 #include "platform/windows_text.hpp"
@@ -171,6 +172,72 @@ TEST_F(WindowsFiles, DevicesAreWrittenInPlaceAndRefusedAsWholeFiles) {
   const auto read = readWholeFile("NUL", ReadableKinds::regularFilesOnly);
   ASSERT_FALSE(read);
   EXPECT_THAT(read.error().describe(), HasSubstr("device"));
+}
+
+// The other side of the next test, run as a process of its own: it opens
+// LPR_HOLD_FILE without sharing it, as a spreadsheet program holds an open
+// file, signals LPR_HOLD_EVENT "held" and keeps the file until "release".
+TEST(WindowsFileHolder, HoldsAFileWithoutSharingIt) {
+  wchar_t path[MAX_PATH * 4];
+  wchar_t event[128];
+  if (GetEnvironmentVariableW(L"LPR_HOLD_FILE", path, MAX_PATH * 4) == 0 ||
+      GetEnvironmentVariableW(L"LPR_HOLD_EVENT", event, 128) == 0) {
+    GTEST_SKIP() << "only run by SaveOfAFileAnotherProgramHoldsSaysSo";
+  }
+  HANDLE file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE held = OpenEventW(EVENT_MODIFY_STATE, FALSE, (std::wstring(event) + L" held").c_str());
+  HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, (std::wstring(event) + L" release").c_str());
+  ASSERT_TRUE(held != nullptr && release != nullptr);
+  SetEvent(held);
+  WaitForSingleObject(release, 60000);
+  CloseHandle(file);
+}
+
+// While another process holds the CSV open without sharing it, a save fails
+// with the reason the user knows, and the file keeps its text.
+TEST_F(WindowsFiles, SaveOfAFileAnotherProgramHoldsSaysSo) {
+  const fs::path target = folder / L"Exportación.csv";
+  writeFileText(target, "old\r\n");
+  const std::wstring event = L"lpr-hold-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, (event + L" held").c_str());
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, (event + L" release").c_str());
+  ASSERT_TRUE(held != nullptr && release != nullptr);
+  SetEnvironmentVariableW(L"LPR_HOLD_FILE", target.c_str());
+  SetEnvironmentVariableW(L"LPR_HOLD_EVENT", event.c_str());
+  wchar_t self[MAX_PATH * 4];
+  ASSERT_NE(GetModuleFileNameW(nullptr, self, MAX_PATH * 4), 0u);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=WindowsFileHolder.*";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION holder{};
+  const bool started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &holder);
+  SetEnvironmentVariableW(L"LPR_HOLD_FILE", nullptr);
+  SetEnvironmentVariableW(L"LPR_HOLD_EVENT", nullptr);
+  ASSERT_TRUE(started);
+  HANDLE waits[] = {held, holder.hProcess};
+  ASSERT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60000), WAIT_OBJECT_0) << "the holder did not open the file";
+
+  const auto saved = saveFile(utf8(target), "new\r\n");
+  SetEvent(release);
+  WaitForSingleObject(holder.hProcess, 60000);
+  for (HANDLE handle : {held, release, holder.hProcess, holder.hThread}) CloseHandle(handle);
+
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().code, ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(saveFailureReason(saved.error()), kFileInUseReason);
+  EXPECT_EQ(readFileText(target), "old\r\n");
+  EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"Exportación.csv"});
+}
+
+TEST(WindowsFailureReason, CommonCausesAreNamedAndOthersDescribed) {
+  EXPECT_EQ(saveFailureReason(systemError(ERROR_LOCK_VIOLATION)), kFileInUseReason);
+  EXPECT_EQ(saveFailureReason(systemError(ERROR_DISK_FULL)), kDiskFullReason);
+  EXPECT_EQ(saveFailureReason(systemError(ERROR_HANDLE_DISK_FULL)), kDiskFullReason);
+  EXPECT_EQ(saveFailureReason(systemError(ERROR_ACCESS_DENIED)), kNoPermissionReason);
+  const FileError missing = systemError(ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(saveFailureReason(missing), missing.describe());
 }
 
 TEST(WindowsSystemError, TextsEndWithTheCodeOrSayThatThereIsNone) {

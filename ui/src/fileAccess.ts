@@ -14,6 +14,8 @@ export interface FileAccess {
   pickFile(): Promise<PickedFile | null>;
   /** Hands a text over under a proposed name; the name it was saved under, or null when the user cancelled. */
   saveText(text: string, defaultName: string): Promise<string | null>;
+  /** The file the program was started with ("Abrir con"), read whole, once; nothing without one. */
+  takeStartFile(): Promise<PickedFile | null>;
 }
 
 const openDialogFilters = [
@@ -58,6 +60,9 @@ export const browserFileAccess: FileAccess = {
     downloadText(text, defaultName);
     return defaultName;
   },
+  async takeStartFile() {
+    return null;
+  },
 };
 
 /** The host's byte sequence as a byte buffer, copied only when it is not one already. */
@@ -65,10 +70,30 @@ function asBytes(value: ArrayLike<number>): Uint8Array {
   return value instanceof Uint8Array ? value : Uint8Array.from(value);
 }
 
+/** The prefix of the host's text for a save it could not make; its reason follows. */
+const hostSaveFailurePrefix = 'No se pudo guardar el archivo: ';
+
+/**
+ * The banner's text for a failed write_file_text: "No se pudo guardar el CSV: "
+ * and the host's reason (already in Spanish for the common causes), ending
+ * in a full stop; the plain "No se pudo guardar el CSV." when it gave none.
+ */
+export function saveFailureMessage(failure: unknown): string {
+  const text = typeof failure === 'string' ? failure : '';
+  const reason = text.startsWith(hostSaveFailurePrefix) ? text.slice(hostSaveFailurePrefix.length).trim() : '';
+  if (reason === '') return 'No se pudo guardar el CSV.';
+  return `No se pudo guardar el CSV: ${reason}${reason.endsWith('.') ? '' : '.'}`;
+}
+
 export function hostFileAccess(host: HostBridge): FileAccess {
   const invoke = <T>(command: string, args: Record<string, unknown>) => host.invoke(command, args) as Promise<T>;
   // The folder of the file opened last: the save dialog starts there.
   let openedFolder = '';
+  const readPicked = async (path: string): Promise<PickedFile> => {
+    const bytes = await invoke<ArrayLike<number>>('read_file_bytes', { path });
+    openedFolder = folderOf(path);
+    return { name: baseName(path), buffer: asBytes(bytes) };
+  };
   return {
     async pickFile() {
       const chosen = await invoke<string | string[] | null>('dialog_open', {
@@ -79,9 +104,12 @@ export function hostFileAccess(host: HostBridge): FileAccess {
       if (chosen === null || chosen === undefined) return null;
       const path = Array.isArray(chosen) ? chosen[0] : chosen;
       if (typeof path !== 'string') return null;
-      const bytes = await invoke<ArrayLike<number>>('read_file_bytes', { path });
-      openedFolder = folderOf(path);
-      return { name: baseName(path), buffer: asBytes(bytes) };
+      return readPicked(path);
+    },
+    async takeStartFile() {
+      // A host that keeps no start file has nothing to open.
+      const path = await invoke<string | null>('take_start_file', {}).catch(() => null);
+      return typeof path === 'string' && path !== '' ? readPicked(path) : null;
     },
     async saveText(text, defaultName) {
       const path = await invoke<string | null>('dialog_save', {
@@ -90,7 +118,11 @@ export function hostFileAccess(host: HostBridge): FileAccess {
         filters: [{ name: 'CSV', extensions: ['csv'] }],
       });
       if (path === null || path === undefined || path === '') return null;
-      await invoke('write_file_text', { path, contents: text });
+      try {
+        await invoke('write_file_text', { path, contents: text });
+      } catch (failure) {
+        throw new Error(saveFailureMessage(failure));
+      }
       return baseName(path);
     },
   };

@@ -2,7 +2,7 @@
 // the keyboard shortcuts, the clipboard, the leave guard and every message
 // they put in the banner. Files are reached only through the FileAccess
 // chosen at start.
-import type { FileAccess } from './fileAccess';
+import type { FileAccess, PickedFile } from './fileAccess';
 import type { MessageType, PageState, PlateList } from './plateList';
 
 /** The failure's own message when it is an Error, else the action's fallback. */
@@ -51,15 +51,30 @@ export function importFile(
 }
 
 /** Open: pick a file, then import it (or append its rows); a cancelled pick changes nothing. */
-export async function openTemplate(
+export function openTemplate(
   list: PlateList,
   files: FileAccess,
   mode: ImportMode = 'replace',
   confirm?: Confirm,
 ): Promise<void> {
+  return importPicked(list, () => files.pickFile(), mode, confirm);
+}
+
+/** At start: the file the program was started with ("Abrir con"), imported as an opened one. */
+export function openStartFile(list: PlateList, files: FileAccess): Promise<void> {
+  return importPicked(list, () => files.takeStartFile(), 'replace');
+}
+
+/** Imports what `pick` gives; a failure to get it shows the open's message. */
+async function importPicked(
+  list: PlateList,
+  pick: () => Promise<PickedFile | null>,
+  mode: ImportMode,
+  confirm?: Confirm,
+): Promise<void> {
   let picked;
   try {
-    picked = await files.pickFile();
+    picked = await pick();
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo abrir el archivo.'));
     return;

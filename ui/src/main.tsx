@@ -5,6 +5,7 @@ import { render } from 'preact';
 import createLprCore, { type LprCore } from '@lprcore/lpr_page.mjs';
 import wasmAddress from '@lprcore/lpr_page.wasm?url';
 import { chooseFileAccess } from './fileAccess';
+import { openStartFile } from './flows';
 import { MainScreen } from './MainScreen';
 import { PlateList } from './plateList';
 import './theme.css';
@@ -22,7 +23,10 @@ const list = new PlateList();
 loadCore()
   .then((core) => list.bind(core))
   .catch(() => list.failToLoad());
+const files = chooseFileAccess();
 render(
-  <MainScreen list={list} files={chooseFileAccess()} confirm={(question) => window.confirm(question)} />,
+  <MainScreen list={list} files={files} confirm={(question) => window.confirm(question)} />,
   document.getElementById('root')!,
 );
+// A file given to the program ("Abrir con", a file dropped on its icon) is opened at once.
+void openStartFile(list, files);

@@ -809,6 +809,25 @@ describe('inside the desktop host', () => {
     assert.equal(await bannerText(page), 'No se pudo guardar el CSV.');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
 
+    // The host's reason for a failed save follows the page's text, once.
+    const reasons = [
+      [
+        'No se pudo guardar el archivo: el archivo está abierto en otro programa',
+        'No se pudo guardar el CSV: el archivo está abierto en otro programa.',
+      ],
+      [
+        'No se pudo guardar el archivo: Disk quota exceeded. (os error 122)',
+        'No se pudo guardar el CSV: Disk quota exceeded. (os error 122).',
+      ],
+      ['No se pudo guardar el archivo: Access is denied.', 'No se pudo guardar el CSV: Access is denied.'],
+    ];
+    for (const [reject, shown] of reasons) {
+      await page.evaluate((text) => (window.hostPlan.write_file_text = { reject: text }), reject);
+      await page.click('button:text-is("Exportar CSV")');
+      await page.waitForFunction((expected) => document.querySelector('.banner span')?.textContent === expected, shown);
+      assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
+    }
+
     await page.evaluate(() => (window.hostPlan.write_file_text = { result: null }));
     await page.keyboard.press('Control+s');
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('CSV guardado'));
