@@ -66,6 +66,11 @@ function installFakeHost() {
   window.hostPlan = {};
   window.lprHost = {
     invoke(command, args) {
+      // The page asks once at start for a file given to the program; none here.
+      if (command === 'take_start_file') {
+        window.startFileAsks = (window.startFileAsks ?? 0) + 1;
+        return Promise.resolve(null);
+      }
       window.hostCalls.push({ command, args });
       const plan = window.hostPlan[command];
       if (!plan) return Promise.reject(`no plan for ${command}`);
@@ -741,6 +746,7 @@ describe('inside the desktop host', () => {
     await page.evaluate(() => (window.hostPlan.dialog_open = { result: null }));
     await page.click('button:text-is("Importar")');
     await page.waitForFunction(() => window.hostCalls.length === 1);
+    assert.equal(await page.evaluate(() => window.startFileAsks), 1);
     assert.equal(await bannerText(page), 'No hay filas para exportar.');
     assert.deepEqual(await page.evaluate(() => window.hostCalls[0]), {
       command: 'dialog_open',
