@@ -2,6 +2,7 @@
 // space, text:s, text:tab, text:line-break; 6.1.2 white-space collapsing).
 #include "import/ods/cell_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "import/reader_error.hpp"
@@ -70,18 +71,32 @@ void CellText::endElement() {
 
 void CellText::text(std::string_view raw, bool isCdata) {
   if (!inParagraph_ || skipDepth_ > 0) return;
-  decoded_.clear();
-  appendCharacterData(decoded_, raw, isCdata);
-  reserveFor(decoded_.size());
-  for (const char c : decoded_) {
-    if (isLiteralSpace(c)) {
-      if (afterSpace_) continue;
+  // Most text holds no reference and no carriage return: it is its own
+  // decoding, read in place.
+  std::string_view decoded = raw;
+  if (!isCdata && std::any_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '\r'; })) {
+    decoded_.clear();
+    appendXmlText(decoded_, raw);
+    decoded = decoded_;
+  }
+  reserveFor(decoded.size());
+  // Runs of other characters are copied whole; a run of white space becomes
+  // one space, or nothing right after a space.
+  std::size_t i = 0;
+  while (i < decoded.size()) {
+    std::size_t runEnd = i;
+    while (runEnd < decoded.size() && !isLiteralSpace(decoded[runEnd])) ++runEnd;
+    if (runEnd > i) {
+      text_.append(decoded.substr(i, runEnd - i));
+      afterSpace_ = false;
+      i = runEnd;
+    }
+    if (i == decoded.size()) break;
+    if (!afterSpace_) {
       text_.push_back(' ');
       afterSpace_ = true;
-    } else {
-      text_.push_back(c);
-      afterSpace_ = false;
     }
+    while (i < decoded.size() && isLiteralSpace(decoded[i])) ++i;
   }
 }
 

@@ -196,46 +196,78 @@ class ContentHandler {
     rowText_.clear();
   }
 
+  // The attributes a cell's value is read from, each the first of its name,
+  // gathered in one walk over the start tag.
+  struct CellAttributes {
+    std::optional<std::string_view> repeat, value, dateValue, timeValue, booleanValue, stringValue;
+    std::string_view valueType;  // the first one that is not empty
+    bool error = false;
+  };
+
+  static CellAttributes readCellAttributes(const XmlAttributes& attributes) {
+    CellAttributes cell;
+    const auto first = [](std::optional<std::string_view>& slot, std::string_view raw) {
+      if (!slot) slot = raw;
+    };
+    attributes.forEach([&](std::string_view name, std::string_view raw) {
+      if (name == "value-type") {
+        // office:value-type and calcext:value-type share the local name; the
+        // second says "error" where a formula's result is one.
+        if (raw == "error") cell.error = true;
+        if (cell.valueType.empty()) cell.valueType = raw;
+      } else if (name == "value") {
+        first(cell.value, raw);
+      } else if (name == "date-value") {
+        first(cell.dateValue, raw);
+      } else if (name == "time-value") {
+        first(cell.timeValue, raw);
+      } else if (name == "boolean-value") {
+        first(cell.booleanValue, raw);
+      } else if (name == "string-value") {
+        first(cell.stringValue, raw);
+      } else if (name == "number-columns-repeated") {
+        first(cell.repeat, raw);
+      }
+    });
+    return cell;
+  }
+
   void startCell(const XmlAttributes& attributes, bool covered) {
+    const CellAttributes cell = readCellAttributes(attributes);
     cellDepth_ = 1;
-    cellRepeat_ = repeatCount(attributes.get("number-columns-repeated"), kMaxColumns);
+    cellRepeat_ = repeatCount(cell.repeat, kMaxColumns);
     cellText_.clear();
     stringValue_.reset();
     collectText_ = !covered;
     kind_ = Kind::None;
     if (covered) return;  // a merged area's value is its first cell's
-    std::string_view valueType;
-    bool error = false;
-    attributes.forEach([&](std::string_view attribute, std::string_view raw) {
-      // office:value-type and calcext:value-type share the local name; the
-      // second says "error" where a formula's result is one.
-      if (attribute != "value-type") return;
-      if (raw == "error") error = true;
-      if (valueType.empty()) valueType = raw;
-    });
-    if (error) {
+    if (cell.error) {
       collectText_ = false;
       return;
     }
+    const std::string_view valueType = cell.valueType;
     if (valueType == "float" || valueType == "percentage" || valueType == "currency") {
-      if (const auto raw = attributes.get("value")) set(Kind::Number, parseNumber(*raw));
+      if (cell.value) set(Kind::Number, parseNumber(*cell.value));
     } else if (valueType == "date") {
-      if (const auto raw = attributes.get("date-value")) {
-        if (const auto fields = parseIsoDateTime(trimXmlSpace(*raw))) {
+      if (cell.dateValue) {
+        if (const auto fields = parseIsoDateTime(trimXmlSpace(*cell.dateValue))) {
           kind_ = Kind::DateText;
           stringValue_ = formatDateTime(*fields);
         }
       }
     } else if (valueType == "time") {
-      if (const auto raw = attributes.get("time-value")) set(Kind::DaySerial, parseDurationDays(*raw));
+      if (cell.timeValue) set(Kind::DaySerial, parseDurationDays(*cell.timeValue));
     } else if (valueType == "boolean") {
-      if (const auto raw = attributes.get("boolean-value")) {
-        const std::string_view value = trimXmlSpace(*raw);
+      if (cell.booleanValue) {
+        const std::string_view value = trimXmlSpace(*cell.booleanValue);
         if (value == "true" || value == "1") set(Kind::Boolean, 1.0);
         if (value == "false" || value == "0") set(Kind::Boolean, 0.0);
       }
     } else if (valueType == "string") {
-      if (attributes.get("string-value")) stringValue_ = decodedAttribute(attributes, "string-value");
+      if (cell.stringValue) {
+        stringValue_.emplace();
+        appendXmlText(*stringValue_, *cell.stringValue);
+      }
     }
     // A value that is missing or unreadable leaves the text the cell shows.
   }

@@ -6,7 +6,9 @@
 // differ: "c" and "x:c" are the same element to this reader).
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -20,6 +22,84 @@ inline std::string_view xmlLocalName(std::string_view name) {
     if (name[i] == ':') return name.substr(i + 1);
   }
   return name;
+}
+
+// Searches of the scanner that test eight bytes at a time (a little-endian
+// word; elsewhere a byte at a time): a byte equal to c becomes a zero byte
+// after an exclusive or with c in every byte, and the borrow of a
+// subtraction flags the lowest byte below a bound exactly (higher flags may
+// be false, so only the lowest is used).
+namespace xml_words {
+constexpr bool kEnabled = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHighs = 0x8080808080808080u;
+inline std::uint64_t load(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, 8);
+  return word;
+}
+// The high bit of each byte below `bound` (at most 128).
+inline std::uint64_t below(std::uint64_t word, unsigned char bound) { return (word - kOnes * bound) & ~word & kHighs; }
+inline std::uint64_t equal(std::uint64_t word, char c) {
+  return below(word ^ (kOnes * static_cast<unsigned char>(c)), 1);
+}
+inline std::size_t lowestByte(std::uint64_t flags) { return static_cast<std::size_t>(std::countr_zero(flags)) / 8; }
+}  // namespace xml_words
+
+inline bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The position of the first white space, Stop or OtherStop in data[from, n),
+// or n: where a name ends. Control characters other than white space are
+// part of a name, as the scanner has always read them. Short names are walked.
+template <char Stop, char OtherStop>
+[[gnu::always_inline]] inline std::size_t findNameEnd(const char* data, std::size_t from, std::size_t n) {
+  const auto endsName = [](char c) {
+    return static_cast<unsigned char>(c) <= ' ' ? isXmlSpace(c) : c == Stop || c == OtherStop;
+  };
+  std::size_t i = from;
+  if (xml_words::kEnabled && i + 8 <= n) {
+    for (const std::size_t walkEnd = i + 4; i < walkEnd; ++i) {
+      if (endsName(data[i])) return i;
+    }
+    while (i + 8 <= n) {
+      const std::uint64_t word = xml_words::load(data + i);
+      const std::uint64_t found =
+          xml_words::below(word, ' ' + 1) | xml_words::equal(word, Stop) | xml_words::equal(word, OtherStop);
+      if (found == 0) {
+        i += 8;
+        continue;
+      }
+      i += xml_words::lowestByte(found);
+      if (endsName(data[i])) return i;
+      ++i;
+    }
+  }
+  while (i < n && !endsName(data[i])) ++i;
+  return i;
+}
+
+// The position of the first '>', '"' or '\'' in data[from, n), or n: where a
+// start tag ends or a quoted attribute value begins. Short distances (short
+// values) are walked.
+inline std::size_t findTagByte(const char* data, std::size_t from, std::size_t n) {
+  const auto isTagByte = [](char c) { return c == '>' || c == '"' || c == '\''; };
+  const std::size_t walkEnd = from + 8 < n ? from + 8 : n;
+  std::size_t i = from;
+  for (; i < walkEnd; ++i) {
+    if (isTagByte(data[i])) return i;
+  }
+  if constexpr (xml_words::kEnabled) {
+    for (; i + 8 <= n; i += 8) {
+      const std::uint64_t word = xml_words::load(data + i);
+      const std::uint64_t found =
+          xml_words::equal(word, '>') | xml_words::equal(word, '"') | xml_words::equal(word, '\'');
+      if (found != 0) return i + xml_words::lowestByte(found);
+    }
+  }
+  for (; i < n; ++i) {
+    if (isTagByte(data[i])) return i;
+  }
+  return n;
 }
 
 // The raw attribute text of one start tag, read on demand.
@@ -48,7 +128,7 @@ class XmlAttributes {
     });
   }
 
-  static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  static bool isSpace(char c) { return isXmlSpace(c); }
 
  private:
   // Calls visit(localName, rawValue) for each attribute in order until it
@@ -60,7 +140,7 @@ class XmlAttributes {
     while (i < n) {
       while (i < n && isSpace(raw_[i])) ++i;
       const std::size_t nameStart = i;
-      while (i < n && raw_[i] != '=' && !isSpace(raw_[i])) ++i;
+      i = findNameEnd<'=', '='>(raw_.data(), i, n);
       const std::string_view name = raw_.substr(nameStart, i - nameStart);
       while (i < n && isSpace(raw_[i])) ++i;
       if (i >= n || raw_[i] != '=') return;
@@ -146,10 +226,9 @@ std::size_t scanXml(std::string_view data, bool atEnd, Handler& handler) {
     if (pos + 1 >= n) return incomplete(pos);
     const char kind = base[pos + 1];
     if (kind == '/') {
-      const std::size_t close = findByte(base, pos + 2, n, '>');
+      const std::size_t nameEnd = findNameEnd<'>', '>'>(base, pos + 2, n);
+      const std::size_t close = nameEnd < n && base[nameEnd] == '>' ? nameEnd : findByte(base, nameEnd, n, '>');
       if (close == n) return incomplete(pos);
-      std::size_t nameEnd = pos + 2;
-      while (nameEnd < close && !XmlAttributes::isSpace(base[nameEnd])) ++nameEnd;
       handler.endElement(xmlLocalName(data.substr(pos + 2, nameEnd - pos - 2)));
       pos = close + 1;
       continue;
@@ -188,13 +267,13 @@ std::size_t scanXml(std::string_view data, bool atEnd, Handler& handler) {
     }
     // A start tag: the name, then attributes up to a '>' outside quotes.
     std::size_t i = pos + 1;
-    while (i < n && base[i] != '>' && base[i] != '/' && !XmlAttributes::isSpace(base[i])) ++i;
+    i = findNameEnd<'>', '/'>(base, i, n);
     const std::size_t nameEnd = i;
-    while (i < n && base[i] != '>') {
-      if (base[i] == '"' || base[i] == '\'') {
-        i = findByte(base, i + 1, n, base[i]);
-        if (i == n) break;
-      }
+    for (;;) {
+      i = findTagByte(base, i, n);
+      if (i == n || base[i] == '>') break;
+      i = findByte(base, i + 1, n, base[i]);  // the closing quote
+      if (i == n) break;
       ++i;
     }
     if (i >= n) return incomplete(pos);
