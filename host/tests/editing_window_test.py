@@ -91,6 +91,9 @@ class EditingWindowTest(unittest.TestCase):
                                   ".map((field) => field.value);"), ["1111AAA", "2222BBB"])
 
         # Ctrl+C: the selected rows on the system clipboard, with the header row.
+        # The pasted rows took the keyboard (their first plate field), where
+        # Ctrl+C copies the field's text: leave the field first.
+        d.script("document.activeElement.blur();")
         self.keys("ctrl+c")
         copied = wait_until(lambda: d.x("xclip", "-selection", "clipboard", "-o", check=False) or None,
                             what="text on the clipboard")
