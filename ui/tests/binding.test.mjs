@@ -31,7 +31,10 @@ function declaredInterfaces() {
   const interfaces = new Map();
   const visit = (node) => {
     if (ts.isTypeAliasDeclaration(node) && node.name.text === 'PlateFieldName') {
-      interfaces.set('PlateFieldName', node.type.types.map((member) => member.literal.text));
+      interfaces.set(
+        'PlateFieldName',
+        node.type.types.map((member) => member.literal.text),
+      );
     }
     if (ts.isInterfaceDeclaration(node)) {
       const members = new Map();
