@@ -323,7 +323,13 @@ class PageState {
   // Export.
   // Why the list may not be exported now; empty when it may.
   std::string exportRefusal() const { return lpr::exportRefusal(state_.rows().size(), state_.missingCount()); }
-  std::string systemCsv() const { return lpr::writeSystemCsv(state_.rows()); }
+  // The system CSV as its UTF-8 bytes, in a Uint8Array of the page's own: a
+  // save hands bytes on, so the text is never decoded into a string.
+  val systemCsvBytes() const {
+    const std::string csv = lpr::writeSystemCsv(state_.rows());
+    return val::global("Uint8Array")
+        .new_(emscripten::typed_memory_view(csv.size(), reinterpret_cast<const unsigned char*>(csv.data())));
+  }
   std::string exportFileName() const { return lpr::exportFileName(state_.fileName()); }
 
  private:
@@ -412,6 +418,6 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("dismissMessage", &PageState::dismissMessage)
       .function("setDragging", &PageState::setDragging)
       .function("exportRefusal", &PageState::exportRefusal)
-      .function("systemCsv", &PageState::systemCsv)
+      .function("systemCsvBytes", &PageState::systemCsvBytes)
       .function("exportFileName", &PageState::exportFileName);
 }

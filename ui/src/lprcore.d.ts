@@ -80,7 +80,8 @@ declare module '@lprcore/lpr_page.mjs' {
     setDragging(dragging: boolean): void;
     /** Why the list may not be exported now ("No hay filas para exportar.", rows without a plate); empty when it may. */
     exportRefusal(): string;
-    systemCsv(): string;
+    /** The system CSV as UTF-8 bytes without a byte-order mark. */
+    systemCsvBytes(): Uint8Array<ArrayBuffer>;
     exportFileName(): string;
     delete(): void;
   }
