@@ -134,6 +134,12 @@ void updateRow(PageState& page, const std::string& idText, const val& changes, d
   page.session.list().updateRow(idFromText(idText), rowChanges, static_cast<std::uint64_t>(typingSession));
 }
 
+val systemCsvBytes(const PageState& page) {
+  const std::string csv = lpr::writeSystemCsv(page.list().rows());
+  return val::global("Uint8Array")
+      .new_(emscripten::typed_memory_view(csv.size(), reinterpret_cast<const unsigned char*>(csv.data())));
+}
+
 // The selected rows, in list order, as tab-separated text with a header;
 // the empty text without a selection.
 std::string copySelected(const PageState& page) {
@@ -317,8 +323,9 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function(
           "exportRefusal",
           +[](const PageState& p) { return lpr::exportRefusal(p.list().rowCount(), p.list().missingCount()); })
-      .function(
-          "systemCsv", +[](const PageState& p) { return lpr::writeSystemCsv(p.list().rows()); })
+      // The system CSV as its UTF-8 bytes, in a Uint8Array of the page's own: a
+      // save hands bytes on, so the text is never decoded into a string.
+      .function("systemCsvBytes", &systemCsvBytes)
       .function(
           "exportFileName", +[](const PageState& p) { return lpr::exportFileName(p.list().fileName()); });
 }

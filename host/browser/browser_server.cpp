@@ -128,7 +128,7 @@ Response serveFile(BrowserServer::State& state, const Request& request, std::str
   return fromPage(request, servePageFile(path, state.config.files, state.origin(), acceptsBrotli(request)));
 }
 
-Response runBridgeCall(BrowserServer::State& state, const Request& request, std::string_view path) {
+Response runBridgeCall(BrowserServer::State& state, Request& request, std::string_view path) {
   // A repeated header is refused rather than guessing which one counts.
   if (request.count(http::field::origin) != 1 || !state.bridge->isPageOrigin(field(request, http::field::origin))) {
     return plain(state, request, http::status::forbidden, "bridge calls come only from the page itself");
@@ -142,8 +142,17 @@ Response runBridgeCall(BrowserServer::State& state, const Request& request, std:
 
   std::promise<CallResult> promise;
   std::future<CallResult> outcome = promise.get_future();
-  state.bridge->call(field(request, http::field::origin), request.body(),
-                     [&promise](CallResult result) { promise.set_value(std::move(result)); });
+  const auto deliver = [&promise](CallResult result) { promise.set_value(std::move(result)); };
+  if (field(request, http::field::content_type) == "application/octet-stream") {
+    // A call with content: the bytes are the body, the call is in a header.
+    if (request.count(toBeast(callHeader)) != 1) {
+      return plain(state, request, http::status::bad_request, "a call with content names the call in one header");
+    }
+    state.bridge->call(field(request, http::field::origin), field(request, callHeader), deliver,
+                       std::move(request.body()));
+  } else {
+    state.bridge->call(field(request, http::field::origin), request.body(), deliver);
+  }
   CallResult result = outcome.get();
   if (!result.ok) return plain(state, request, http::status::unprocessable_entity, result.error);
   if (!result.bytesAddress.empty()) {
@@ -158,7 +167,7 @@ Response runBridgeCall(BrowserServer::State& state, const Request& request, std:
   return answer(state, request, http::status::ok, "application/json", bytesOf(result.valueJson));
 }
 
-Response handle(BrowserServer::State& state, const Request& request) {
+Response handle(BrowserServer::State& state, Request& request) {
   // A name other than the address itself is a page of another site whose
   // name was pointed at loopback: it gets nothing.
   if (request.count(http::field::host) != 1 ||
@@ -184,7 +193,7 @@ void serveConnection(BrowserServer::State& state, tcp::socket& socket) {
     beast::error_code error;
     http::read(socket, buffer, parser, error);
     if (error) return;
-    const Request& request = parser.get();
+    Request& request = parser.get();
     Response response = handle(state, request);
     http::write(socket, response, error);
     if (error || !response.keep_alive()) break;

@@ -30,6 +30,9 @@ inline constexpr std::string_view pageScriptsPath = "/lpr-host/page-scripts.js";
 inline constexpr std::string_view bridgeCallPath = "/lpr-host/call";
 inline constexpr std::string_view bridgeAlivePath = "/lpr-host/alive";
 inline constexpr std::string_view secretHeader = "X-Lpr-Secret";
+// A call that sends content has the content as its body and the call's JSON
+// text, ASCII only, in this header.
+inline constexpr std::string_view callHeader = "X-Lpr-Call";
 
 // 256 random bits as 64 hexadecimal digits.
 std::string makeBridgeSecret();

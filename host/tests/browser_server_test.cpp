@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 
 namespace lpr::host {
 namespace {
@@ -172,6 +173,49 @@ TEST_F(BrowserServerTest, BridgeRunsTheCallsOfThePageItself) {
   EXPECT_EQ(failed.headers["Content-Type"], "text/plain; charset=utf-8");
   EXPECT_THAT(failed.body, HasSubstr("No se pudo leer el archivo: "));
   EXPECT_THAT(failed.body, HasSubstr("(os error 2)"));
+}
+
+// A call with content: the bytes are the body as sent, the call itself is
+// the header's ASCII-only JSON; the rules are those of every call.
+TEST_F(BrowserServerTest, ContentTravelsAsTheBodyAndTheCallInItsHeader) {
+  std::optional<CallContent> kept;
+  commands.addTakingContent("keep_content", [&kept](const JsonValue& arguments, CallContent content,
+                                                    const std::function<void(CallResult)>& reply) {
+    kept = std::move(content);
+    reply(CallResult::success(jsonString(arguments.find("name")->string())));
+  });
+  const char raw[] = "No.,Plate No.\r\n1,\xc3\x91\r\n\0\xff";
+  const std::string bytes(raw, sizeof raw - 1);
+  const std::string keepCall = R"({"command":"keep_content","args":{"name":"salida \u00f1.csv"}})";
+  const std::map<std::string, std::string> withContent{{"Content-Type", "application/octet-stream"},
+                                                       {std::string(callHeader), keepCall}};
+  const auto sendContent = [&](std::map<std::string, std::string> headers) {
+    std::map<std::string, std::string> all{{"Origin", server->origin()}, {std::string(secretHeader), server->secret()}};
+    for (auto& [name, value] : headers) all[name] = value;
+    return send(http::verb::post, std::string(bridgeCallPath), all, bytes);
+  };
+
+  const Reply saved = sendContent(withContent);
+  EXPECT_EQ(saved.status, 200u) << saved.body;
+  EXPECT_EQ(saved.body, "\"salida ñ.csv\"");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, bytes);
+
+  kept.reset();
+  auto noCall = withContent;
+  noCall.erase(std::string(callHeader));
+  EXPECT_EQ(sendContent(noCall).status, 400u);
+  auto foreign = withContent;
+  foreign["Origin"] = "http://evil.example";
+  EXPECT_EQ(sendContent(foreign).status, 403u);
+  auto noSecret = withContent;
+  noSecret[std::string(secretHeader)] = "";
+  EXPECT_EQ(sendContent(noSecret).status, 403u);
+  // The same call as plain JSON, without content, is refused by the command table.
+  const Reply plain = call(keepCall);
+  EXPECT_EQ(plain.status, 422u);
+  EXPECT_THAT(plain.body, HasSubstr("missing its content"));
+  EXPECT_FALSE(kept);
 }
 
 TEST_F(BrowserServerTest, BridgeCallsThatBreakARuleAreRefusedAndTouchNoFile) {

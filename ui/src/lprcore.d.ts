@@ -75,7 +75,8 @@ declare module '@lprcore/lpr_page.mjs' {
     dismissMessage(): void;
     /** Why the list may not be exported now ("No hay filas para exportar.", rows without a plate); empty when it may. */
     exportRefusal(): string;
-    systemCsv(): string;
+    /** The system CSV as UTF-8 bytes without a byte-order mark. */
+    systemCsvBytes(): Uint8Array<ArrayBuffer>;
     exportFileName(): string;
     delete(): void;
   }
