@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <future>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -235,9 +236,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     state_.connections.splice(state_.connections.end(), state_.connections, place);
     parser_.emplace();
     parser_->header_limit(kHeaderLimit);
-    parser_->body_limit(kBridgeBodyLimit);
+    // The announced length is judged once the rules have let the request
+    // through; until then nothing of the body is read.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     body_.clear();
-    expireIn(kHeaderTimeout);
+    expireIn(state_.config.timeouts.header);
     http::async_read_header(socket_, buffer_, *parser_,
                             [self = shared_from_this()](beast::error_code error, std::size_t) {
                               self->onHeader(error);
@@ -254,7 +257,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
  private:
-  void expireIn(std::chrono::seconds limit) {
+  void expireIn(std::chrono::milliseconds limit) {
     const unsigned generation = ++deadlineGeneration_;
     deadline_.expires_after(limit);
     deadline_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
@@ -268,9 +271,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void onHeader(beast::error_code error) {
     if (closed_) return;
-    if (error == http::error::body_limit) {
-      return refuse(plain(state_, 11, false, http::status::payload_too_large, "request body too large"));
-    }
     if (error) return close();
     const Header& request = parser_->get().base();
     version_ = request.version();
@@ -301,6 +301,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state_.secret)) {
         return refuse(plain(state_, version_, false, http::status::forbidden, "bridge call without the page's secret"));
       }
+      const auto announced = parser_->content_length();
+      if (announced && *announced > kBridgeBodyLimit) {
+        return refuse(plain(state_, version_, false, http::status::payload_too_large, "request body too large"));
+      }
+      parser_->body_limit(kBridgeBodyLimit);  // a chunked body stops there
       state_.heard();
       isAlive_ = path == bridgeAlivePath;
       origin_ = std::string(field(request, http::field::origin));
@@ -319,10 +324,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     piece_.resize(kBodyPiece);
     parser_->get().body().data = piece_.data();
     parser_->get().body().size = piece_.size();
-    expireIn(kBodyPieceTimeout);
+    expireIn(state_.config.timeouts.bodyPiece);
     http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (self->closed_) return;
       if (error == http::error::need_buffer) error = {};
+      if (error == http::error::body_limit) {
+        return self->refuse(
+            plain(self->state_, self->version_, false, http::status::payload_too_large, "request body too large"));
+      }
       if (error) return self->close();
       const std::size_t arrived = self->piece_.size() - self->parser_->get().body().size;
       self->body_.append(self->piece_.data(), arrived);
@@ -351,7 +360,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void respond(Response response) {
     phase_ = Phase::answering;
     answer_ = std::move(response);
-    expireIn(kAnswerTimeout);
+    expireIn(state_.config.timeouts.answer);
     http::async_write(socket_, *answer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
       if (self->closed_) return;
       const bool again = !error && self->answer_->keep_alive();

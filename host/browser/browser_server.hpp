@@ -50,9 +50,11 @@ inline constexpr std::size_t kMostConnections = 64;
 // between requests), between two pieces of a body, and over writing an
 // answer. A bridge call that is running (a dialog waiting on the user) has
 // no time limit.
-inline constexpr std::chrono::seconds kHeaderTimeout{20};
-inline constexpr std::chrono::seconds kBodyPieceTimeout{30};
-inline constexpr std::chrono::seconds kAnswerTimeout{60};
+struct ConnectionTimeouts {
+  std::chrono::milliseconds header{20'000};
+  std::chrono::milliseconds bodyPiece{30'000};
+  std::chrono::milliseconds answer{60'000};
+};
 
 // 256 random bits as 64 hexadecimal digits.
 std::string makeBridgeSecret();
@@ -81,6 +83,7 @@ struct BrowserServerConfig {
   // Runs once, on the server's thread, when the page itself is first
   // served (the browser has left the start page).
   std::function<void()> pageOpened;
+  ConnectionTimeouts timeouts = {};
 };
 
 class BrowserServer {
