@@ -16,6 +16,7 @@
 #include <boost/beast/http.hpp>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
 #include <signal.h>
 #endif
 
@@ -90,9 +91,16 @@ bool acceptsBrotli(const Header& request) {
 
 bool outOfDescriptors(const beast::error_code& error) {
   return error == asio::error::no_descriptors || error == asio::error::no_memory ||
-         error == asio::error::no_buffer_space ||
-         error == boost::system::errc::too_many_files_open_in_system;
+         error == asio::error::no_buffer_space || error == boost::system::errc::too_many_files_open_in_system;
 }
+
+// The browser and every other program started from here get none of the
+// server's sockets (Asio makes them inheritable): a browser holding the
+// listening socket would keep the port after the program ended.
+// (On Windows no handle is inherited: the browser is started without.)
+#if !defined(_WIN32)
+void keepFromChildren(int descriptor) { fcntl(descriptor, F_SETFD, fcntl(descriptor, F_GETFD) | FD_CLOEXEC); }
+#endif
 
 class Connection;
 
@@ -154,8 +162,8 @@ Response fromPage(unsigned version, bool keepAlive, PageResponse page) {
 }
 
 // Every answer carries the headers of every page answer (pageHeaders).
-Response answer(const State& state, unsigned version, bool keepAlive, http::status status,
-                std::string_view contentType, std::vector<std::uint8_t> body) {
+Response answer(const State& state, unsigned version, bool keepAlive, http::status status, std::string_view contentType,
+                std::vector<std::uint8_t> body) {
   PageResponse page;
   page.status = static_cast<int>(status);
   page.headers = pageHeaders(contentType, state.origin());
@@ -241,10 +249,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     body_.clear();
     expireIn(state_.config.timeouts.header);
-    http::async_read_header(socket_, buffer_, *parser_,
-                            [self = shared_from_this()](beast::error_code error, std::size_t) {
-                              self->onHeader(error);
-                            });
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->onHeader(error); });
   }
 
   void close() {
@@ -294,7 +301,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return refuse(plain(state_, version_, false, http::status::not_found, "not found"));
       }
       // A repeated header is refused rather than guessing which one counts.
-      if (request.count(http::field::origin) != 1 || !state_.bridge->isPageOrigin(field(request, http::field::origin))) {
+      if (request.count(http::field::origin) != 1 ||
+          !state_.bridge->isPageOrigin(field(request, http::field::origin))) {
         return refuse(
             plain(state_, version_, false, http::status::forbidden, "bridge calls come only from the page itself"));
       }
@@ -341,11 +349,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void bodyRead() {
     piece_ = {};
-    if (isAlive_) return respond(answer(state_, version_, keepAlive_, http::status::no_content, "text/plain; charset=utf-8", {}));
+    if (isAlive_)
+      return respond(answer(state_, version_, keepAlive_, http::status::no_content, "text/plain; charset=utf-8", {}));
     phase_ = Phase::calling;
     noDeadline();  // the call may wait on the user
-    const bool started = state_.startCall(
-        [self = shared_from_this(), body = std::move(body_), origin = std::move(origin_)]() mutable {
+    const bool started =
+        state_.startCall([self = shared_from_this(), body = std::move(body_), origin = std::move(origin_)]() mutable {
           State& state = self->state_;
           Response response = runBridgeCall(state, self->version_, self->keepAlive_, origin, body);
           asio::post(state.context, [self = std::move(self), response = std::move(response)]() mutable {
@@ -353,7 +362,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
           });
         });
     if (!started) {
-      refuse(plain(state_, version_, false, http::status::service_unavailable, "the program cannot take more calls now"));
+      refuse(
+          plain(state_, version_, false, http::status::service_unavailable, "the program cannot take more calls now"));
     }
   }
 
@@ -426,6 +436,9 @@ void State::admit(tcp::socket socket) {
     socket.close(ignored);
     return;
   }
+#if !defined(_WIN32)
+  keepFromChildren(socket.native_handle());
+#endif
   auto connection = std::make_shared<Connection>(*this, std::move(socket));
   connection->place = connections.insert(connections.end(), connection);
   connection->readRequest();
@@ -485,6 +498,9 @@ BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shar
   const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
   beast::error_code error;
   state_->acceptor.open(loopback.protocol(), error);
+#if !defined(_WIN32)
+  if (!error) keepFromChildren(state_->acceptor.native_handle());
+#endif
   if (!error) state_->acceptor.bind(loopback, error);
   if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) throw std::runtime_error("cannot listen on 127.0.0.1: " + error.message());

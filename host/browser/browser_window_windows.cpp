@@ -176,10 +176,10 @@ int showInBrowser(const BrowserStart& start, const WindowSettings& window, const
   if (auto edge = edgePath()) {
     const std::wstring profile = profileFolder();
     CreateDirectoryW(profile.c_str(), nullptr);
-    std::wstring command = commandLineArgument(*edge) + L" " + commandLineArgument(L"--app=" + wide(start.startPageAddress)) +
-                           L" --window-size=" + std::to_wstring(window.width) + L"," + std::to_wstring(window.height) +
-                           L" --no-first-run --no-default-browser-check " +
-                           commandLineArgument(L"--user-data-dir=" + profile);
+    std::wstring command =
+        commandLineArgument(*edge) + L" " + commandLineArgument(L"--app=" + wide(start.startPageAddress)) +
+        L" --window-size=" + std::to_wstring(window.width) + L"," + std::to_wstring(window.height) +
+        L" --no-first-run --no-default-browser-check " + commandLineArgument(L"--user-data-dir=" + profile);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};

@@ -289,11 +289,10 @@ TEST_F(BrowserServerTest, RefusedRequestsAreAnsweredBeforeAByteOfTheirBody) {
       {"no secret", callHeaders(*server, gibibyte, {{std::string(secretHeader), ""}}), 403u},
       {"foreign origin", callHeaders(*server, gibibyte, {{"Origin", "http://evil.example"}}), 403u},
       {"other method", "PUT /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + gibibyte + "\r\n\r\n", 405u},
-      {"GET with a body", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + gibibyte + "\r\n\r\n",
-       400u},
+      {"GET with a body", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + gibibyte + "\r\n\r\n", 400u},
       {"past the body limit", callHeaders(*server, "Content-Length: 4294967296"), 413u},
-      {"past the limit, foreign host",
-       callHeaders(*server, "Content-Length: 4294967296", {{"Host", "evil.example"}}), 403u},
+      {"past the limit, foreign host", callHeaders(*server, "Content-Length: 4294967296", {{"Host", "evil.example"}}),
+       403u},
   };
   for (const auto& [label, head, status] : cases) {
     RawClient client(server->port());
