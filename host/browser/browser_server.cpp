@@ -419,11 +419,15 @@ void State::acceptNext() {
   });
 }
 
-// Out of descriptors, the connection idle the longest makes room; without
-// one, accepting waits a while. A failing accept is never retried at once.
+// Out of descriptors, the connection idle the longest makes room and the
+// accept is tried again; without one to close, accepting waits a while.
+// Any other failure waits a little: a failing accept never spins.
 void State::pauseAccepting(const beast::error_code& error) {
   std::chrono::milliseconds pause{10};
-  if (outOfDescriptors(error) && !closeLongestIdle()) pause = std::chrono::milliseconds{500};
+  if (outOfDescriptors(error)) {
+    if (closeLongestIdle()) return acceptNext();
+    pause = std::chrono::milliseconds{500};
+  }
   acceptPause.expires_after(pause);
   acceptPause.async_wait([this](beast::error_code waited) {
     if (!waited && acceptor.is_open()) acceptNext();
