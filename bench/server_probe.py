@@ -89,8 +89,8 @@ def mib(kb):
     return f"{kb / 1024:.1f} MiB"
 
 
-def probe_body():
-    program = Program()
+def probe_body(start=Program):
+    program = start()
     program.page_answer_seconds()
     before = program.status_kb("VmRSS")
     with socket.create_connection(("127.0.0.1", program.port)) as client:
@@ -107,8 +107,8 @@ def probe_body():
           f"RSS {mib(before)} -> {mib(after)}; exit {program.end()}")
 
 
-def probe_announce():
-    program = Program()
+def probe_announce(start=Program):
+    program = start()
     program.page_answer_seconds()
     before = program.status_kb("VmRSS"), program.status_kb("VmSize")
     held = []
@@ -125,9 +125,9 @@ def probe_announce():
           f"address space {mib(before[1])} -> {mib(after[1])}; running {alive}; exit {program.end()}")
 
 
-def probe_idle():
+def probe_idle(start=Program):
     resource.setrlimit(resource.RLIMIT_NOFILE, (8192, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
-    program = Program()
+    program = start()
     before = program.status_kb("VmRSS")
     slowest, unanswered, done = [0.0], [0], threading.Event()
 
@@ -206,5 +206,6 @@ def probe_signal():
           f"{statuses.count(0)} of 20 ended with 0")
 
 
-for name in CHOSEN:
-    globals()["probe_" + name]()
+if __name__ == "__main__":
+    for name in CHOSEN:
+        globals()["probe_" + name]()

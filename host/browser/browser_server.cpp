@@ -75,6 +75,7 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(),
 
 constexpr std::size_t kHeaderLimit = 16 << 10;
 constexpr std::size_t kBodyPiece = 64 << 10;
+constexpr int kWaitingAccepts = 8;
 
 bool acceptsBrotli(const Header& request) {
   const std::string_view accepted = field(request, http::field::accept_encoding);
@@ -538,7 +539,9 @@ std::chrono::steady_clock::time_point BrowserServer::lastHeardFrom() const {
 
 void BrowserServer::start() {
   if (state_->thread.joinable()) return;
-  state_->acceptNext();
+  // Several accepts wait at once: where each one is slow (Wine), a crowd of
+  // connections is worked through sooner and the page waits less behind it.
+  for (int waiting = 0; waiting < kWaitingAccepts; ++waiting) state_->acceptNext();
 #if !defined(_WIN32)
   // Signals go to the thread that waits for them, never to the server's:
   // the serving thread (and the call threads it makes) start with every
