@@ -140,8 +140,31 @@ def probe_idle(start=Program):
                 slowest[0] = max(slowest[0], taken)
             time.sleep(0.05)
 
+    # The page's own connection, kept alive as a browser keeps it.
+    kept_slowest, kept_failed = [0.0], [0]
+
+    def ask_kept():
+        try:
+            with socket.create_connection(("127.0.0.1", program.port), timeout=2) as kept:
+                while not done.is_set():
+                    started = time.monotonic()
+                    kept.sendall(program.head())
+                    answer = b""
+                    while b"</html>" not in answer:
+                        piece = kept.recv(65536)
+                        if not piece:
+                            raise OSError("closed")
+                        answer += piece
+                    kept_slowest[0] = max(kept_slowest[0], time.monotonic() - started)
+                    time.sleep(0.05)
+        except OSError:
+            kept_failed[0] += 1
+
     asker = threading.Thread(target=ask)
     asker.start()
+    kept_asker = threading.Thread(target=ask_kept)
+    kept_asker.start()
+    time.sleep(0.2)
     held = []
     for _ in range(2000):
         held.append(socket.create_connection(("127.0.0.1", program.port)))
@@ -150,10 +173,13 @@ def probe_idle(start=Program):
     after = program.status_kb("VmRSS")
     done.set()
     asker.join()
+    kept_asker.join()
     for client in held:
         client.close()
     print(f"idle: 2,000 idle connections; RSS {mib(before)} -> {mib(after)} (peak {mib(peak)}); "
-          f"slowest page answer {slowest[0] * 1000:.1f} ms, unanswered {unanswered[0]}; exit {program.end()}")
+          f"slowest page answer {slowest[0] * 1000:.1f} ms on new connections (unanswered {unanswered[0]}), "
+          f"{kept_slowest[0] * 1000:.1f} ms on a kept one{' (it was closed)' if kept_failed[0] else ''}; "
+          f"exit {program.end()}")
 
 
 def probe_files():

@@ -239,6 +239,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   std::list<std::shared_ptr<Connection>>::iterator place;
   Phase phase() const { return phase_; }
+  // Whether a request of this connection passed the Host rule and was answered.
+  bool served() const { return served_; }
 
   void readRequest() {
     phase_ = Phase::awaitingRequest;
@@ -294,6 +296,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (!parser_->is_done()) {
         return refuse(plain(state_, version_, false, http::status::bad_request, "a GET request carries no body"));
       }
+      served_ = true;
       return respond(serveFile(state_, request, parser_->keep_alive(), path));
     }
     if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
@@ -315,6 +318,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         return refuse(plain(state_, version_, false, http::status::payload_too_large, "request body too large"));
       }
       parser_->body_limit(kBridgeBodyLimit);  // a chunked body stops there
+      served_ = true;
       state_.heard();
       isAlive_ = path == bridgeAlivePath;
       origin_ = std::string(field(request, http::field::origin));
@@ -407,6 +411,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool keepAlive_ = false;
   bool isAlive_ = false;
   bool closed_ = false;
+  bool served_ = false;
 };
 
 }  // namespace
@@ -449,12 +454,16 @@ void State::admit(tcp::socket socket) {
   connection->readRequest();
 }
 
+// Connections that never brought a request the rules let through go first,
+// so that the page's own connections outlast a crowd of idle ones.
 bool State::closeLongestIdle() {
-  for (const std::shared_ptr<Connection>& connection : connections) {
-    if (connection->phase() == Connection::Phase::awaitingRequest) {
-      std::shared_ptr<Connection> keep = connection;  // close() erases it from the list
-      keep->close();
-      return true;
+  for (const bool servedToo : {false, true}) {
+    for (const std::shared_ptr<Connection>& connection : connections) {
+      if (connection->phase() == Connection::Phase::awaitingRequest && (servedToo || !connection->served())) {
+        std::shared_ptr<Connection> keep = connection;  // close() erases it from the list
+        keep->close();
+        return true;
+      }
     }
   }
   return false;

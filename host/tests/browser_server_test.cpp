@@ -343,14 +343,21 @@ TEST_F(BrowserServerTest, BodiesLargerThanOnePieceArriveWhole) {
 }
 
 TEST_F(BrowserServerTest, IdleConnectionsByTheHundredShareOneThreadAndMakeRoom) {
+  const std::string page = "GET /index.html HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  RawClient pageConnection(server->port());
+  pageConnection.write(page);
+  ASSERT_EQ(pageConnection.status(), 200u);
   const long threads = procStatus("Threads");
   std::vector<std::unique_ptr<RawClient>> idle;
   for (int index = 0; index < 300; ++index) idle.push_back(std::make_unique<RawClient>(server->port()));
   // The page is answered past them all, on a new connection.
   EXPECT_EQ(send(http::verb::get, "/index.html", {}).status, 200u);
   EXPECT_LE(procStatus("Threads"), threads);
-  // The connections idle the longest gave way to the newcomers.
+  // The connections idle the longest gave way to the newcomers, but not
+  // the one the page had already used, though it is older.
   EXPECT_TRUE(idle.front()->endedByServer());
+  pageConnection.write(page);
+  EXPECT_EQ(pageConnection.status(), 200u);
 }
 
 TEST_F(BrowserServerTest, ConnectionsThatStallAreClosed) {
