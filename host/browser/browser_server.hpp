@@ -39,10 +39,13 @@ inline constexpr std::string_view bridgeAlivePath = "/lpr-host/alive";
 inline constexpr std::string_view secretHeader = "X-Lpr-Secret";
 
 // The largest bridge body: a saved CSV travels in it as a JSON text. The
-// largest list the page can hold has at most kSheetTextBudget (128 MiB) of
-// text; CSV quoting can double it (every character a quote), and JSON
-// escaping can double that again (every quote escaped): 512 MiB.
-inline constexpr std::uint64_t kBridgeBodyLimit = std::uint64_t{512} << 20;
+// largest list the page can hold has at most 128 MiB of text (the page's
+// kSheetTextBudget); CSV quoting can double it (every character a quote) and
+// JSON escaping double that again (every quote escaped): 512 MiB. Outside
+// that text each of at most kSheetCellBudget (16 Mi) rows adds at most some
+// 22 bytes (an 8-digit "No.", 7 commas, 3 "-", CR LF escaped as 4): 352 MiB.
+// 864 MiB in all, so 1 GiB. Only a call that passed every rule is read.
+inline constexpr std::uint64_t kBridgeBodyLimit = std::uint64_t{1} << 30;
 // Open connections at most; a newcomer past them takes the place of the
 // connection idle the longest, or is closed when none is idle.
 inline constexpr std::size_t kMostConnections = 64;
