@@ -124,6 +124,7 @@ class CloseWindowTest(unittest.TestCase):
             os.makedirs(SCREENSHOTS, exist_ok=True)
             time.sleep(0.3)  # drawn
             self.run.screenshot(os.path.join(SCREENSHOTS, f"close-{name}.png"))
+            self.run.screenshot(os.path.join(SCREENSHOTS, f"close-{name}-box.png"), window=box)
         return box
 
     def answer_box(self, box, key):

@@ -111,9 +111,12 @@ class WindowTools:
         finally:
             connection.close()
 
-    def screenshot(self, path):
-        """The whole screen as PNG (xwd, turned into PNG by netpbm)."""
-        dump = subprocess.run(["xwd", "-root", "-silent"], env=self.env, capture_output=True, check=True).stdout
+    def screenshot(self, path, window=None):
+        """The whole screen, or one window, as PNG (xwd, turned into PNG by
+        netpbm). A box over the window shows black in the screen's picture
+        under Xvfb; its own picture shows it."""
+        which = ["-id", str(window)] if window else ["-root"]
+        dump = subprocess.run(["xwd", *which, "-silent"], env=self.env, capture_output=True, check=True).stdout
         portable = subprocess.run(["xwdtopnm"], input=dump, capture_output=True, check=True).stdout
         with open(path, "wb") as out:
             out.write(subprocess.run(["pnmtopng"], input=portable, capture_output=True, check=True).stdout)
