@@ -12,7 +12,7 @@ constexpr std::size_t kSlices = 16;
 using Tables = std::array<std::array<std::uint32_t, 256>, kSlices>;
 
 // Table k gives the CRC of a byte followed by k zero bytes.
-constexpr Tables makeTables() {
+Tables makeTables() {
   Tables t{};
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t c = i;
@@ -25,7 +25,12 @@ constexpr Tables makeTables() {
   return t;
 }
 
-constexpr Tables kTables = makeTables();
+// Made at first use rather than at compile time: 16 KiB of constants would
+// otherwise be stored in every build, the page's WebAssembly included.
+const Tables& tables() {
+  static const Tables made = makeTables();
+  return made;
+}
 
 std::uint32_t load32(const std::uint8_t* p) {
   return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
@@ -34,6 +39,7 @@ std::uint32_t load32(const std::uint8_t* p) {
 }  // namespace
 
 std::uint32_t updateCrc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
+  const Tables& table = tables();
   crc = ~crc;
   const std::uint8_t* p = bytes.data();
   std::size_t n = bytes.size();
@@ -42,15 +48,14 @@ std::uint32_t updateCrc32(std::uint32_t crc, std::span<const std::uint8_t> bytes
     const std::uint32_t b = load32(p + 4);
     const std::uint32_t c = load32(p + 8);
     const std::uint32_t d = load32(p + 12);
-    crc = kTables[15][a & 0xFFu] ^ kTables[14][(a >> 8) & 0xFFu] ^ kTables[13][(a >> 16) & 0xFFu] ^
-          kTables[12][a >> 24] ^ kTables[11][b & 0xFFu] ^ kTables[10][(b >> 8) & 0xFFu] ^
-          kTables[9][(b >> 16) & 0xFFu] ^ kTables[8][b >> 24] ^ kTables[7][c & 0xFFu] ^ kTables[6][(c >> 8) & 0xFFu] ^
-          kTables[5][(c >> 16) & 0xFFu] ^ kTables[4][c >> 24] ^ kTables[3][d & 0xFFu] ^ kTables[2][(d >> 8) & 0xFFu] ^
-          kTables[1][(d >> 16) & 0xFFu] ^ kTables[0][d >> 24];
+    crc = table[15][a & 0xFFu] ^ table[14][(a >> 8) & 0xFFu] ^ table[13][(a >> 16) & 0xFFu] ^ table[12][a >> 24] ^
+          table[11][b & 0xFFu] ^ table[10][(b >> 8) & 0xFFu] ^ table[9][(b >> 16) & 0xFFu] ^ table[8][b >> 24] ^
+          table[7][c & 0xFFu] ^ table[6][(c >> 8) & 0xFFu] ^ table[5][(c >> 16) & 0xFFu] ^ table[4][c >> 24] ^
+          table[3][d & 0xFFu] ^ table[2][(d >> 8) & 0xFFu] ^ table[1][(d >> 16) & 0xFFu] ^ table[0][d >> 24];
     p += kSlices;
     n -= kSlices;
   }
-  while (n-- > 0) crc = kTables[0][(crc ^ *p++) & 0xFFu] ^ (crc >> 8);
+  while (n-- > 0) crc = table[0][(crc ^ *p++) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 
