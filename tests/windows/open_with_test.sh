@@ -6,8 +6,9 @@
 # Between the two, the program is started as that registration starts it,
 # with the file's path as its argument (a file dropped on the program's icon
 # arrives the same way): "Plantilla año.xlsx" in a folder "Matrículas" is
-# imported at once, and a missing file is reported with the program staying
-# open (start_file_flow.mjs, in Chromium, on an X server of the test's own).
+# imported at once and exported beside it under the name the save dialog
+# proposes, and a missing file is reported with the program staying open
+# (start_file_flow.mjs, in Chromium, on an X server of the test's own).
 # Usage: tests/windows/open_with_test.sh WINDOWS_BUILD_FOLDER [LINUX_LPR_CONVERT]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -114,7 +115,8 @@ check_page() {
   /usr/bin/python3 -c '
 import json, sys
 rows = json.load(open(sys.argv[4], encoding="utf-8")) if sys.argv[4] != "null" else None
-config = {"address": sys.argv[2], "fileName": sys.argv[3], "rows": rows, "shot": sys.argv[5]}
+config = {"address": sys.argv[2], "fileName": sys.argv[3], "rows": rows, "shot": sys.argv[5],
+          "savedName": sys.argv[3].rsplit(".", 1)[0] + ".csv"}
 json.dump(config, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
 ' "$work/$1.json" "$address" "$2" "$3" "$WINDOWS_BUILD/screenshots/$1.png"
   node "$here/start_file_flow.mjs" "$work/$1.json" || fail "$1: the page (screen in $WINDOWS_BUILD/screenshots/$1.png)"
@@ -129,10 +131,13 @@ documents="$WINEPREFIX/drive_c/users/Public/Documents"
 mkdir -p "$documents/Matrículas"
 given="$documents/Matrículas/Plantilla año.xlsx"
 cp "$here/../fixtures/xlsx/template_by_libreoffice.xlsx" "$given"
-"$linux_convert" --json "$given" >"$work/rows.json" || { echo "FAIL: $linux_convert could not read $given" >&2; exit 1; }
+"$linux_convert" --json "$given" >"$work/rows.json" && "$linux_convert" -o "$work/expected.csv" "$given" 2>/dev/null ||
+  { echo "FAIL: $linux_convert could not read $given" >&2; exit 1; }
 
 start_program start-file "$(winepath -w "$given" 2>/dev/null)"
 check_page start-file "$(basename "$given")" "$work/rows.json"
+cmp -s "$documents/Matrículas/Plantilla año.csv" "$work/expected.csv" ||
+  fail "the export after a start file did not save the Linux converter's CSV beside it"
 stop_program start-file
 
 start_program missing-start-file "$(winepath -w "$documents/Matrículas/no-está.xlsx" 2>/dev/null)"
@@ -160,4 +165,4 @@ if [[ $failures -gt 0 ]]; then
   echo "Abrir con: $failures checks failed" >&2
   exit 1
 fi
-echo "Abrir con: registered for ${types[*]} and removed again, default programs kept; a start file imported, a missing one reported"
+echo "Abrir con: registered for ${types[*]} and removed again, default programs kept; a start file imported and exported beside itself, a missing one reported"
