@@ -5,7 +5,7 @@
 # entries as they were; the uninstaller (/S) takes back only its own keys.
 # Between the two, the program is started as that registration starts it,
 # with the file's path as its argument (a file dropped on the program's icon
-# arrives the same way): "Plantilla año.xlsx" in a folder "Matrículas" is
+# arrives the same way): "Plantilla año.xlsx" in "Oficina Łódź\Matrículas" is
 # imported at once and exported beside it under the name the save dialog
 # proposes, and a missing file is reported with the program staying open
 # (start_file_flow.mjs, in Chromium, on an X server of the test's own).
@@ -21,12 +21,12 @@ stand_in="$WINDOWS_BUILD/cmake/host/windows/lpr-stand-in-browser.exe"
 installer=$(ls "$WINDOWS_BUILD"/QuorelLPR-*-setup.exe 2>/dev/null | head -1 || true)
 [[ -f "$installer" ]] || { echo "FAIL: no installer in $WINDOWS_BUILD" >&2; exit 1; }
 work=$(mktemp -d)
-documents=
+folder=
 XVFB_PID=
 cleanup() {
   touch "$work/stop"
   rm -rf "$work"
-  [[ -n "$documents" ]] && rm -rf "$documents/Matrículas"
+  [[ -n "$folder" ]] && rm -rf "$folder"
   wineserver -k 2>/dev/null || true
   [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
 }
@@ -127,20 +127,22 @@ if [[ ! -d "$ui/node_modules/playwright-core" ]]; then (cd "$ui" && npm ci --no-
 mkdir -p "$WINDOWS_BUILD/screenshots"
 register_as_edge "$stand_in"
 # The user's own Documents folder is a link to the Linux home: the shared one is the prefix's.
-documents="$WINEPREFIX/drive_c/users/Public/Documents"
-mkdir -p "$documents/Matrículas"
-given="$documents/Matrículas/Plantilla año.xlsx"
+# Ł lies outside the system's ANSI code page (1252): only the program's wide
+# command line carries it.
+folder="$WINEPREFIX/drive_c/users/Public/Documents/Oficina Łódź"
+mkdir -p "$folder/Matrículas"
+given="$folder/Matrículas/Plantilla año.xlsx"
 cp "$here/../fixtures/xlsx/template_by_libreoffice.xlsx" "$given"
 "$linux_convert" --json "$given" >"$work/rows.json" && "$linux_convert" -o "$work/expected.csv" "$given" 2>/dev/null ||
   { echo "FAIL: $linux_convert could not read $given" >&2; exit 1; }
 
 start_program start-file "$(winepath -w "$given" 2>/dev/null)"
 check_page start-file "$(basename "$given")" "$work/rows.json"
-cmp -s "$documents/Matrículas/Plantilla año.csv" "$work/expected.csv" ||
+cmp -s "$folder/Matrículas/Plantilla año.csv" "$work/expected.csv" ||
   fail "the export after a start file did not save the Linux converter's CSV beside it"
 stop_program start-file
 
-start_program missing-start-file "$(winepath -w "$documents/Matrículas/no-está.xlsx" 2>/dev/null)"
+start_program missing-start-file "$(winepath -w "$folder/Matrículas/no-está.xlsx" 2>/dev/null)"
 check_page missing-start-file no-está.xlsx null
 [[ ! -f "$work/missing-start-file.exit-status" ]] || fail "the program ended after a missing start file"
 stop_program missing-start-file
