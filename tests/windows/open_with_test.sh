@@ -126,9 +126,9 @@ ui=$(cd "$here/../../ui" && pwd)
 if [[ ! -d "$ui/node_modules/playwright-core" ]]; then (cd "$ui" && npm ci --no-audit --no-fund); fi
 mkdir -p "$WINDOWS_BUILD/screenshots"
 register_as_edge "$stand_in"
-# The user's own Documents folder is a link to the Linux home: the shared one is the prefix's.
-# Ł lies outside the system's ANSI code page (1252): only the program's wide
-# command line carries it.
+# In the shared Documents folder, which is the prefix's own (the user's is a
+# link to the Linux home). Ł lies outside the system's ANSI code page (1252):
+# only the program's wide command line carries it.
 folder="$WINEPREFIX/drive_c/users/Public/Documents/Oficina Łódź"
 mkdir -p "$folder/Matrículas"
 given="$folder/Matrículas/Plantilla año.xlsx"
@@ -160,6 +160,7 @@ has_key "$work/uninstalled" "$classes\\.xlsx\\OpenWithList\\OtherApp.exe" || fai
 for type in .xls .ods; do
   if has_key "$work/uninstalled" "$classes\\$type"; then fail "the uninstaller left an empty $type key"; fi
 done
+# The seeded choices go too, so that every run starts from the same classes.
 wine reg delete "$classes\\.csv" /f >/dev/null 2>&1 || true
 wine reg delete "$classes\\.xlsx" /f >/dev/null 2>&1 || true
 
