@@ -187,6 +187,10 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
                       "</table:table-row><table:table-row table:number-rows-repeated=\"2000000\">" + stringCell("r") +
                       "</table:table-row><table:table-row>" + stringCell("lost") + "</table:table-row>"),
        {}},  // checked below by size
+      {"a row left open ends where the next one starts",
+       sheet("S", "<table:table-row>" + stringCell("a") + stringCell("b") +
+                      "<table:table-row table:number-rows-repeated=\"2\">" + stringCell("c") + "</table:table-row>"),
+       {{"a", "b"}, {"c", ""}, {"c", ""}}},
       {"sheets without rows and a workbook without sheets", sheet("S", ""), {}},
       {"no sheets", "", {}},
   };
