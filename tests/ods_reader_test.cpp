@@ -187,6 +187,10 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
                       "</table:table-row><table:table-row table:number-rows-repeated=\"2000000\">" + stringCell("r") +
                       "</table:table-row><table:table-row>" + stringCell("lost") + "</table:table-row>"),
        {}},  // checked below by size
+      {"a row left open ends where the next one starts",
+       sheet("S", "<table:table-row>" + stringCell("a") + stringCell("b") +
+                      "<table:table-row table:number-rows-repeated=\"2\">" + stringCell("c") + "</table:table-row>"),
+       {{"a", "b"}, {"c", ""}, {"c", ""}}},
       {"sheets without rows and a workbook without sheets", sheet("S", ""), {}},
       {"no sheets", "", {}},
   };
@@ -252,6 +256,28 @@ TEST(OdsReader, FuzzFoundRepeatsAreRefusedAtOnce) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
   }
+}
+
+TEST(OdsReader, FuzzFoundOpenRowsEndWhereTheNextRowStarts) {
+  // content.xml as the fuzz target took it: rows never closed before a row
+  // repeated a million times and the rows after it, which once wrote back
+  // over rows already read (and moved the whole sheet to the builder's
+  // sorted path). Each row is now its own: the repeated row's copies, then
+  // "1234ABC" and "suelto". A thousand repeats here keep the table small;
+  // the fuzz seed keeps the million.
+  const Bytes input = fixture("open_row_before_repeated_rows_fuzz_amplification", "content");
+  ASSERT_FALSE(input.empty());
+  std::string content(input.begin() + 1, input.end());
+  const std::string repeatedRow = "<table:table-row table:number-rows-repeated=\"1048553\">";
+  const std::size_t at = content.find(repeatedRow);
+  ASSERT_NE(at, std::string::npos);
+  content.replace(at, repeatedRow.size(), "<table:table-row table:number-rows-repeated=\"1000\">");
+  PackageWriter w;
+  w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false).add("content.xml", content);
+  Table expected(1000, {"suelto", "12abc", "", "false"});
+  expected.push_back({"1234ABC", "", "", ""});
+  expected.push_back({"suelto", "", "", ""});
+  EXPECT_TRUE(tableEquals(readWorkbookRows(w.build()), expected));
 }
 
 TEST(OdsReader, SheetChoiceLooksAtEverySheet) {

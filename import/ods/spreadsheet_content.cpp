@@ -189,6 +189,11 @@ class ContentHandler {
   }
 
   void startRow(const XmlAttributes& attributes) {
+    // A row left open (damaged XML) ends where the next one starts. Cells
+    // then keep arriving in order, so a repeat after it cannot write back
+    // over rows already read, which would switch the table to its sorted
+    // path at four times the memory per cell.
+    if (inRow_) finishRow();
     inRow_ = true;
     rowRepeat_ = repeatCount(attributes.get("number-rows-repeated"), kMaxRows);
     column_ = 0;

@@ -2,7 +2,8 @@
 # The Windows tests under Wine: the core's unit tests built for Windows,
 # lpr-convert.exe against the Linux lpr-convert, and quorel-lpr.exe installed
 # by its installer with a stand-in browser, then used through Chromium and
-# Wine's own dialogs.
+# Wine's own dialogs; then its "Abrir con" registration, and a start with a
+# file's path, as that registration starts it.
 # Usage: tests/windows/run.sh BUILD_FOLDER   (after make build windows-build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,3 +24,5 @@ echo "== lpr-convert.exe against lpr-convert (Wine)"
 "$here/convert_test.sh" "$build/bin/lpr-convert" "$WINDOWS_BUILD/lpr-convert.exe"
 echo "== quorel-lpr.exe, installed (Wine)"
 "$here/desktop_test.sh" "$WINDOWS_BUILD" "$build/bin/lpr-convert"
+echo "== \"Abrir con\": the installer's registration and a start file (Wine)"
+"$here/open_with_test.sh" "$WINDOWS_BUILD" "$build/bin/lpr-convert"
