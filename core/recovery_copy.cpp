@@ -61,11 +61,21 @@ void appendEscaped(std::string& out, std::string_view text) {
       continue;
     }
     switch (byte) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: appendHexByte(out, byte); break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        appendHexByte(out, byte);
+        break;
     }
     ++bytes;
   }
@@ -87,10 +97,18 @@ bool unescape(std::string_view escaped, std::string& out) {
     if (backslash == std::string_view::npos) break;
     if (backslash + 1 >= escaped.size()) return false;
     switch (escaped[backslash + 1]) {
-      case '\\': out.push_back('\\'); break;
-      case 't': out.push_back('\t'); break;
-      case 'n': out.push_back('\n'); break;
-      case 'r': out.push_back('\r'); break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
       case 'x': {
         if (backslash + 3 >= escaped.size()) return false;
         const int high = hexValue(escaped[backslash + 2]);
@@ -100,7 +118,8 @@ bool unescape(std::string_view escaped, std::string& out) {
         index = backslash + 4;
         continue;
       }
-      default: return false;
+      default:
+        return false;
     }
     index = backslash + 2;
   }

@@ -26,8 +26,8 @@ struct RecoveryCopy {
 // pieces joined are the whole copy.
 class RecoveryCopyWriter {
  public:
-  RecoveryCopyWriter(const std::optional<std::string>& fileName, std::int64_t savedAtMilliseconds,
-                     std::size_t rowCount, std::string& out);
+  RecoveryCopyWriter(const std::optional<std::string>& fileName, std::int64_t savedAtMilliseconds, std::size_t rowCount,
+                     std::string& out);
   void addRow(const PlateRow& row, std::string& out);
   // Appends the trailer; the row count given at the start must have been met.
   void finish(std::string& out);

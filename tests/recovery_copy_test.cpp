@@ -15,8 +15,8 @@ namespace {
 
 PlateRow row(std::string plate, std::string card, std::string owner, std::string start, std::string end,
              std::string status) {
-  return newPlateRow({std::move(plate), std::move(card), std::move(owner), std::move(start), std::move(end),
-                      std::move(status)});
+  return newPlateRow(
+      {std::move(plate), std::move(card), std::move(owner), std::move(start), std::move(end), std::move(status)});
 }
 
 void expectSameFields(const std::vector<PlateRow>& expected, const std::vector<PlateRow>& actual) {
@@ -133,7 +133,7 @@ TEST(RecoveryCopy, RefusesOtherTexts) {
   const std::vector<std::string> refused = {
       "",
       "quorel-lpr recovery copy 2\n" + good.substr(good.find('\n') + 1),  // a later version
-      good + "x",                                                          // bytes after the trailer
+      good + "x",                                                         // bytes after the trailer
       good + good,
       // A writer that announced two rows and got one leaves no trailer.
       [] {

@@ -7,6 +7,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -21,6 +22,7 @@
 #include "core/list_sorting.hpp"
 #include "core/plate_list_state.hpp"
 #include "core/plate_row.hpp"
+#include "core/recovery_copy.hpp"
 #include "core/text.hpp"
 #include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
@@ -320,6 +322,49 @@ class PageState {
   void dismissMessage() { state_.dismissMessage(); }
   void setDragging(bool dragging) { state_.setDragging(dragging); }
 
+  // The recovery copy, written over several calls so that no call holds the
+  // page long: begin, then pieces of at most `rowBudget` rows until the empty
+  // text. The page starts again when rowsRevision() moved in between.
+  void beginRecoveryCopy(double savedAtMilliseconds) {
+    recoveryPiece_.clear();
+    recoveryWriter_.emplace(state_.fileName(), static_cast<std::int64_t>(savedAtMilliseconds), state_.rowCount(),
+                            recoveryPiece_);
+    recoveryPosition_ = 0;
+  }
+
+  std::string nextRecoveryPiece(unsigned rowBudget) {
+    if (!recoveryWriter_) return std::string();
+    const auto& rows = state_.rows();
+    const std::size_t end = std::min(rows.size(), recoveryPosition_ + std::max(rowBudget, 1u));
+    for (; recoveryPosition_ < end; ++recoveryPosition_)
+      recoveryWriter_->addRow(rows[recoveryPosition_], recoveryPiece_);
+    if (recoveryPosition_ == rows.size()) {
+      recoveryWriter_->finish(recoveryPiece_);
+      recoveryWriter_.reset();
+    }
+    std::string piece;
+    piece.swap(recoveryPiece_);
+    return piece;
+  }
+
+  // Reads a recovery copy placed in the module's memory and keeps it for
+  // restoreRecoveryCopy; gives the time it was made (milliseconds since
+  // 1970), or -1 for a damaged copy, which is not kept.
+  double offerRecoveryCopy(std::uintptr_t bytesAddress, std::size_t byteCount) {
+    offeredCopy_ = lpr::readRecoveryCopy(std::string_view(reinterpret_cast<const char*>(bytesAddress), byteCount));
+    return offeredCopy_ ? static_cast<double>(offeredCopy_->savedAtMilliseconds) : -1.0;
+  }
+
+  // The kept copy's rows and file name become the list, as unexported
+  // changes; returns the number of rows.
+  unsigned restoreRecoveryCopy() {
+    if (!offeredCopy_) return 0;
+    const auto count = static_cast<unsigned>(offeredCopy_->rows.size());
+    state_.restoreRows(std::move(offeredCopy_->rows), std::move(offeredCopy_->fileName));
+    offeredCopy_.reset();
+    return count;
+  }
+
   // Export.
   // Why the list may not be exported now; empty when it may.
   std::string exportRefusal() const { return lpr::exportRefusal(state_.rows().size(), state_.missingCount()); }
@@ -329,6 +374,10 @@ class PageState {
  private:
   lpr::PlateListState state_;
   std::string readingNote_;
+  std::optional<lpr::RecoveryCopyWriter> recoveryWriter_;
+  std::size_t recoveryPosition_ = 0;
+  std::string recoveryPiece_;
+  std::optional<lpr::RecoveryCopy> offeredCopy_;
 };
 
 std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
@@ -413,5 +462,9 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("setDragging", &PageState::setDragging)
       .function("exportRefusal", &PageState::exportRefusal)
       .function("systemCsv", &PageState::systemCsv)
-      .function("exportFileName", &PageState::exportFileName);
+      .function("exportFileName", &PageState::exportFileName)
+      .function("beginRecoveryCopy", &PageState::beginRecoveryCopy)
+      .function("nextRecoveryPiece", &PageState::nextRecoveryPiece)
+      .function("offerRecoveryCopy", &PageState::offerRecoveryCopy)
+      .function("restoreRecoveryCopy", &PageState::restoreRecoveryCopy);
 }

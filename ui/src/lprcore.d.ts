@@ -82,6 +82,14 @@ declare module '@lprcore/lpr_page.mjs' {
     exportRefusal(): string;
     systemCsv(): string;
     exportFileName(): string;
+    /** Starts writing the recovery copy of the list as it is now. */
+    beginRecoveryCopy(savedAtMilliseconds: number): void;
+    /** The copy's next piece, of at most `rowBudget` rows; "" once it is whole. */
+    nextRecoveryPiece(rowBudget: number): string;
+    /** Reads and keeps a recovery copy; its time (ms since 1970), or -1 when damaged. */
+    offerRecoveryCopy(bytesAddress: number, byteCount: number): number;
+    /** The kept copy becomes the list, as unexported changes; the number of rows. */
+    restoreRecoveryCopy(): number;
     delete(): void;
   }
 

@@ -1,0 +1,98 @@
+// Where the recovery copy is kept: by the desktop host in the user's data
+// folder, or, in a plain browser, in the browser's own storage (IndexedDB).
+// A copy is written piece by piece and replaces the one before only once it
+// is whole.
+import type { HostBridge } from './host';
+
+export interface RecoveryWriting {
+  /** The next piece of the copy, after the ones before. */
+  add(piece: string): Promise<void>;
+  /** Replaces the kept copy with the pieces given, as one. */
+  finish(): Promise<void>;
+}
+
+export interface RecoveryStore {
+  /** The kept copy's bytes, or null when there is none. */
+  load(): Promise<Uint8Array | null>;
+  write(): RecoveryWriting;
+  remove(): Promise<void>;
+}
+
+export function hostRecoveryStore(host: HostBridge): RecoveryStore {
+  return {
+    async load() {
+      const bytes = await host.invoke('recovery_read', {});
+      return bytes instanceof Uint8Array ? bytes : null;
+    },
+    write() {
+      let first = true;
+      const send = async (piece: string, last: boolean) => {
+        await host.invoke('recovery_write', { piece, first, last });
+        first = false;
+      };
+      return { add: (piece) => send(piece, false), finish: () => send('', true) };
+    },
+    async remove() {
+      await host.invoke('recovery_remove', {});
+    },
+  };
+}
+
+export const recoveryDatabaseName = 'quorel-lpr';
+const storeName = 'recovery';
+const copyKey = 'copy';
+
+/** The kept record: the copy as a Blob (its bytes stay out of the page's heap) and when it was saved. */
+export interface StoredRecoveryCopy {
+  savedAt: number;
+  copy: Blob;
+}
+
+function openDatabase(): Promise<IDBDatabase> {
+  return new Promise((resolve, reject) => {
+    const request = indexedDB.open(recoveryDatabaseName, 1);
+    request.onupgradeneeded = () => request.result.createObjectStore(storeName);
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error);
+  });
+}
+
+/** Runs one request in its own transaction and resolves once that transaction has committed. */
+async function inStore<T>(mode: IDBTransactionMode, use: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
+  const database = await openDatabase();
+  try {
+    return await new Promise<T>((resolve, reject) => {
+      const transaction = database.transaction(storeName, mode);
+      const request = use(transaction.objectStore(storeName));
+      transaction.oncomplete = () => resolve(request.result);
+      transaction.onerror = () => reject(transaction.error);
+      transaction.onabort = () => reject(transaction.error);
+    });
+  } finally {
+    database.close();
+  }
+}
+
+export const browserRecoveryStore: RecoveryStore = {
+  async load() {
+    const stored = (await inStore('readonly', (store) => store.get(copyKey))) as StoredRecoveryCopy | undefined;
+    if (!stored || !(stored.copy instanceof Blob) || stored.copy.size === 0) return null;
+    return new Uint8Array(await stored.copy.arrayBuffer());
+  },
+  write() {
+    // Each piece becomes a Blob at once, so the whole copy is never one string in the page.
+    const parts: Blob[] = [];
+    return {
+      async add(piece) {
+        parts.push(new Blob([piece]));
+      },
+      async finish() {
+        const record: StoredRecoveryCopy = { savedAt: Date.now(), copy: new Blob(parts) };
+        await inStore('readwrite', (store) => store.put(record, copyKey));
+      },
+    };
+  },
+  async remove() {
+    await inStore('readwrite', (store) => store.delete(copyKey));
+  },
+};
