@@ -19,4 +19,4 @@ npx --no-install tsc src/paths.ts src/dateEditor.ts src/rowElementKeys.ts --outD
 echo '{"type":"module"}' > "$unit/package.json"
 
 export LPR_UNIT_DIR=$unit LPR_PAGE_DIR=$page
-exec node --test --test-concurrency=1 tests/unit.test.mjs tests/page.test.mjs tests/editing.test.mjs tests/view.test.mjs
+exec node --test --test-concurrency=1 tests/unit.test.mjs tests/page.test.mjs tests/editing.test.mjs tests/view.test.mjs tests/recovery.test.mjs

@@ -2,8 +2,9 @@
 // power cut loses nothing. A second after the last change the core writes
 // the copy in short slices between the page's other work (none holds the
 // page for more than a few milliseconds) and the store keeps it; a change
-// during the writing starts it again. Export, "Nueva lista", a list that
-// is clean again and leaving the page remove the copy. At start a copy that
+// during the writing starts it again. Export, "Nueva lista" and a list that
+// is clean again remove the copy (the desktop host removes it too when the
+// program ends normally). At start a copy that
 // is there is offered in the banner until the user restores it, closes the
 // offer or changes the list; an offer left unanswered keeps its copy.
 import type { FileAccess } from './fileAccess';
@@ -71,9 +72,6 @@ export class RecoveryKeeper {
         });
       })
       .catch(() => {});
-    window.addEventListener('pagehide', () => {
-      if (this.kept) this.remove();
-    });
   }
 
   subscribe(listener: () => void): () => void {
@@ -147,7 +145,7 @@ export class RecoveryKeeper {
     try {
       const writing = this.store.write();
       state.beginRecoveryCopy(Date.now());
-      for (let whole = false; !whole; ) {
+      for (let whole = false; !whole;) {
         const started = performance.now();
         let piece = '';
         while (performance.now() - started < this.timing.sliceMs) {
