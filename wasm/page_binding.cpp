@@ -323,28 +323,44 @@ class PageState {
   void setDragging(bool dragging) { state_.setDragging(dragging); }
 
   // The recovery copy, written over several calls so that no call holds the
-  // page long: begin, then pieces of at most `rowBudget` rows until the empty
-  // text. The page starts again when rowsRevision() moved in between.
+  // page long: begin, then writeRecoveryRows until it gives 0, taking each
+  // piece written with recoveryPiece. The page starts
+  // again when rowsRevision() moved in between.
   void beginRecoveryCopy(double savedAtMilliseconds) {
     recoveryPiece_.clear();
     recoveryWriter_.emplace(state_.fileName(), static_cast<std::int64_t>(savedAtMilliseconds), state_.rowCount(),
                             recoveryPiece_);
     recoveryPosition_ = 0;
+    recoveryTaken_ = false;
   }
 
-  std::string nextRecoveryPiece(unsigned rowBudget) {
-    if (!recoveryWriter_) return std::string();
+  // Writes rows until what was written since the last piece holds at least
+  // `byteBudget` bytes, or the copy is whole (the trailer after the last
+  // row); gives the number of rows still to write.
+  unsigned writeRecoveryRows(unsigned byteBudget) {
+    if (recoveryTaken_) {
+      recoveryPiece_.clear();
+      recoveryTaken_ = false;
+    }
+    if (!recoveryWriter_) return 0;
     const auto& rows = state_.rows();
-    const std::size_t end = std::min(rows.size(), recoveryPosition_ + std::max(rowBudget, 1u));
-    for (; recoveryPosition_ < end; ++recoveryPosition_)
-      recoveryWriter_->addRow(rows[recoveryPosition_], recoveryPiece_);
+    while (recoveryPosition_ < rows.size() && recoveryPiece_.size() < byteBudget) {
+      recoveryWriter_->addRow(rows[recoveryPosition_++], recoveryPiece_);
+    }
     if (recoveryPosition_ == rows.size()) {
       recoveryWriter_->finish(recoveryPiece_);
       recoveryWriter_.reset();
+      return 0;
     }
-    std::string piece;
-    piece.swap(recoveryPiece_);
-    return piece;
+    return static_cast<unsigned>(rows.size() - recoveryPosition_);
+  }
+
+  // What was written since the last piece, as bytes in the module's memory:
+  // valid until the next call, so the page copies them at once.
+  val recoveryPiece() {
+    recoveryTaken_ = true;
+    return val(emscripten::typed_memory_view(recoveryPiece_.size(),
+                                             reinterpret_cast<const std::uint8_t*>(recoveryPiece_.data())));
   }
 
   // Reads a recovery copy placed in the module's memory and keeps it for
@@ -377,6 +393,7 @@ class PageState {
   std::optional<lpr::RecoveryCopyWriter> recoveryWriter_;
   std::size_t recoveryPosition_ = 0;
   std::string recoveryPiece_;
+  bool recoveryTaken_ = false;
   std::optional<lpr::RecoveryCopy> offeredCopy_;
 };
 
@@ -464,7 +481,8 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("systemCsv", &PageState::systemCsv)
       .function("exportFileName", &PageState::exportFileName)
       .function("beginRecoveryCopy", &PageState::beginRecoveryCopy)
-      .function("nextRecoveryPiece", &PageState::nextRecoveryPiece)
+      .function("writeRecoveryRows", &PageState::writeRecoveryRows)
+      .function("recoveryPiece", &PageState::recoveryPiece)
       .function("offerRecoveryCopy", &PageState::offerRecoveryCopy)
       .function("restoreRecoveryCopy", &PageState::restoreRecoveryCopy);
 }

@@ -25,9 +25,12 @@ export interface RecoveryTiming {
   sliceMs: number;
 }
 
-const defaultTiming: RecoveryTiming = { delayMs: 1000, sliceMs: 4 };
-/** Rows per call into the core: small enough that a slice ends close to its time. */
-const rowsPerPiece = 200;
+const defaultTiming: RecoveryTiming = { delayMs: 1000, sliceMs: 2 };
+/**
+ * Bytes per piece: small enough that each piece, and the text made of it for
+ * the host, dies young (large texts are collected only with the whole heap).
+ */
+const pieceBytes = 32 * 1024;
 
 const nextTurn = () => new Promise<void>((resume) => setTimeout(resume, 0));
 
@@ -145,18 +148,14 @@ export class RecoveryKeeper {
     try {
       const writing = this.store.write();
       state.beginRecoveryCopy(Date.now());
-      for (let whole = false; !whole;) {
+      for (let left = 1; left > 0;) {
         const started = performance.now();
-        let piece = '';
-        while (performance.now() - started < this.timing.sliceMs) {
-          const next = state.nextRecoveryPiece(rowsPerPiece);
-          if (next === '') {
-            whole = true;
-            break;
-          }
-          piece += next;
-        }
-        if (piece !== '') await writing.add(piece);
+        do {
+          left = state.writeRecoveryRows(pieceBytes);
+          writing.add(state.recoveryPiece());
+        } while (left > 0 && performance.now() - started < this.timing.sliceMs);
+        // The store has taken what was written before more is made.
+        await writing.taken();
         await nextTurn();
         if (stale()) return;
       }

@@ -5,8 +5,10 @@
 import type { HostBridge } from './host';
 
 export interface RecoveryWriting {
-  /** The next piece of the copy, after the ones before. */
-  add(piece: string): Promise<void>;
+  /** Takes the next piece, after the ones before; `piece` is valid only during the call. */
+  add(piece: Uint8Array): void;
+  /** Resolves once every piece given so far has been taken; rejects when one could not be. */
+  taken(): Promise<void>;
   /** Replaces the kept copy with the pieces given, as one. */
   finish(): Promise<void>;
 }
@@ -26,11 +28,23 @@ export function hostRecoveryStore(host: HostBridge): RecoveryStore {
     },
     write() {
       let first = true;
-      const send = async (piece: string, last: boolean) => {
-        await host.invoke('recovery_write', { piece, first, last });
+      // The copy is UTF-8 text throughout and each piece ends at a line end, so each is decoded alone.
+      const decoder = new TextDecoder();
+      // One call at a time, each after the answer to the one before, so the pieces arrive in order.
+      let sending: Promise<unknown> = Promise.resolve();
+      const send = (piece: string, last: boolean) => {
+        const isFirst = first;
         first = false;
+        sending = sending.then(() => host.invoke('recovery_write', { piece, first: isFirst, last }));
       };
-      return { add: (piece) => send(piece, false), finish: () => send('', true) };
+      return {
+        add: (piece) => send(decoder.decode(piece), false),
+        taken: () => sending.then(() => {}),
+        finish() {
+          send('', true);
+          return sending.then(() => {});
+        },
+      };
     },
     async remove() {
       await host.invoke('recovery_remove', {});
@@ -80,13 +94,24 @@ export const browserRecoveryStore: RecoveryStore = {
     return new Uint8Array(await stored.copy.arrayBuffer());
   },
   write() {
-    // Each piece becomes a Blob at once, so the whole copy is never one string in the page.
+    // The pieces of one turn are copied out of the core's memory and become
+    // one Blob when taken (a Blob each would cost more than the copy), so
+    // the copy never becomes a string in the page.
     const parts: Blob[] = [];
+    let turn: Uint8Array<ArrayBuffer>[] = [];
+    const take = () => {
+      if (turn.length > 0) parts.push(new Blob(turn));
+      turn = [];
+    };
     return {
-      async add(piece) {
-        parts.push(new Blob([piece]));
+      add(piece) {
+        turn.push(piece.slice());
+      },
+      async taken() {
+        take();
       },
       async finish() {
+        take();
         const record: StoredRecoveryCopy = { savedAt: Date.now(), copy: new Blob(parts) };
         await inStore('readwrite', (store) => store.put(record, copyKey));
       },

@@ -106,10 +106,7 @@ describe('recovery copy in the browser', () => {
     const time = await waitForKeptCopy(page);
     await page.reload();
     await page.waitForSelector(offerButton);
-    assert.equal(
-      await page.locator(offerButton).textContent(),
-      `Recuperar la lista sin exportar de las ${hhmm(time)}`,
-    );
+    assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
     assert.equal(await page.locator('tbody tr[data-id]').count(), 0, 'nothing is restored before the user asks');
     await page.click(offerButton);
     assert.equal(await page.locator(offerButton).count(), 0);
@@ -193,20 +190,17 @@ describe('recovery copy in the desktop host', () => {
     assert.match(copy, /^quorel-lpr recovery copy 1\n/);
 
     // The next start is offered the copy the host gives back, and restores it.
-    const next = await openPage(
-      (copy) => {
-        window.recoveryCalls = [];
-        window.lprHost = {
-          invoke(command, args) {
-            if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
-            if (command === 'recovery_read') return Promise.resolve(new TextEncoder().encode(copy));
-            if (command === 'dialog_save') return Promise.resolve('/tmp/lpr.csv');
-            return Promise.resolve(null);
-          },
-        };
-      },
-      copy,
-    );
+    const next = await openPage((copy) => {
+      window.recoveryCalls = [];
+      window.lprHost = {
+        invoke(command, args) {
+          if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
+          if (command === 'recovery_read') return Promise.resolve(new TextEncoder().encode(copy));
+          if (command === 'dialog_save') return Promise.resolve('/tmp/lpr.csv');
+          return Promise.resolve(null);
+        },
+      };
+    }, copy);
     await next.click(offerButton);
     assert.equal(await next.locator('tbody tr[data-id]').count(), 1);
     assert.equal(await next.locator('tbody input[placeholder="1"]').first().inputValue(), '1');
