@@ -163,6 +163,8 @@ export class RecoveryKeeper {
       if (this.removals !== removals) return;
       this.kept = true;
       this.keptRevision = revision;
+      // The list became clean while the copy was on its way: it goes again.
+      if (!state.dirty()) this.remove();
     } catch {
       // A copy that could not be kept is tried again at the next change.
     } finally {

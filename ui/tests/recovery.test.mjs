@@ -121,6 +121,18 @@ describe('recovery copy in the browser', () => {
     await closePage(page);
   });
 
+  test('undoing back to the imported list removes the copy', async () => {
+    const page = await openPage();
+    await dropCsv(page, oddCsv);
+    await editFirstPlate(page);
+    await waitForKeptCopy(page);
+    await page.click('button:text-is("Deshacer")');
+    assert.doesNotMatch(await page.locator('.stats').innerText(), /Sin exportar/);
+    for (let tries = 0; tries < 50 && (await keptCopyTime(page)) !== null; tries++) await page.waitForTimeout(100);
+    assert.equal(await keptCopyTime(page), null);
+    await closePage(page);
+  });
+
   test('a closed offer keeps its copy; a new change replaces it; a damaged copy is not offered', async () => {
     const page = await openPage();
     await dropCsv(page, oddCsv);
