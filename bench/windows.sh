@@ -6,8 +6,8 @@
 #    same program only printing its help).
 # 2. Start of the Windows program under Wine: from starting quorel-lpr.exe to
 #    the first contentful paint of its page in Chromium, which takes Edge's
-#    place (a stand-in registered as Edge writes down the address it is
-#    given, and Chromium is started on it at once, as the app window the
+#    place (a stand-in registered as Edge writes down the address its start
+#    page leads to, and Chromium is started on it at once, as the app window the
 #    program asks for, on an X server of our own); against Chromium alone
 #    showing the same page from a plain static server. Each start has a fresh
 #    browser profile, as the program gives its browser. Runs are interleaved;

@@ -141,16 +141,6 @@ bool sameKeyPart(const Item& left, const Item& right) {
 
 }  // namespace
 
-std::optional<PlateField> plateFieldNamed(std::string_view name) {
-  if (name == "plate") return PlateField::Plate;
-  if (name == "card") return PlateField::Card;
-  if (name == "owner") return PlateField::Owner;
-  if (name == "start") return PlateField::Start;
-  if (name == "end") return PlateField::End;
-  if (name == "status") return PlateField::Status;
-  return std::nullopt;
-}
-
 std::vector<std::uint32_t> sortOrder(const std::vector<PlateRow>& rows, PlateField column, bool descending) {
   std::string buffer;
   buffer.reserve(rows.size() * 12);

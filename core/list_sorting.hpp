@@ -15,10 +15,6 @@
 
 namespace lpr {
 
-// The column's name as the page gives it: "plate", "card", "owner", "start",
-// "end" or "status".
-std::optional<PlateField> plateFieldNamed(std::string_view name);
-
 // The permutation that sorts `rows`: the sorted list holds at i the row at
 // order[i] of `rows`.
 std::vector<std::uint32_t> sortOrder(const std::vector<PlateRow>& rows, PlateField column, bool descending);

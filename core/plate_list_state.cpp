@@ -7,10 +7,8 @@
 #include <variant>
 #include <utility>
 
-#include "core/control_characters.hpp"
 #include "core/list_sorting.hpp"
 #include "core/text.hpp"
-#include "core/user_texts.hpp"
 
 namespace lpr {
 namespace {
@@ -23,37 +21,25 @@ bool containsLowerCased(std::string& scratch, std::string_view field, std::strin
 
 }  // namespace
 
-std::string_view messageTypeName(MessageType type) {
-  switch (type) {
-    case MessageType::Ok:
-      return "ok";
-    case MessageType::Error:
-      return "error";
-    case MessageType::Info:
-      return "info";
-  }
-  return "info";
-}
-
 const IssuesMap& PlateListState::issues() const {
   if (issuesStale_) {
-    issues_ = validateRows(rows_);
-    missingCount_ = countMissingPlates(issues_);
+    issues_.rebuild(rows_);
     issuesStale_ = false;
   }
-  return issues_;
+  return issues_.issues();
 }
 
 std::size_t PlateListState::missingCount() const {
   issues();
-  return missingCount_;
+  return issues_.missingCount();
 }
 
 bool PlateListState::matchesSearch(const PlateRow& row) const {
   if (searchKey_.empty()) return true;
-  std::string& scratch = searchScratch_;
-  return containsLowerCased(scratch, row.plate, searchKey_) || containsLowerCased(scratch, row.card, searchKey_) ||
-         containsLowerCased(scratch, row.owner, searchKey_) || containsLowerCased(scratch, row.status, searchKey_);
+  for (const PlateFieldInfo& info : kPlateFields) {
+    if (info.searched && containsLowerCased(searchScratch_, fieldOf(row, info.field), searchKey_)) return true;
+  }
+  return false;
 }
 
 const std::vector<std::size_t>& PlateListState::visibleRows() const {
@@ -153,6 +139,44 @@ std::size_t PlateListState::hiddenSelectedCount() const {
   return hidden;
 }
 
+std::optional<std::size_t> PlateListState::visibleIndexOf(const PlateId& id) const {
+  const auto position = positionOf(id);
+  if (!position) return std::nullopt;
+  // visibleRows() is in list order.
+  const auto& visible = visibleRows();
+  const auto at = std::lower_bound(visible.begin(), visible.end(), *position);
+  if (at == visible.end() || *at != *position) return std::nullopt;
+  return static_cast<std::size_t>(at - visible.begin());
+}
+
+std::optional<std::size_t> PlateListState::nextIssueIndex(std::optional<std::size_t> from, bool backwards) const {
+  const auto& visible = visibleRows();
+  const std::size_t count = visible.size();
+  if (count == 0) return std::nullopt;
+  // `index` is where the search stands, `count` standing for "before the
+  // first" going forwards and "after the last" going backwards.
+  std::size_t index = from && *from < count ? *from : count;
+  for (std::size_t step = 0; step < count; ++step) {
+    if (backwards) {
+      index = (index == 0 ? count : index) - 1;
+    } else {
+      index = index + 1 >= count ? 0 : index + 1;
+    }
+    if (hasIssues(rows_[visible[index]].id)) return index;
+  }
+  return std::nullopt;
+}
+
+std::vector<const PlateRow*> PlateListState::selectedRows() const {
+  std::vector<const PlateRow*> rows;
+  if (selectedOrder_.empty()) return rows;
+  rows.reserve(selectedOrder_.size());
+  for (const PlateRow& row : rows_) {
+    if (isSelected(row.id)) rows.push_back(&row);
+  }
+  return rows;
+}
+
 bool PlateListState::allVisibleSelected() const {
   const auto& visible = visibleRows();
   if (visible.empty() || selectedOrder_.size() < visible.size()) return false;
@@ -178,57 +202,11 @@ void PlateListState::fieldChanged(std::size_t position, PlateField field, std::s
 
 void PlateListState::rowIssuesChanged(std::size_t position, PlateField field, std::string_view previous) {
   if (issuesStale_) return;
-  const PlateRow& row = rows_[position];
-  RowIssues rowIssues = ownIssues(viewOf(row));
-  const auto found = issues_.find(row.id);
-  const std::string_view plateBefore = found != issues_.end() ? found->second.plate : std::string_view();
-  // (Marking other rows below may move the entries: `found` is not used again.)
-  if (field != PlateField::Plate) {
-    rowIssues.plate = plateBefore;
-  } else {
-    // Only rows with the old or the new key can change: a key left with one
-    // row is no longer duplicated, a key reaching two rows now is.
-    std::string oldKey, newKey;
-    appendPlateKey(oldKey, previous);
-    appendPlateKey(newKey, row.plate);
-    if (oldKey == newKey) {
-      rowIssues.plate = plateBefore;
-    } else {
-      std::vector<std::size_t> withOld, withNew;  // at most two each: enough to tell
-      for (std::size_t other = 0; other < rows_.size(); ++other) {
-        if (other == position) continue;
-        const bool oldDone = oldKey.empty() || withOld.size() == 2;
-        const bool newDone = newKey.empty() || withNew.size() == 2;
-        if (oldDone && newDone) break;
-        const std::string& plate = rows_[other].plate;
-        if (!oldDone && plateHasKey(plate, oldKey, plateKeyScratch_)) withOld.push_back(other);
-        if (!newDone && plateHasKey(plate, newKey, plateKeyScratch_)) withNew.push_back(other);
-      }
-      if (withOld.size() == 1) setPlateDuplicated(rows_[withOld[0]].id, false);
-      if (withNew.size() == 1) setPlateDuplicated(rows_[withNew[0]].id, true);
-      if (!newKey.empty() && !withNew.empty()) rowIssues.plate = kPlateDuplicated;
-      missingCount_ = missingCount_ + (newKey.empty() ? 1 : 0) - (oldKey.empty() ? 1 : 0);
-    }
-  }
-  if (rowIssues.any()) {
-    issues_.insert_or_assign(row.id, rowIssues);
-  } else {
-    issues_.erase(row.id);
-  }
+  issues_.fieldChanged(rows_, position, field, previous);
   // The problem-rows filter reads the issues.
   if (onlyWithIssues_) {
     visibleStale_ = true;
     ++visibleRevision_;
-  }
-}
-
-void PlateListState::setPlateDuplicated(const PlateId& id, bool duplicated) {
-  const auto found = issues_.find(id);
-  if (duplicated) {
-    issues_[id].plate = kPlateDuplicated;
-  } else if (found != issues_.end()) {
-    found->second.plate = {};
-    if (!found->second.any()) issues_.erase(found);
   }
 }
 
@@ -279,17 +257,14 @@ void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
 
 void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) {
   giveUniqueIds(rows, false);
-  const std::size_t count = rows.size();
   ReplacedList previous{std::move(rows_), std::move(fileName_)};
   rows_ = std::move(rows);
-  std::string text = loadedText(count, fileName);
   fileName_ = std::move(fileName);
   clearSelection();
   rowsChanged();
   recorded(std::move(previous));
   loadedRevision_ = history_.revision();
   dirty_ = false;
-  showMessage(MessageType::Ok, std::move(text));
 }
 
 void PlateListState::restoreRows(std::vector<PlateRow> rows, std::optional<std::string> fileName) {
@@ -301,7 +276,6 @@ void PlateListState::restoreRows(std::vector<PlateRow> rows, std::optional<std::
   rowsChanged();
   recorded(std::move(previous));
   dirty_ = true;
-  message_.reset();
 }
 
 void PlateListState::addRow() {
@@ -328,13 +302,10 @@ void PlateListState::updateRow(const PlateId& id, const RowChanges& changes, std
   const auto position = positionOf(id);
   if (position) {
     PlateRow& row = rows_[*position];
-    const std::pair<const std::optional<std::string>*, PlateField> given[] = {
-        {&changes.plate, PlateField::Plate}, {&changes.card, PlateField::Card}, {&changes.owner, PlateField::Owner},
-        {&changes.start, PlateField::Start}, {&changes.end, PlateField::End},   {&changes.status, PlateField::Status},
-    };
     FieldEdits edits;
-    for (const auto& [text, field] : given) {
-      if (*text) edits.edits.push_back({static_cast<std::uint32_t>(*position), field, **text});
+    for (const PlateFieldInfo& info : kPlateFields) {
+      const std::optional<std::string>& text = fieldOf(changes, info.field);
+      if (text) edits.edits.push_back({static_cast<std::uint32_t>(*position), info.field, *text});
     }
     // More typing in the field of the previous step, with no export since:
     // the step keeps its first text and the field takes the new one.
@@ -360,13 +331,8 @@ void PlateListState::updateRow(const PlateId& id, const RowChanges& changes, std
 void PlateListState::duplicateRow(const PlateId& id) {
   if (const auto position = positionOf(id)) {
     const PlateRow& original = rows_[*position];
-    PlateFields fields;
-    fields.plate = original.plate;
+    PlateFields fields = original;
     fields.card = nextCardNumber(rows_);
-    fields.owner = original.owner;
-    fields.start = original.start;
-    fields.end = original.end;
-    fields.status = original.status;
     PlateRow copy = newPlateRow(std::move(fields));
     const PlateId copyId = copy.id;
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(*position + 1), std::move(copy));
@@ -615,9 +581,9 @@ void PlateListState::setSearch(std::string text) {
   }
 }
 
-void PlateListState::newList(const ConfirmQuestion& confirm) {
+bool PlateListState::newList(const ConfirmQuestion& confirm) {
   // Without a way to ask, unexported changes are kept.
-  if (dirty_ && !(confirm && confirm(kNewListQuestion))) return;
+  if (dirty_ && !(confirm && confirm(kNewListQuestion))) return false;
   if (!rows_.empty() || fileName_) {
     ReplacedList previous{std::move(rows_), std::move(fileName_)};
     rows_.clear();
@@ -630,7 +596,7 @@ void PlateListState::newList(const ConfirmQuestion& confirm) {
   search_.clear();
   searchKey_.clear();
   rowsChanged();
-  showMessage(MessageType::Info, std::string(kNewListMessage));
+  return true;
 }
 
 void PlateListState::markDirty() { dirty_ = true; }
@@ -639,14 +605,5 @@ void PlateListState::markExported() {
   exportedRevision_ = history_.revision();
   dirty_ = false;
 }
-
-void PlateListState::showMessage(MessageType type, std::string text) {
-  // Names and texts from a file are shown with their control characters written out.
-  message_ = BannerMessage{type, escapeControlCharacters(text)};
-}
-
-void PlateListState::dismissMessage() { message_.reset(); }
-
-void PlateListState::setDragging(bool dragging) { dragging_ = dragging; }
 
 }  // namespace lpr

@@ -1,8 +1,8 @@
 // The one plate list being edited, with its selection, search text, file
-// name, unexported-changes flag, banner message and dragging flag, its
-// operations with their undo and redo history, and the values derived from
-// it (recomputed only when their inputs change). Selection, search, the
-// problem-rows filter and messages are not history.
+// name and unexported-changes flag, its operations with their undo and redo
+// history, and the values derived from it (recomputed only when their inputs
+// change). Selection, search and the problem-rows filter are not history.
+// The banner is the page's (list_session.hpp).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/issue_tracker.hpp"
 #include "core/list_history.hpp"
 #include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
@@ -23,31 +24,13 @@
 
 namespace lpr {
 
-enum class MessageType { Ok, Error, Info };
-
-// "ok", "error" or "info".
-std::string_view messageTypeName(MessageType type);
-
-struct BannerMessage {
-  MessageType type;
-  std::string text;
-};
-
 // The changed fields of one updateRow call; fields left empty stay as they are.
-struct RowChanges {
-  std::optional<std::string> plate{};
-  std::optional<std::string> card{};
-  std::optional<std::string> owner{};
-  std::optional<std::string> start{};
-  std::optional<std::string> end{};
-  std::optional<std::string> status{};
-};
+using RowChanges = RecordFields<std::optional<std::string>>;
 
 // The user-interface layer's yes/no question, answered true to go ahead.
 using ConfirmQuestion = std::function<bool(std::string_view question)>;
 
 inline constexpr std::string_view kNewListQuestion = "Hay cambios sin exportar. ¿Empezar una lista vacía?";
-inline constexpr std::string_view kNewListMessage = "Lista vacía. Añade filas o importa un Excel/CSV.";
 
 class PlateListState {
  public:
@@ -58,8 +41,6 @@ class PlateListState {
   const std::string& search() const { return search_; }
   const std::optional<std::string>& fileName() const { return fileName_; }
   bool dirty() const { return dirty_; }
-  const std::optional<BannerMessage>& message() const { return message_; }
-  bool dragging() const { return dragging_; }
   bool onlyWithIssues() const { return onlyWithIssues_; }
   // The column the list was last sorted by, while no other change followed.
   std::optional<PlateField> sortColumn() const { return sortColumn_; }
@@ -84,6 +65,15 @@ class PlateListState {
   std::size_t hiddenSelectedCount() const;
   // True when at least one row is shown and every shown row is selected.
   bool allVisibleSelected() const;
+  // Index among the shown rows of the row with this id; none when hidden.
+  std::optional<std::size_t> visibleIndexOf(const PlateId& id) const;
+  // The index of the next shown row with a validation message after the
+  // shown row `from` (before it when `backwards`), wrapping round; none when
+  // no shown row has one. Without `from` (or past the end) the search starts
+  // before the first shown row (after the last when backwards).
+  std::optional<std::size_t> nextIssueIndex(std::optional<std::size_t> from, bool backwards) const;
+  // The selected rows in list order.
+  std::vector<const PlateRow*> selectedRows() const;
 
   // Bumped whenever rows() changes (content or order), and whenever
   // visibleRows() may have changed, so views can tell what to redraw.
@@ -93,7 +83,7 @@ class PlateListState {
   // Operations.
   void loadRows(std::vector<PlateRow> rows, std::string fileName);
   // Takes back the rows and file name of a recovery copy as unexported
-  // changes, in one step of history; the banner message goes.
+  // changes, in one step of history.
   void restoreRows(std::vector<PlateRow> rows, std::optional<std::string> fileName);
   void addRow();
   // Typing in one field while it keeps the focus is one history step: calls
@@ -105,12 +95,10 @@ class PlateListState {
   void toggleRow(const PlateId& id);
   void toggleAll(bool tick);
   void setSearch(std::string text);
-  void newList(const ConfirmQuestion& confirm);
+  // Returns true when the list was emptied (nothing to ask, or confirmed).
+  bool newList(const ConfirmQuestion& confirm);
   void markDirty();
   void markExported();
-  void showMessage(MessageType type, std::string text);
-  void dismissMessage();
-  void setDragging(bool dragging);
 
   // Appends rows after the last one and selects them (adding a second file,
   // pasting); returns how many were appended. With none nothing changes.
@@ -148,8 +136,6 @@ class PlateListState {
   // One validated field of one row changed: known issues are brought up to
   // date for the rows it concerns, without validating the whole list again.
   void rowIssuesChanged(std::size_t position, PlateField field, std::string_view previous);
-  // Marks the plate of the row with this id as duplicated or not.
-  void setPlateDuplicated(const PlateId& id, bool duplicated);
   void issuesChanged();
   // A new step of history was recorded: the sort shown no longer holds.
   void recorded(ListChange change, std::uint64_t typingSession = 0);
@@ -177,8 +163,6 @@ class PlateListState {
   std::string searchKey_;  // search_ trimmed and lower-cased
   std::optional<std::string> fileName_;
   bool dirty_ = false;
-  std::optional<BannerMessage> message_;
-  bool dragging_ = false;
   bool onlyWithIssues_ = false;
   std::optional<PlateField> sortColumn_;
   bool sortDescending_ = false;
@@ -197,14 +181,12 @@ class PlateListState {
 
   // Caches of the derived values, rebuilt on first read after a change.
   mutable bool issuesStale_ = true;
-  mutable IssuesMap issues_;
-  mutable std::size_t missingCount_ = 0;
+  mutable IssueTracker issues_;
   mutable bool positionsStale_ = true;
   mutable std::unordered_map<PlateId, std::size_t, PlateIdHash> positions_;
   mutable bool visibleStale_ = true;
   mutable std::vector<std::size_t> visible_;
   mutable std::string searchScratch_;
-  std::string plateKeyScratch_;
   // duplicateNumberOf() as of a revision of the rows: row id to the other row's number.
   mutable std::optional<std::uint64_t> twinsAt_;
   mutable std::unordered_map<PlateId, std::size_t, PlateIdHash> twins_;

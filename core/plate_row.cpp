@@ -113,13 +113,8 @@ PlateId newPlateId() {
 
 PlateRow newPlateRow(PlateFields fields) {
   PlateRow row;
+  static_cast<PlateFields&>(row) = std::move(fields);
   row.id = newPlateId();
-  row.plate = std::move(fields.plate);
-  row.card = std::move(fields.card);
-  row.owner = std::move(fields.owner);
-  row.start = std::move(fields.start);
-  row.end = std::move(fields.end);
-  row.status = std::move(fields.status);
   return row;
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,24 +42,34 @@ inline constexpr std::array<StatusOption, 2> statusOptions{{
     {kStatusInactive, "Inactiva"},
 }};
 
-struct PlateRow {
-  PlateId id;
-  std::string plate;
-  std::string card;
-  std::string owner;
-  std::string start;
-  std::string end;
-  std::string status{kStatusActive};
+// The six fields of a plate record, spelled once: held as texts (the record
+// itself, the fields of a new one), as views of texts (PlateRowView) or as
+// changes (RowChanges). A new record's status is "Active".
+template <class Text>
+struct RecordFields {
+  Text plate{};
+  Text card{};
+  Text owner{};
+  Text start{};
+  Text end{};
+  Text status{Text(kStatusActive)};
+};
+
+template <class Text>
+struct RecordFields<std::optional<Text>> {
+  std::optional<Text> plate{};
+  std::optional<Text> card{};
+  std::optional<Text> owner{};
+  std::optional<Text> start{};
+  std::optional<Text> end{};
+  std::optional<Text> status{};
 };
 
 // The fields a new record is given; those left out take their defaults.
-struct PlateFields {
-  std::string plate;
-  std::string card;
-  std::string owner;
-  std::string start;
-  std::string end;
-  std::string status{kStatusActive};
+using PlateFields = RecordFields<std::string>;
+
+struct PlateRow : PlateFields {
+  PlateId id;
 };
 
 // A record with a fresh id and the given fields, unchanged.

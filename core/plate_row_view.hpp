@@ -13,14 +13,8 @@
 
 namespace lpr {
 
-struct PlateRowView {
-  std::string_view plate;
-  std::string_view card;
-  std::string_view owner;
-  std::string_view start;
-  std::string_view end;
-  std::string_view status;
-};
+// The fields of one row, viewed.
+using PlateRowView = RecordFields<std::string_view>;
 
 // trim(text), without the call for the usual field: one that starts and ends
 // with a printable ASCII character has nothing to trim.

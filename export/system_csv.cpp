@@ -30,25 +30,16 @@ char* writePosition(char* out, std::size_t position) {
 }
 
 // A record's fields as they are written: texts trimmed, dates "-" when empty.
-struct LineFields {
-  std::string_view plate;
-  std::string_view card;
-  std::string_view owner;
-  std::string_view start;
-  std::string_view end;
-  std::string_view status;
-};
-
-LineFields lineFields(const PlateRowView& row) {
-  return LineFields{trimField(row.plate),  trimField(row.card), trimField(row.owner),
-                    exportDate(row.start), exportDate(row.end), row.status};
+PlateRowView lineFields(const PlateRowView& row) {
+  return PlateRowView{trimField(row.plate),  trimField(row.card), trimField(row.owner),
+                      exportDate(row.start), exportDate(row.end), row.status};
 }
 
 // Lines whose bound passes this are sized exactly instead: the bound of a
 // huge field is twice its size, all of it touched when the room is made.
 constexpr std::size_t kExactSizingFrom = std::size_t{1} << 20;
 
-std::size_t exactLineSize(const LineFields& fields) {
+std::size_t exactLineSize(const PlateRowView& fields) {
   std::size_t size = kPositionDigits + 6 + kLineEnd.size();
   for (const std::string_view field :
        {fields.plate, fields.card, fields.owner, fields.start, fields.end, fields.status}) {
@@ -57,14 +48,14 @@ std::size_t exactLineSize(const LineFields& fields) {
   return size;
 }
 
-std::size_t lineBound(const LineFields& fields) {
+std::size_t lineBound(const PlateRowView& fields) {
   return kPositionDigits + 6 + kLineEnd.size() + quotedFieldBound(fields.plate.size()) +
          quotedFieldBound(fields.card.size()) + quotedFieldBound(fields.owner.size()) +
          quotedFieldBound(fields.start.size()) + quotedFieldBound(fields.end.size()) +
          quotedFieldBound(fields.status.size());
 }
 
-char* writeLine(char* out, std::size_t position, const LineFields& fields) {
+char* writeLine(char* out, std::size_t position, const PlateRowView& fields) {
   out = writePosition(out, position);
   *out++ = ',';
   out = writeDelimitedField(out, fields.plate, kComma);
@@ -116,7 +107,7 @@ void appendSystemCsvHeader(std::string& out) {
 }
 
 void appendSystemCsvLine(std::string& out, std::size_t position, const PlateRowView& row) {
-  const LineFields fields = lineFields(row);
+  const PlateRowView fields = lineFields(row);
   const std::size_t start = out.size();
   const std::size_t bound = lineBound(fields);
   out.resize(start + (bound > kExactSizingFrom ? exactLineSize(fields) : bound));

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Tests of the desktop program: unit tests of the bridge and its commands
-# (built with the sanitizers in build/host-test), then the window tests of the
+# (built with the sanitizers in build/host-test), the program where no
+# display can be opened (its loopback server, as other local users meet
+# it; as root a throw-away second user is made), then the window tests of the
 # built program build/bin/quorel-lpr in a real X server (Xvfb), driven
 # through WebKit's WebDriver and xdotool. Run after `make build`.
 # LPR_SCREENSHOT_DIR=dir keeps a screenshot of the screen after each window
@@ -14,12 +16,15 @@ program=${LPR_PROGRAM:-$root/build/bin/quorel-lpr}
 tests=$root/build/host-test
 cmake -S . -B "$tests" -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DLPR_BIN_DIR="$tests/bin" -DLPR_PAGE_DIR="$root/build/page" >/dev/null
-cmake --build "$tests" -j "$(nproc)" --target host_bridge_test host_browser_server_test lpr-drag-source >/dev/null
+cmake --build "$tests" -j "$(nproc)" --target host_bridge_test host_browser_server_test host_start_page_test lpr-drag-source >/dev/null
 
 echo "== host unit tests"
 for unit in "$tests"/host/host_*_test; do
   "$unit" --gtest_brief=1
 done
+
+echo "== program without a display (loopback browser shell)"
+LPR_PROGRAM=$program python3 -W ignore::ResourceWarning host/tests/headless_program_test.py -v
 
 echo "== host window tests"
 # The drag-source helper is built with the sanitizers too; GTK's own

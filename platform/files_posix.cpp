@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/files.hpp"
+#include "platform/read_to_end.hpp"
 
 namespace lpr::platform {
 namespace {
@@ -339,36 +340,18 @@ Result<int> openForWholeRead(const std::string& path, ReadableKinds kinds, struc
   return descriptor;
 }
 
-// Everything left to read from `file`, whose fstat is `status`.
-Result<FileBytes> readToEnd(int file, const struct stat& status) {
-  // A regular file's size is known: one byte more shows a file that grew
-  // meanwhile, which is read on. Other files grow the room as they come.
-  std::size_t capacity = std::size_t{1} << 16;
-  if (S_ISREG(status.st_mode) && status.st_size > 0) {
-    if (static_cast<std::uint64_t>(status.st_size) >= SIZE_MAX) return fixedError(kOutOfMemoryText);
-    capacity = static_cast<std::size_t>(status.st_size) + 1;
-  }
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
-  if (!buffer) return fixedError(kOutOfMemoryText);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == capacity) {
-      if (capacity > SIZE_MAX / 2) return fixedError(kOutOfMemoryText);
-      std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[capacity * 2]);
-      if (!larger) return fixedError(kOutOfMemoryText);
-      std::memcpy(larger.get(), buffer.get(), size);
-      buffer = std::move(larger);
-      capacity *= 2;
+// Everything left to read from `file`, whose fstat is `status`: a regular
+// file's size is known, other files grow the room as they come.
+Result<FileBytes> readRestOf(int file, const struct stat& status) {
+  const std::uint64_t expected =
+      S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+  return readToEnd(expected, [file](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
+    for (;;) {
+      const ssize_t got = ::read(file, into, room);
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return lastError();
     }
-    const ssize_t got = ::read(file, buffer.get() + size, capacity - size);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return lastError();
-    }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  return FileBytes(std::move(buffer), size);
+  });
 }
 
 }  // namespace
@@ -378,7 +361,7 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
   auto opened = openForWholeRead(path, kinds, status);
   if (!opened) return opened.error();
   Descriptor file(opened.value());
-  return readToEnd(file.get(), status);
+  return readRestOf(file.get(), status);
 }
 
 OpenFile::~OpenFile() {
@@ -404,7 +387,7 @@ Result<OpenFile> openRegularFile(const std::string& path) {
 Result<FileBytes> readWholeFile(OpenFile& file) {
   struct stat status {};
   if (::lseek(file.descriptor(), 0, SEEK_SET) != 0 || ::fstat(file.descriptor(), &status) != 0) return lastError();
-  return readToEnd(file.descriptor(), status);
+  return readRestOf(file.descriptor(), status);
 }
 
 std::uint64_t fileSize(const std::string& path) {

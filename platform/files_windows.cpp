@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "platform/files.hpp"
+#include "platform/read_to_end.hpp"
 #include "platform/random.hpp"
 #include "platform/windows_error.hpp"
 #include "platform/windows_text.hpp"
@@ -195,36 +196,20 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
   }
   // The size is a first estimate: one byte more shows a file that grew
   // meanwhile, which is read on.
-  std::size_t capacity = std::size_t{1} << 16;
   LARGE_INTEGER size{};
-  if (type == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-    if (static_cast<std::uint64_t>(size.QuadPart) >= SIZE_MAX) return fixedError(kOutOfMemoryText);
-    capacity = static_cast<std::size_t>(size.QuadPart) + 1;
-  }
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
-  if (!buffer) return fixedError(kOutOfMemoryText);
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == capacity) {
-      if (capacity > SIZE_MAX / 2) return fixedError(kOutOfMemoryText);
-      std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[capacity * 2]);
-      if (!larger) return fixedError(kOutOfMemoryText);
-      std::memcpy(larger.get(), buffer.get(), filled);
-      buffer = std::move(larger);
-      capacity *= 2;
-    }
-    const std::size_t room = capacity - filled;
+  const std::uint64_t expected = type == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
+                                     ? static_cast<std::uint64_t>(size.QuadPart)
+                                     : 0;
+  return readToEnd(expected, [&file](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
     DWORD got = 0;
-    if (!ReadFile(file.get(), buffer.get() + filled,
-                  room < kLargestTransfer ? static_cast<DWORD>(room) : kLargestTransfer, &got, nullptr)) {
+    if (!ReadFile(file.get(), into, room < kLargestTransfer ? static_cast<DWORD>(room) : kLargestTransfer, &got,
+                  nullptr)) {
       // The writer of a pipe has finished: that is its end.
-      if (GetLastError() == ERROR_BROKEN_PIPE) break;
+      if (GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
       return lastError();
     }
-    if (got == 0) break;
-    filled += got;
-  }
-  return FileBytes(std::move(buffer), filled);
+    return std::size_t{got};
+  });
 }
 
 std::uint64_t fileSize(const std::string& path) {

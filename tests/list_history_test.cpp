@@ -236,8 +236,6 @@ TEST(ListHistory, SelectionAndSearchAreNotSteps) {
   state.toggleAll(true);
   state.setSearch("a");
   state.setOnlyWithIssues(true);
-  state.showMessage(MessageType::Info, "x");
-  state.setDragging(true);
   EXPECT_EQ(state.history().undoCount(), steps);
 }
 

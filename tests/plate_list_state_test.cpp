@@ -1,10 +1,12 @@
 // The list editing state: operations, selection order, search, the dirty
-// flag, messages and the derived values.
+// flag and the derived values.
 #include "core/plate_list_state.hpp"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 
 namespace lpr {
 namespace {
@@ -45,23 +47,14 @@ TEST(PlateListState, StartsEmpty) {
   EXPECT_EQ(state.search(), "");
   EXPECT_FALSE(state.fileName().has_value());
   EXPECT_FALSE(state.dirty());
-  EXPECT_FALSE(state.message().has_value());
-  EXPECT_FALSE(state.dragging());
   EXPECT_TRUE(state.issues().empty());
   EXPECT_EQ(state.missingCount(), 0u);
   EXPECT_EQ(state.activeCount(), 0u);
   EXPECT_EQ(state.rowCount(), 0u);
 }
 
-TEST(PlateListState, LoadRowsReplacesTheListAndReportsWithPlurals) {
-  // rows loaded, message
-  const std::pair<int, std::string_view> cases[] = {
-      {1, "1 matrícula cargada desde plantilla.xlsx"},
-      {2, "2 matrículas cargadas desde plantilla.xlsx"},
-      {25, "25 matrículas cargadas desde plantilla.xlsx"},
-      {0, "0 matrículas cargadas desde plantilla.xlsx"},
-  };
-  for (const auto& [count, text] : cases) {
+TEST(PlateListState, LoadRowsReplacesTheList) {
+  for (const int count : {1, 2, 25, 0}) {
     PlateListState state;
     state.addRow();
     std::vector<PlateRow> rows;
@@ -71,9 +64,6 @@ TEST(PlateListState, LoadRowsReplacesTheListAndReportsWithPlurals) {
     EXPECT_TRUE(state.selected().empty());
     EXPECT_FALSE(state.dirty());
     EXPECT_EQ(state.fileName(), "plantilla.xlsx");
-    ASSERT_TRUE(state.message().has_value());
-    EXPECT_EQ(state.message()->type, MessageType::Ok);
-    EXPECT_EQ(state.message()->text, text);
   }
 }
 
@@ -467,20 +457,61 @@ TEST(PlateListState, IssuesKeptUpToDateByEditsMatchAFreshValidation) {
   }
 }
 
+TEST(PlateListState, ShownIndexOfARowAndTheNextShownRowWithAMessage) {
+  // Rows 0..5; plates empty at 1 and 4 (a message each); the search hides 2 and 4.
+  PlateListState state;
+  state.loadRows({row("KA"), row(""), row("X"), row("KB"), row(""), row("KC")}, "a.xlsx");
+  state.setSearch("k");
+  RowChanges keep;
+  keep.owner = "k";
+  state.updateRow(state.rows()[1].id, keep);
+  // Shown: 0 (KA), 1 (no plate, owner k), 3 (KB), 5 (KC).
+  const std::pair<std::size_t, std::optional<std::size_t>> shownIndexes[] = {
+      {0, 0}, {1, 1}, {2, std::nullopt}, {3, 2}, {4, std::nullopt}, {5, 3}};
+  for (const auto& [position, shown] : shownIndexes) {
+    EXPECT_EQ(state.visibleIndexOf(state.rows()[position].id), shown) << "row " << position;
+  }
+  EXPECT_EQ(state.visibleIndexOf(PlateId{}), std::nullopt);
+
+  // from, backwards, next shown index with a message (only shown index 1 has one)
+  const std::tuple<std::optional<std::size_t>, bool, std::optional<std::size_t>> next[] = {
+      {std::nullopt, false, 1},
+      {std::nullopt, true, 1},
+      {0, false, 1},
+      {1, false, 1},
+      {1, true, 1},
+      {3, false, 1},
+      {3, true, 1},
+      {99, false, 1},
+  };
+  for (const auto& [from, backwards, expected] : next) {
+    EXPECT_EQ(state.nextIssueIndex(from, backwards), expected);
+  }
+  // Two shown rows with messages: the search goes round in either direction.
+  state.updateRow(state.rows()[5].id, RowChanges{.card = "x"});
+  EXPECT_EQ(state.nextIssueIndex(1, false), 3u);
+  EXPECT_EQ(state.nextIssueIndex(3, false), 1u);
+  EXPECT_EQ(state.nextIssueIndex(1, true), 3u);
+  EXPECT_EQ(state.nextIssueIndex(2, true), 1u);
+  EXPECT_EQ(state.nextIssueIndex(std::nullopt, true), 3u);
+  // No shown row with a message, and no shown row at all.
+  state.setSearch("kb");
+  EXPECT_EQ(state.nextIssueIndex(std::nullopt, false), std::nullopt);
+  state.setSearch("zzz");
+  EXPECT_EQ(state.nextIssueIndex(std::nullopt, false), std::nullopt);
+}
+
 TEST(PlateListState, NewListWithoutChangesAsksNothing) {
   PlateListState state;
   state.setSearch("x");
   state.loadRows({row("A")}, "a.xlsx");
   int asked = 0;
-  state.newList(answer(false, &asked));
+  EXPECT_TRUE(state.newList(answer(false, &asked)));
   EXPECT_EQ(asked, 0);
   EXPECT_TRUE(state.rows().empty());
   EXPECT_FALSE(state.fileName().has_value());
   EXPECT_EQ(state.search(), "");
   EXPECT_FALSE(state.dirty());
-  ASSERT_TRUE(state.message().has_value());
-  EXPECT_EQ(state.message()->type, MessageType::Info);
-  EXPECT_EQ(state.message()->text, kNewListMessage);
 }
 
 TEST(PlateListState, NewListWithChangesAsksAndCancelKeepsEverything) {
@@ -488,48 +519,31 @@ TEST(PlateListState, NewListWithChangesAsksAndCancelKeepsEverything) {
   state.loadRows({row("A"), row("B")}, "a.xlsx");
   state.addRow();
   state.setSearch("a");
-  state.showMessage(MessageType::Error, "algo");
   const std::vector<PlateId> selected = state.selected();
   int asked = 0;
-  state.newList(answer(false, &asked));
+  EXPECT_FALSE(state.newList(answer(false, &asked)));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(state.rowCount(), 3u);
   EXPECT_EQ(state.selected(), selected);
   EXPECT_EQ(state.search(), "a");
   EXPECT_TRUE(state.dirty());
-  EXPECT_EQ(state.message()->text, "algo");
   // Nobody to ask counts as a cancel.
-  state.newList(nullptr);
+  EXPECT_FALSE(state.newList(nullptr));
   EXPECT_EQ(state.rowCount(), 3u);
 
-  state.newList(answer(true, &asked));
+  EXPECT_TRUE(state.newList(answer(true, &asked)));
   EXPECT_EQ(asked, 2);
   EXPECT_TRUE(state.rows().empty());
   EXPECT_TRUE(state.selected().empty());
   EXPECT_FALSE(state.dirty());
-  EXPECT_EQ(state.message()->text, kNewListMessage);
 }
 
-// A file name holding a terminal's escape sequence reaches the banner
-// written out, as every message does.
-TEST(PlateListState, MessagesShowControlCharactersEscaped) {
-  PlateListState state;
-  state.loadRows({row("A")}, "lista\x1B[2J.csv");
-  EXPECT_EQ(state.message()->text, "1 matrícula cargada desde lista\\x1B[2J.csv");
-  state.showMessage(MessageType::Error, "parte \x07\xC2\x9B");
-  EXPECT_EQ(state.message()->text, "parte \\x07\\x9B");
-}
-
-TEST(PlateListState, DirtyFlagAndMessages) {
+TEST(PlateListState, DirtyFlag) {
   PlateListState state;
   state.loadRows({row("A")}, "plantilla.xlsx");
   state.toggleAll(true);
   state.setSearch("a");
-  state.setDragging(true);
-  state.dismissMessage();
   EXPECT_FALSE(state.dirty());
-  EXPECT_TRUE(state.dragging());
-  EXPECT_FALSE(state.message().has_value());
   state.addRow();
   EXPECT_TRUE(state.dirty());
   state.markExported();
@@ -538,13 +552,6 @@ TEST(PlateListState, DirtyFlagAndMessages) {
   EXPECT_EQ(state.rowCount(), 2u);
   state.markDirty();
   EXPECT_TRUE(state.dirty());
-  state.showMessage(MessageType::Ok, "uno");
-  state.showMessage(MessageType::Error, "dos");
-  EXPECT_EQ(state.message()->type, MessageType::Error);
-  EXPECT_EQ(state.message()->text, "dos");
-  EXPECT_EQ(messageTypeName(MessageType::Ok), "ok");
-  EXPECT_EQ(messageTypeName(MessageType::Error), "error");
-  EXPECT_EQ(messageTypeName(MessageType::Info), "info");
 }
 
 TEST(PlateListState, RevisionsMoveOnlyWithTheirInputs) {
@@ -554,8 +561,6 @@ TEST(PlateListState, RevisionsMoveOnlyWithTheirInputs) {
   auto visibleRevision = state.visibleRevision();
 
   state.toggleRow(state.rows()[0].id);
-  state.showMessage(MessageType::Info, "x");
-  state.setDragging(true);
   EXPECT_EQ(state.rowsRevision(), rowsRevision);
   EXPECT_EQ(state.visibleRevision(), visibleRevision);
 

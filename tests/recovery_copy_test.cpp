@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "core/plate_list_state.hpp"
+#include "core/list_session.hpp"
 #include "core/utf8.hpp"
 
 namespace lpr {
@@ -150,18 +152,34 @@ TEST(RecoveryCopy, RefusesOtherTexts) {
 }
 
 TEST(RecoveryCopy, RestoredRowsAreUnexportedChangesThatUndoTakesBack) {
-  PlateListState state;
-  state.showMessage(MessageType::Info, "offer");
-  auto copy = readRecoveryCopy(writeRecoveryCopy({std::string("f.xlsx"), 1, oddRows()}));
-  ASSERT_TRUE(copy.has_value());
-  state.restoreRows(std::move(copy->rows), copy->fileName);
+  ListSession session;
+  session.showMessage(MessageType::Info, "offer");
+  const auto savedAt = session.offerRecoveryCopy(writeRecoveryCopy({std::string("f.xlsx"), 1234, oddRows()}));
+  EXPECT_EQ(savedAt, std::optional<std::int64_t>(1234));
+  EXPECT_EQ(session.restoreRecoveryCopy(), oddRows().size());
+  const PlateListState& state = session.list();
   expectSameFields(oddRows(), state.rows());
   EXPECT_EQ(state.fileName(), std::optional<std::string>("f.xlsx"));
   EXPECT_TRUE(state.dirty());
-  EXPECT_FALSE(state.message().has_value());
-  state.undo();
+  EXPECT_FALSE(session.message().has_value());
+  // The copy is taken once.
+  EXPECT_EQ(session.restoreRecoveryCopy(), 0u);
+  EXPECT_EQ(state.rowCount(), oddRows().size());
+  session.list().undo();
   EXPECT_EQ(state.rowCount(), 0u);
   EXPECT_FALSE(state.dirty());
+}
+
+TEST(RecoveryCopy, ADamagedCopyOfferedReplacesTheOneKeptAndRestoresNothing) {
+  ListSession session;
+  const std::string good = writeRecoveryCopy({std::nullopt, 1, {row("A", "", "", "", "", "Active")}});
+  ASSERT_TRUE(session.offerRecoveryCopy(good).has_value());
+  EXPECT_FALSE(session.offerRecoveryCopy(good.substr(0, good.size() - 1)).has_value());
+  session.showMessage(MessageType::Info, "kept");
+  EXPECT_EQ(session.restoreRecoveryCopy(), 0u);
+  EXPECT_EQ(session.list().rowCount(), 0u);
+  EXPECT_FALSE(session.list().dirty());
+  EXPECT_TRUE(session.message().has_value());
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ async function bareStart(address) {
 }
 
 /**
- * The program: wine quorel-lpr.exe, then Chromium on the address it hands
- * its browser. The stand-in's own start (a Wine process) lies between the
+ * The program: wine quorel-lpr.exe, then Chromium on the address the start
+ * page it hands its browser leads to. The stand-in's own start (a Wine process) lies between the
  * two, so the program's share ends when it creates the browser's process,
  * and Chromium's share starts when Chromium is launched.
  */

@@ -26,7 +26,11 @@ void CommandTable::add(std::string name, CommandHandler handler) {
   handlers_.insert_or_assign(std::move(name), std::move(handler));
 }
 
-void CommandTable::dispatch(std::string_view message, const Reply& reply) const {
+void CommandTable::addTakingContent(std::string name, ContentCommandHandler handler) {
+  handlers_.insert_or_assign(std::move(name), std::move(handler));
+}
+
+void CommandTable::dispatch(std::string_view message, std::optional<CallContent> content, const Reply& reply) const {
   auto call = parseJson(message);
   const JsonValue* command = call ? call->find("command") : nullptr;
   if (command == nullptr || !command->isString()) {
@@ -46,7 +50,12 @@ void CommandTable::dispatch(std::string_view message, const Reply& reply) const 
                               "`: expected an object of named arguments"));
     return;
   }
-  handler->second(*arguments, reply);
+  if (const auto* takesContent = std::get_if<ContentCommandHandler>(&handler->second)) {
+    if (!content) return reply(CallResult::failure("command `" + command->string() + "` is missing its content"));
+    return (*takesContent)(*arguments, std::move(*content), reply);
+  }
+  if (content) return reply(CallResult::failure("command `" + command->string() + "` takes no content"));
+  std::get<CommandHandler>(handler->second)(*arguments, reply);
 }
 
 std::string missingArgumentText(std::string_view argument, std::string_view command) {

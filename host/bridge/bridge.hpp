@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace lpr::host {
@@ -40,15 +41,24 @@ std::string encodeReply(const CallResult& result);
 using Reply = std::function<void(CallResult)>;
 using CommandHandler = std::function<void(const JsonValue& arguments, const Reply& reply)>;
 
+// Bytes the page sends beside a call's arguments (a file's new content), as
+// bytes rather than as JSON text; the command owns them.
+using CallContent = std::string;
+using ContentCommandHandler = std::function<void(const JsonValue& arguments, CallContent content, const Reply& reply)>;
+
 class CommandTable {
  public:
   void add(std::string name, CommandHandler handler);
+  // A command that takes content beside its arguments, and only with it.
+  void addTakingContent(std::string name, ContentCommandHandler handler);
   // Runs the call described by `message`, the JSON text
-  // {"command": name, "args": {...}}, and answers through `reply` once.
-  void dispatch(std::string_view message, const Reply& reply) const;
+  // {"command": name, "args": {...}}, with the content sent beside it if
+  // any, and answers through `reply` once.
+  void dispatch(std::string_view message, const Reply& reply) const { dispatch(message, std::nullopt, reply); }
+  void dispatch(std::string_view message, std::optional<CallContent> content, const Reply& reply) const;
 
  private:
-  std::map<std::string, CommandHandler, std::less<>> handlers_;
+  std::map<std::string, std::variant<CommandHandler, ContentCommandHandler>, std::less<>> handlers_;
 };
 
 // The shell's own rejections for malformed calls.

@@ -20,7 +20,8 @@ std::string_view BridgeEndpoint::originOf(std::string_view address) {
   return address.substr(0, address.find_first_of("/?#", separator + 3));
 }
 
-void BridgeEndpoint::call(std::string_view callerOrigin, std::optional<std::string_view> message, Reply answer) const {
+void BridgeEndpoint::call(std::string_view callerOrigin, std::optional<std::string_view> message, Reply answer,
+                          std::optional<CallContent> content) const {
   // Commands may keep the reply and call it again, from any thread.
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Reply once = [answered, answer = std::move(answer)](CallResult result) {
@@ -33,7 +34,7 @@ void BridgeEndpoint::call(std::string_view callerOrigin, std::optional<std::stri
   }
   if (!message) return once(CallResult::failure("malformed host call: expected a JSON text"));
   if (commands_ == nullptr) return once(CallResult::failure("no commands"));
-  commands_->dispatch(*message, once);
+  commands_->dispatch(*message, std::move(content), once);
 }
 
 std::optional<platform::FileBytes> BridgeEndpoint::takeBytes(std::string_view address) const {

@@ -33,8 +33,10 @@ class BridgeEndpoint {
   // "args": {...}}, or nothing when the page sent no text. A caller other
   // than the page, or no text, is refused without running anything.
   // `answer` runs exactly once, possibly later and on another thread;
-  // later calls of the reply the commands hold do nothing.
-  void call(std::string_view callerOrigin, std::optional<std::string_view> message, Reply answer) const;
+  // later calls of the reply the commands hold do nothing. `content` is
+  // what the page sent as bytes beside the call, if anything.
+  void call(std::string_view callerOrigin, std::optional<std::string_view> message, Reply answer,
+            std::optional<CallContent> content = std::nullopt) const;
 
   // The answer as one JSON text, for the page's end that unwraps it and
   // fetches a file's content from its address (encodeReply).

@@ -1,9 +1,12 @@
 // The dialog and external-link commands, which the shell carries out, with
-// the checks of their arguments.
+// the checks of their arguments, and the save that asks for its file first.
 #include "host/bridge/shell_commands.hpp"
 
 #include "host/bridge/external_address.hpp"
+#include "host/bridge/file_commands.hpp"
 #include "host/shell.hpp"
+
+#include <memory>
 
 namespace lpr::host {
 namespace {
@@ -51,6 +54,14 @@ bool readOptionalString(const JsonValue& arguments, std::string_view name, std::
   return true;
 }
 
+// The save dialog's title, proposed path and filters.
+bool readSaveDialogRequest(const JsonValue& arguments, std::string_view command, SaveDialogRequest& request,
+                           std::string& error) {
+  return readOptionalString(arguments, "title", command, request.title, error) &&
+         readOptionalString(arguments, "defaultPath", command, request.defaultPath, error) &&
+         readFilters(arguments, command, request.filters, error);
+}
+
 std::string pathListJson(const std::vector<std::string>& paths) {
   std::string out = "[";
   for (std::size_t index = 0; index < paths.size(); ++index) {
@@ -88,13 +99,29 @@ void addShellCommands(CommandTable& commands, Shell& shell) {
     constexpr std::string_view command = "dialog_save";
     SaveDialogRequest request;
     std::string error;
-    if (!readOptionalString(arguments, "title", command, request.title, error) ||
-        !readOptionalString(arguments, "defaultPath", command, request.defaultPath, error) ||
-        !readFilters(arguments, command, request.filters, error)) {
-      return reply(CallResult::failure(error));
-    }
+    if (!readSaveDialogRequest(arguments, command, request, error)) return reply(CallResult::failure(error));
     shell.showSaveDialog(request, [reply](std::optional<std::string> path) {
       reply(CallResult::success(path ? jsonString(*path) : "null"));
+    });
+  });
+  // The content comes as bytes beside the call and goes from here to the
+  // file layer: the chosen path never travels to the page, which learns the
+  // file's name, or null when the user cancelled.
+  commands.addTakingContent("save_file_as", [&shell](const JsonValue& arguments, CallContent content,
+                                                     const Reply& reply) {
+    SaveDialogRequest request;
+    std::string error;
+    if (!readSaveDialogRequest(arguments, "save_file_as", request, error)) return reply(CallResult::failure(error));
+    auto held = std::make_shared<CallContent>(std::move(content));
+    shell.showSaveDialog(request, [&shell, reply, held](std::optional<std::string> path) {
+      if (!path) return reply(CallResult::success("null"));
+      // A slow disk or a large list never holds the window.
+      runInBackground<platform::Done>([path = *path, held] { return writeFileText(path, *held); },
+                                      [&shell](std::function<void()> task) { shell.postToMainLoop(std::move(task)); },
+                                      [reply, name = std::string(platform::baseName(*path))](platform::Status saved) {
+                                        if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
+                                        reply(CallResult::success(jsonString(name)));
+                                      });
     });
   });
   commands.add("open_external", [&shell](const JsonValue& arguments, const Reply& reply) {

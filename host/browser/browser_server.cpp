@@ -1,6 +1,7 @@
 // The loopback HTTP server of the browser shell, on Boost.Beast: one thread
-// accepts, each connection is served on a thread of its own (a bridge call
-// may wait on a dialog for as long as the user takes).
+// serves every connection asynchronously (headers first, then a bridge body
+// in pieces), and each bridge call runs on a thread of its own, since a
+// call may wait on a dialog for as long as the user takes.
 #include <utility>  // ahead of Boost: mingw-w64's C++20 headers need it first
 
 #include "host/browser/browser_server.hpp"
@@ -9,13 +10,25 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <signal.h>
+#endif
+
 #include <atomic>
 #include <future>
+#include <limits>
+#include <list>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace lpr::host {
@@ -47,59 +60,24 @@ bool sameSecret(std::string_view given, std::string_view expected) {
   return difference == 0;
 }
 
-struct BrowserServer::State : std::enable_shared_from_this<BrowserServer::State> {
-  BrowserServerConfig config;
-  std::string secret;
-  asio::io_context context;
-  tcp::acceptor acceptor{context};
-  std::uint16_t port = 0;
-  std::thread thread;
-  std::atomic<std::int64_t> lastHeard{0};
-  std::string indexHtml;                 // with the host's scripts, decompressed
-  std::optional<BridgeEndpoint> bridge;  // once the port, and so the origin, is known
-  bool haveIndexHtml = false;
-
-  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
-  void heard() { lastHeard = std::chrono::steady_clock::now().time_since_epoch().count(); }
-};
-
 namespace {
 
-using Request = http::request<http::string_body>;
+using Parser = http::request_parser<http::buffer_body>;
+using Header = http::request_header<>;
+using Response = http::response<http::vector_body<std::uint8_t>>;
 
 // Boost 1.74's Beast has a string view of its own.
 beast::string_view toBeast(std::string_view text) { return {text.data(), text.size()}; }
 std::string_view fromBeast(beast::string_view text) { return {text.data(), text.size()}; }
-std::string_view field(const Request& request, std::string_view name) { return fromBeast(request[toBeast(name)]); }
-std::string_view field(const Request& request, http::field name) { return fromBeast(request[name]); }
-using Response = http::response<http::vector_body<std::uint8_t>>;
-
-// Every answer carries the headers of every page answer (pageHeaders).
-Response fromPage(const Request& request, PageResponse page) {
-  Response response{static_cast<http::status>(page.status), request.version()};
-  for (const auto& [name, value] : page.headers) response.set(toBeast(name), toBeast(value));
-  response.body() = std::move(page.body);
-  response.keep_alive(request.keep_alive());
-  response.prepare_payload();
-  return response;
-}
-
-Response answer(const BrowserServer::State& state, const Request& request, http::status status,
-                std::string_view contentType, std::vector<std::uint8_t> body) {
-  PageResponse page;
-  page.status = static_cast<int>(status);
-  page.headers = pageHeaders(contentType, state.origin());
-  page.body = std::move(body);
-  return fromPage(request, std::move(page));
-}
-
+std::string_view field(const Header& request, std::string_view name) { return fromBeast(request[toBeast(name)]); }
+std::string_view field(const Header& request, http::field name) { return fromBeast(request[name]); }
 std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
 
-Response plain(const BrowserServer::State& state, const Request& request, http::status status, std::string_view text) {
-  return answer(state, request, status, "text/plain; charset=utf-8", bytesOf(text));
-}
+constexpr std::size_t kHeaderLimit = 16 << 10;
+constexpr std::size_t kBodyPiece = 64 << 10;
+constexpr int kWaitingAccepts = 8;
 
-bool acceptsBrotli(const Request& request) {
+bool acceptsBrotli(const Header& request) {
   const std::string_view accepted = field(request, http::field::accept_encoding);
   std::size_t at = 0;
   while ((at = accepted.find("br", at)) != std::string_view::npos) {
@@ -112,105 +90,436 @@ bool acceptsBrotli(const Request& request) {
   return false;
 }
 
-Response serveFile(BrowserServer::State& state, const Request& request, std::string_view path) {
+bool outOfDescriptors(const beast::error_code& error) {
+  return error == asio::error::no_descriptors || error == asio::error::no_memory ||
+         error == asio::error::no_buffer_space || error == boost::system::errc::too_many_files_open_in_system;
+}
+
+// The browser and every other program started from here get none of the
+// server's sockets (Asio makes them inheritable): a browser holding the
+// listening socket would keep the port after the program ended.
+// (On Windows no handle is inherited: the browser is started without.)
+#if !defined(_WIN32)
+void keepFromChildren(int descriptor) { fcntl(descriptor, F_SETFD, fcntl(descriptor, F_GETFD) | FD_CLOEXEC); }
+#endif
+
+class Connection;
+
+}  // namespace
+
+struct BrowserServer::State {
+  BrowserServerConfig config;
+  std::string secret;
+  // First, so that it goes last: the connections' sockets and the answers
+  // still queued in it belong to it.
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+  asio::steady_timer acceptPause{context};
+  std::uint16_t port = 0;
+  std::thread thread;
+  std::atomic<std::int64_t> lastHeard{0};
+  std::string indexHtml;                 // with the host's scripts, decompressed
+  std::optional<BridgeEndpoint> bridge;  // once the port, and so the origin, is known
+  bool haveIndexHtml = false;
+  bool pageOpened = false;
+  // The page's files whole, for clients that take no Brotli: made once each.
+  std::map<std::string_view, std::vector<std::uint8_t>> wholeFiles;
+
+  // Served on the server's thread only; the longest idle first.
+  std::list<std::shared_ptr<Connection>> connections;
+
+  struct RunningCall {
+    std::thread thread;
+    std::atomic<bool> done{false};
+  };
+  std::mutex callsLock;
+  std::list<RunningCall> calls;  // guarded by callsLock
+  bool stopping = false;         // guarded by callsLock
+
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
+  void heard() { lastHeard = std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+  void acceptNext();
+  void pauseAccepting(const beast::error_code& error);
+  void admit(tcp::socket socket);
+  bool closeLongestIdle();
+  // Runs `task` on a call thread of its own; false when the server is
+  // stopping or no thread can be made.
+  bool startCall(std::function<void()> task);
+  const std::vector<std::uint8_t>* wholeFile(std::string_view path);
+};
+
+namespace {
+
+using State = BrowserServer::State;
+
+Response fromPage(unsigned version, bool keepAlive, PageResponse page) {
+  Response response{static_cast<http::status>(page.status), version};
+  for (const auto& [name, value] : page.headers) response.set(toBeast(name), toBeast(value));
+  response.body() = std::move(page.body);
+  response.keep_alive(keepAlive);
+  response.prepare_payload();
+  return response;
+}
+
+// Every answer carries the headers of every page answer (pageHeaders).
+Response answer(const State& state, unsigned version, bool keepAlive, http::status status, std::string_view contentType,
+                std::vector<std::uint8_t> body) {
+  PageResponse page;
+  page.status = static_cast<int>(status);
+  page.headers = pageHeaders(contentType, state.origin());
+  page.body = std::move(body);
+  return fromPage(version, keepAlive, std::move(page));
+}
+
+Response plain(const State& state, unsigned version, bool keepAlive, http::status status, std::string_view text) {
+  return answer(state, version, keepAlive, status, "text/plain; charset=utf-8", bytesOf(text));
+}
+
+Response serveFile(State& state, const Header& request, bool keepAlive, std::string_view path) {
+  const unsigned version = request.version();
   if (path == "/") path = "/index.html";
+  if (path == "/index.html" && !state.pageOpened) {
+    state.pageOpened = true;
+    if (state.config.pageOpened) state.config.pageOpened();
+  }
   if (path == bridgeScriptPath && state.config.bridgeInPage) {
-    return answer(state, request, http::status::ok, contentTypeFor(".js"), bytesOf(state.config.bridgeScript));
+    return answer(state, version, keepAlive, http::status::ok, contentTypeFor(".js"),
+                  bytesOf(state.config.bridgeScript));
   }
   if (path == pageScriptsPath && state.config.bridgeInPage) {
     std::string scripts;
     for (const std::string& script : state.config.pageScripts) scripts += script + "\n;\n";
-    return answer(state, request, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
+    return answer(state, version, keepAlive, http::status::ok, contentTypeFor(".js"), bytesOf(scripts));
   }
   if (path == "/index.html" && state.haveIndexHtml) {
-    return answer(state, request, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
+    return answer(state, version, keepAlive, http::status::ok, contentTypeFor(path), bytesOf(state.indexHtml));
   }
-  return fromPage(request, servePageFile(path, state.config.files, state.origin(), acceptsBrotli(request)));
+  const bool brotli = acceptsBrotli(request);
+  if (!brotli) {
+    if (const std::vector<std::uint8_t>* whole = state.wholeFile(path)) {
+      return answer(state, version, keepAlive, http::status::ok, contentTypeFor(path), *whole);
+    }
+  }
+  return fromPage(version, keepAlive, servePageFile(path, state.config.files, state.origin(), brotli));
 }
 
-Response runBridgeCall(BrowserServer::State& state, const Request& request, std::string_view path) {
-  // A repeated header is refused rather than guessing which one counts.
-  if (request.count(http::field::origin) != 1 || !state.bridge->isPageOrigin(field(request, http::field::origin))) {
-    return plain(state, request, http::status::forbidden, "bridge calls come only from the page itself");
-  }
-  if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state.secret)) {
-    return plain(state, request, http::status::forbidden, "bridge call without the page's secret");
-  }
-  state.heard();
-  if (path == bridgeAlivePath) return answer(state, request, http::status::no_content, "text/plain; charset=utf-8", {});
-  if (state.config.commands == nullptr) return plain(state, request, http::status::not_found, "no commands");
-
+// The answer to one bridge call, made on the call's own thread.
+// A call with content has the bytes as its body and the call in a header.
+Response runBridgeCall(State& state, unsigned version, bool keepAlive, const std::string& origin,
+                       std::string body, const std::optional<std::string>& contentCall) {
+  if (state.config.commands == nullptr) return plain(state, version, keepAlive, http::status::not_found, "no commands");
   std::promise<CallResult> promise;
   std::future<CallResult> outcome = promise.get_future();
-  state.bridge->call(field(request, http::field::origin), request.body(),
-                     [&promise](CallResult result) { promise.set_value(std::move(result)); });
+  const auto deliver = [&promise](CallResult result) { promise.set_value(std::move(result)); };
+  if (contentCall)
+    state.bridge->call(origin, *contentCall, deliver, std::move(body));
+  else
+    state.bridge->call(origin, body, deliver);
   CallResult result = outcome.get();
-  if (!result.ok) return plain(state, request, http::status::unprocessable_entity, result.error);
+  if (!result.ok) return plain(state, version, keepAlive, http::status::unprocessable_entity, result.error);
   if (!result.bytesAddress.empty()) {
     // A file's content waits at a one-time address; here it travels as
     // the answer's body instead.
     std::optional<platform::FileBytes> content = state.bridge->takeBytes(result.bytesAddress);
-    if (!content)
-      return plain(state, request, http::status::unprocessable_entity, "the file's content is no longer waiting");
-    const auto bytes = content->bytes();
-    return answer(state, request, http::status::ok, "application/octet-stream", {bytes.begin(), bytes.end()});
-  }
-  return answer(state, request, http::status::ok, "application/json", bytesOf(result.valueJson));
-}
-
-Response handle(BrowserServer::State& state, const Request& request) {
-  // A name other than the address itself is a page of another site whose
-  // name was pointed at loopback: it gets nothing.
-  if (request.count(http::field::host) != 1 ||
-      field(request, http::field::host) != "127.0.0.1:" + std::to_string(state.port)) {
-    return plain(state, request, http::status::forbidden, "unknown host");
-  }
-  std::string_view path(request.target().data(), request.target().size());
-  path = path.substr(0, path.find_first_of("?#"));
-  if (request.method() == http::verb::get) return serveFile(state, request, path);
-  if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
-    return runBridgeCall(state, request, path);
-  }
-  Response refused = plain(state, request, http::status::method_not_allowed, "method not allowed");
-  refused.set(http::field::allow, "GET");
-  return refused;
-}
-
-void serveConnection(BrowserServer::State& state, tcp::socket& socket) {
-  beast::flat_buffer buffer;
-  for (;;) {
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(std::uint64_t{1} << 30);  // a saved CSV travels in the body
-    beast::error_code error;
-    http::read(socket, buffer, parser, error);
-    if (error) return;
-    const Request& request = parser.get();
-    Response response = handle(state, request);
-    http::write(socket, response, error);
-    if (error || !response.keep_alive()) break;
-  }
-  beast::error_code ignored;
-  socket.shutdown(tcp::socket::shutdown_send, ignored);
-}
-
-// The waiting accept holds the state by plain pointer: the state owns the
-// context that holds the accept, and the server outlives its thread.
-// Each connection keeps the state alive while it is served.
-void acceptNext(BrowserServer::State* state) {
-  state->acceptor.async_accept([state](beast::error_code error, tcp::socket socket) {
-    if (error == asio::error::operation_aborted || !state->acceptor.is_open()) return;
-    if (!error) {
-      auto connection = std::make_unique<tcp::socket>(std::move(socket));
-      std::thread([keep = state->shared_from_this(), connection = std::move(connection)]() mutable {
-        serveConnection(*keep, *connection);
-        connection.reset();  // the socket goes before the state that holds its context
-      }).detach();
+    if (!content) {
+      return plain(state, version, keepAlive, http::status::unprocessable_entity,
+                   "the file's content is no longer waiting");
     }
-    acceptNext(state);
+    const auto bytes = content->bytes();
+    return answer(state, version, keepAlive, http::status::ok, "application/octet-stream",
+                  {bytes.begin(), bytes.end()});
+  }
+  return answer(state, version, keepAlive, http::status::ok, "application/json", bytesOf(result.valueJson));
+}
+
+// One client connection, served on the server's thread: headers, then (for
+// a bridge call the rules let through) the body, the call, the answer, and
+// again while the client keeps the connection.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  enum class Phase { awaitingRequest, readingBody, calling, answering };
+
+  Connection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)), deadline_(state.context) {}
+
+  std::list<std::shared_ptr<Connection>>::iterator place;
+  Phase phase() const { return phase_; }
+  // Whether a request of this connection passed the Host rule and was answered.
+  bool served() const { return served_; }
+
+  void readRequest() {
+    phase_ = Phase::awaitingRequest;
+    state_.connections.splice(state_.connections.end(), state_.connections, place);
+    parser_.emplace();
+    parser_->header_limit(kHeaderLimit);
+    // The announced length is judged once the rules have let the request
+    // through; until then nothing of the body is read.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+    body_.clear();
+    expireIn(state_.config.timeouts.header);
+    http::async_read_header(
+        socket_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code error, std::size_t) { self->onHeader(error); });
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    beast::error_code ignored;
+    socket_.close(ignored);
+    deadline_.cancel();
+    state_.connections.erase(place);
+  }
+
+ private:
+  void expireIn(std::chrono::milliseconds limit) {
+    const unsigned generation = ++deadlineGeneration_;
+    deadline_.expires_after(limit);
+    deadline_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
+      if (!error && generation == self->deadlineGeneration_) self->close();
+    });
+  }
+  void noDeadline() {
+    ++deadlineGeneration_;
+    deadline_.cancel();
+  }
+
+  void onHeader(beast::error_code error) {
+    if (closed_) return;
+    if (error) return close();
+    const Header& request = parser_->get().base();
+    version_ = request.version();
+    // A name other than the address itself is a page of another site whose
+    // name was pointed at loopback: it gets nothing.
+    if (request.count(http::field::host) != 1 ||
+        field(request, http::field::host) != "127.0.0.1:" + std::to_string(state_.port)) {
+      return refuse(plain(state_, version_, false, http::status::forbidden, "unknown host"));
+    }
+    std::string_view path(request.target().data(), request.target().size());
+    path = path.substr(0, path.find_first_of("?#"));
+    if (request.method() == http::verb::get) {
+      if (!parser_->is_done()) {
+        return refuse(plain(state_, version_, false, http::status::bad_request, "a GET request carries no body"));
+      }
+      served_ = true;
+      return respond(serveFile(state_, request, parser_->keep_alive(), path));
+    }
+    if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
+      // Where the page has no bridge, no host command exists.
+      if (!state_.config.bridgeInPage) {
+        return refuse(plain(state_, version_, false, http::status::not_found, "not found"));
+      }
+      // A repeated header is refused rather than guessing which one counts.
+      if (request.count(http::field::origin) != 1 ||
+          !state_.bridge->isPageOrigin(field(request, http::field::origin))) {
+        return refuse(
+            plain(state_, version_, false, http::status::forbidden, "bridge calls come only from the page itself"));
+      }
+      if (request.count(toBeast(secretHeader)) != 1 || !sameSecret(field(request, secretHeader), state_.secret)) {
+        return refuse(plain(state_, version_, false, http::status::forbidden, "bridge call without the page's secret"));
+      }
+      const auto announced = parser_->content_length();
+      if (announced && *announced > kBridgeBodyLimit) {
+        return refuse(plain(state_, version_, false, http::status::payload_too_large, "request body too large"));
+      }
+      contentCall_.reset();
+      if (field(request, http::field::content_type) == "application/octet-stream") {
+        if (request.count(toBeast(callHeader)) != 1) {
+          return refuse(plain(state_, version_, false, http::status::bad_request,
+                              "a call with content names the call in one header"));
+        }
+        contentCall_ = std::string(field(request, callHeader));
+      }
+      parser_->body_limit(kBridgeBodyLimit);  // a chunked body stops there
+      served_ = true;
+      state_.heard();
+      isAlive_ = path == bridgeAlivePath;
+      origin_ = std::string(field(request, http::field::origin));
+      keepAlive_ = parser_->keep_alive();
+      phase_ = Phase::readingBody;
+      return readBodyPiece();
+    }
+    Response refused = plain(state_, version_, false, http::status::method_not_allowed, "method not allowed");
+    refused.set(http::field::allow, "GET");
+    refuse(std::move(refused));
+  }
+
+  // The body grows with what arrives, never with what Content-Length says.
+  void readBodyPiece() {
+    if (parser_->is_done()) return bodyRead();
+    piece_.resize(kBodyPiece);
+    parser_->get().body().data = piece_.data();
+    parser_->get().body().size = piece_.size();
+    expireIn(state_.config.timeouts.bodyPiece);
+    http::async_read(socket_, buffer_, *parser_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (self->closed_) return;
+      if (error == http::error::need_buffer) error = {};
+      if (error == http::error::body_limit) {
+        return self->refuse(
+            plain(self->state_, self->version_, false, http::status::payload_too_large, "request body too large"));
+      }
+      if (error) return self->close();
+      const std::size_t arrived = self->piece_.size() - self->parser_->get().body().size;
+      self->body_.append(self->piece_.data(), arrived);
+      self->readBodyPiece();
+    });
+  }
+
+  void bodyRead() {
+    piece_ = {};
+    if (isAlive_)
+      return respond(answer(state_, version_, keepAlive_, http::status::no_content, "text/plain; charset=utf-8", {}));
+    phase_ = Phase::calling;
+    noDeadline();  // the call may wait on the user
+    const bool started =
+        state_.startCall([self = shared_from_this(), body = std::move(body_), origin = std::move(origin_),
+                          contentCall = std::move(contentCall_)]() mutable {
+          State& state = self->state_;
+          Response response =
+              runBridgeCall(state, self->version_, self->keepAlive_, origin, std::move(body), contentCall);
+          asio::post(state.context, [self = std::move(self), response = std::move(response)]() mutable {
+            if (!self->closed_) self->respond(std::move(response));
+          });
+        });
+    if (!started) {
+      refuse(
+          plain(state_, version_, false, http::status::service_unavailable, "the program cannot take more calls now"));
+    }
+  }
+
+  void respond(Response response) {
+    phase_ = Phase::answering;
+    answer_ = std::move(response);
+    expireIn(state_.config.timeouts.answer);
+    http::async_write(socket_, *answer_, [self = shared_from_this()](beast::error_code error, std::size_t) {
+      if (self->closed_) return;
+      const bool again = !error && self->answer_->keep_alive();
+      self->answer_.reset();
+      if (!again) {
+        beast::error_code ignored;
+        self->socket_.shutdown(tcp::socket::shutdown_send, ignored);
+        return self->close();
+      }
+      self->readRequest();
+    });
+  }
+
+  // The answer, then the end of the connection, whatever of the request's
+  // body was not read.
+  void refuse(Response response) {
+    response.keep_alive(false);
+    respond(std::move(response));
+  }
+
+  State& state_;
+  tcp::socket socket_;
+  asio::steady_timer deadline_;
+  unsigned deadlineGeneration_ = 0;
+  beast::flat_buffer buffer_{kBodyPiece};
+  std::optional<Parser> parser_;
+  std::vector<char> piece_;
+  std::string body_;
+  std::string origin_;
+  std::optional<std::string> contentCall_;  // the call's JSON when the body is its content
+  std::optional<Response> answer_;
+  Phase phase_ = Phase::awaitingRequest;
+  unsigned version_ = 11;
+  bool keepAlive_ = false;
+  bool isAlive_ = false;
+  bool closed_ = false;
+  bool served_ = false;
+};
+
+}  // namespace
+
+void State::acceptNext() {
+  acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+    if (!acceptor.is_open() || error == asio::error::operation_aborted) return;
+    if (error) return pauseAccepting(error);
+    admit(std::move(socket));
+    acceptNext();
   });
 }
 
-}  // namespace
+// Out of descriptors, the connection idle the longest makes room and the
+// accept is tried again; without one to close, accepting waits a while.
+// Any other failure waits a little: a failing accept never spins.
+void State::pauseAccepting(const beast::error_code& error) {
+  std::chrono::milliseconds pause{10};
+  if (outOfDescriptors(error)) {
+    if (closeLongestIdle()) return acceptNext();
+    pause = std::chrono::milliseconds{500};
+  }
+  acceptPause.expires_after(pause);
+  acceptPause.async_wait([this](beast::error_code waited) {
+    if (!waited && acceptor.is_open()) acceptNext();
+  });
+}
+
+void State::admit(tcp::socket socket) {
+  if (connections.size() >= kMostConnections && !closeLongestIdle()) {
+    beast::error_code ignored;
+    socket.close(ignored);
+    return;
+  }
+#if !defined(_WIN32)
+  keepFromChildren(socket.native_handle());
+#endif
+  auto connection = std::make_shared<Connection>(*this, std::move(socket));
+  connection->place = connections.insert(connections.end(), connection);
+  connection->readRequest();
+}
+
+// Connections that never brought a request the rules let through go first,
+// so that the page's own connections outlast a crowd of idle ones.
+bool State::closeLongestIdle() {
+  for (const bool servedToo : {false, true}) {
+    for (const std::shared_ptr<Connection>& connection : connections) {
+      if (connection->phase() == Connection::Phase::awaitingRequest && (servedToo || !connection->served())) {
+        std::shared_ptr<Connection> keep = connection;  // close() erases it from the list
+        keep->close();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool State::startCall(std::function<void()> task) {
+  std::lock_guard<std::mutex> lock(callsLock);
+  if (stopping) return false;
+  for (auto call = calls.begin(); call != calls.end();) {
+    if (call->done) {
+      call->thread.join();
+      call = calls.erase(call);
+    } else {
+      ++call;
+    }
+  }
+  RunningCall& call = calls.emplace_back();
+  try {
+    call.thread = std::thread([&call, task = std::move(task)] {
+      task();
+      call.done = true;
+    });
+  } catch (const std::system_error&) {
+    calls.pop_back();
+    return false;
+  }
+  return true;
+}
+
+const std::vector<std::uint8_t>* State::wholeFile(std::string_view path) {
+  for (const EmbeddedFile& file : config.files) {
+    if (file.path != path) continue;
+    auto known = wholeFiles.find(file.path);
+    if (known != wholeFiles.end()) return &known->second;
+    std::optional<std::vector<std::uint8_t>> bytes = wholePageFile(file);
+    if (!bytes) return nullptr;
+    return &wholeFiles.emplace(file.path, std::move(*bytes)).first->second;
+  }
+  return nullptr;
+}
 
 BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shared<State>()) {
   state_->config = std::move(config);
@@ -219,6 +528,9 @@ BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shar
   const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
   beast::error_code error;
   state_->acceptor.open(loopback.protocol(), error);
+#if !defined(_WIN32)
+  if (!error) keepFromChildren(state_->acceptor.native_handle());
+#endif
   if (!error) state_->acceptor.bind(loopback, error);
   if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
   if (error) throw std::runtime_error("cannot listen on 127.0.0.1: " + error.message());
@@ -252,16 +564,46 @@ std::chrono::steady_clock::time_point BrowserServer::lastHeardFrom() const {
 
 void BrowserServer::start() {
   if (state_->thread.joinable()) return;
-  acceptNext(state_.get());
+  // Several accepts wait at once: where each one is slow (Wine), a crowd of
+  // connections is worked through sooner and the page waits less behind it.
+  for (int waiting = 0; waiting < kWaitingAccepts; ++waiting) state_->acceptNext();
+#if !defined(_WIN32)
+  // Signals go to the thread that waits for them, never to the server's:
+  // the serving thread (and the call threads it makes) start with every
+  // signal blocked.
+  sigset_t every, previous;
+  sigfillset(&every);
+  pthread_sigmask(SIG_BLOCK, &every, &previous);
+#endif
   state_->thread = std::thread([state = state_.get()] { state->context.run(); });
+#if !defined(_WIN32)
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
 }
 
 void BrowserServer::stop() {
   if (!state_->thread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(state_->callsLock);
+    state_->stopping = true;
+  }
   state_->context.stop();
   state_->thread.join();
+  // The calls still running use the commands and the bridge: they end
+  // before anything of the server goes. Their answers stay queued unsent.
+  std::list<State::RunningCall> running;
+  {
+    std::lock_guard<std::mutex> lock(state_->callsLock);
+    running.splice(running.end(), state_->calls);
+  }
+  for (State::RunningCall& call : running) call.thread.join();
   beast::error_code ignored;
   state_->acceptor.close(ignored);
+  state_->acceptPause.cancel();
+  while (!state_->connections.empty()) {
+    std::shared_ptr<Connection> connection = state_->connections.front();
+    connection->close();
+  }
 }
 
 }  // namespace lpr::host

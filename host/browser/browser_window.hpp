@@ -16,11 +16,20 @@ namespace lpr::host {
 // file chooser and downloads.
 bool haveNativeDialogs();
 
-// Shows the page at `address` and returns once the user is done with it:
+// Where the browser is started: the start page (a file only the user can
+// read, which moves on to the page with its secret), and the page's own
+// address without the secret, to show the user.
+struct BrowserStart {
+  std::string startPage;         // its path; empty when none could be made
+  std::string startPageAddress;  // "file:///…" of it
+  std::string pageAddress;
+};
+
+// Shows the page through `start` and returns once the user is done with it:
 // the browser window was closed, or (where the program cannot follow the
 // browser) the page stopped calling in, or the program was interrupted.
 // Returns the exit status.
-int showInBrowser(const std::string& address, const WindowSettings& window, const BrowserServer& server);
+int showInBrowser(const BrowserStart& start, const WindowSettings& window, const BrowserServer& server);
 
 std::optional<std::vector<std::string>> runOpenDialog(const OpenDialogRequest& request);
 std::optional<std::string> runSaveDialog(const SaveDialogRequest& request);

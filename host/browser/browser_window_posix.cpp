@@ -1,6 +1,8 @@
 // The browser window on a system without a display for the program's own
-// window: the address is printed, handed to xdg-open where there is one,
-// and the page is served until the program is interrupted.
+// window: the page's address is printed, the start page is handed to
+// xdg-open where there is one, and the page is served until the program is
+// interrupted. Here the page has no bridge (it saves by download), so the
+// printed address needs no secret and the server offers no host command.
 #include "host/browser/browser_window.hpp"
 
 #include <signal.h>
@@ -17,8 +19,17 @@ namespace {
 
 void spawnDetached(const char* program, const std::string& argument) {
   char* arguments[] = {const_cast<char*>(program), const_cast<char*>(argument.c_str()), nullptr};
+  // The browser it starts takes signals as usual, whatever this thread blocks.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
-  if (posix_spawnp(&child, program, nullptr, nullptr, arguments, environ) == 0) {
+  const int spawned = posix_spawnp(&child, program, nullptr, &attributes, arguments, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned == 0) {
     // xdg-open hands the address on and ends; reap it.
     int status = 0;
     waitpid(child, &status, 0);
@@ -29,7 +40,7 @@ void spawnDetached(const char* program, const std::string& argument) {
 
 bool haveNativeDialogs() { return false; }
 
-int showInBrowser(const std::string& address, const WindowSettings& window, const BrowserServer&) {
+int showInBrowser(const BrowserStart& start, const WindowSettings& window, const BrowserServer&) {
   sigset_t stopping;
   sigemptyset(&stopping);
   sigaddset(&stopping, SIGINT);
@@ -37,8 +48,9 @@ int showInBrowser(const std::string& address, const WindowSettings& window, cons
   sigaddset(&stopping, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
 
-  std::cout << window.title << ": no display here; open " << address << " in a browser (Ctrl+C ends)" << std::endl;
-  spawnDetached("xdg-open", address);
+  std::cout << window.title << ": no display here; open " << start.pageAddress << " in a browser (Ctrl+C ends)"
+            << std::endl;
+  spawnDetached("xdg-open", start.startPage.empty() ? start.pageAddress : start.startPage);
   int received = 0;
   sigwait(&stopping, &received);
   return 0;

@@ -1,7 +1,8 @@
 // The browser window on Windows: Microsoft Edge in app mode (found through
-// its "App Paths" key), with a profile folder of its own in the user's
-// temporary folder, removed when the program ends; the program ends with
-// that browser. Without Edge, the default browser, and the program ends
+// its "App Paths" key) on the start page, with a profile folder of its own
+// in the user's temporary folder ("QuorelLPR-<pid>-<random>"), removed when
+// the program ends and, when a program ended without removing its own, at
+// the next start; the program ends with that browser. Without Edge, the default browser, and the program ends
 // when the page has stopped calling in. The system's open and save dialogs
 // and its hand-over of addresses.
 #include <windows.h>
@@ -37,12 +38,18 @@ std::optional<std::wstring> edgePath() {
   return std::nullopt;
 }
 
-std::wstring profileFolder() {
+std::wstring temporaryFolder() {
   wchar_t temporary[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temporary);
+  return temporary;
+}
+
+constexpr std::wstring_view profilePrefix = L"QuorelLPR-";
+
+std::wstring profileFolder() {
   std::uint8_t random[8] = {};
   platform::fillRandom(random, sizeof random);
-  std::wstring folder = std::wstring(temporary) + L"QuorelLPR-";
+  std::wstring folder = temporaryFolder() + std::wstring(profilePrefix) + std::to_wstring(GetCurrentProcessId()) + L"-";
   for (std::uint8_t byte : random) {
     folder += L"0123456789abcdef"[byte >> 4];
     folder += L"0123456789abcdef"[byte & 15];
@@ -74,6 +81,50 @@ void removeFolder(const std::wstring& folder) {
     std::filesystem::remove_all(std::filesystem::path(folder), error);
     if (!std::filesystem::exists(std::filesystem::path(folder), error)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+bool processRuns(DWORD id) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (process == nullptr) return GetLastError() == ERROR_ACCESS_DENIED;  // another user's: not ours to judge
+  DWORD status = 0;
+  const bool running = GetExitCodeProcess(process, &status) && status == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+// The profile folders and start pages of this program's runs that ended
+// without removing them (a crash, a forced end): "QuorelLPR-<pid>-…"
+// folders and "quorel-lpr-<pid>-….html" files whose process is gone.
+void removeLeftovers() {
+  std::error_code error;
+  const std::filesystem::path folder(temporaryFolder());
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::wstring name = entry.path().filename().wstring();
+    std::wstring_view rest;
+    bool isProfile = false;
+    if (name.rfind(profilePrefix, 0) == 0 && entry.is_directory(error)) {
+      rest = std::wstring_view(name).substr(profilePrefix.size());
+      isProfile = true;
+    } else if (name.rfind(L"quorel-lpr-", 0) == 0 && entry.path().extension() == L".html") {
+      rest = std::wstring_view(name).substr(11);
+    } else {
+      continue;
+    }
+    const std::size_t dash = rest.find(L'-');
+    if (dash == 0 || dash == std::wstring_view::npos || dash > 10) continue;
+    DWORD id = 0;
+    bool digits = true;
+    for (wchar_t letter : rest.substr(0, dash)) {
+      if (letter < L'0' || letter > L'9') digits = false;
+      id = id * 10 + static_cast<DWORD>(letter - L'0');
+    }
+    if (!digits || id == GetCurrentProcessId() || processRuns(id)) continue;
+    if (isProfile) {
+      std::filesystem::remove_all(entry.path(), error);
+    } else {
+      std::filesystem::remove(entry.path(), error);
+    }
   }
 }
 
@@ -118,14 +169,17 @@ struct ComOnThisThread {
 
 bool haveNativeDialogs() { return true; }
 
-int showInBrowser(const std::string& address, const WindowSettings& window, const BrowserServer& server) {
+int showInBrowser(const BrowserStart& start, const WindowSettings& window, const BrowserServer& server) {
+  removeLeftovers();
+  // The secret travels only inside the start page, never on a command line.
+  if (start.startPage.empty()) return 1;
   if (auto edge = edgePath()) {
     const std::wstring profile = profileFolder();
     CreateDirectoryW(profile.c_str(), nullptr);
-    std::wstring command = commandLineArgument(*edge) + L" " + commandLineArgument(L"--app=" + wide(address)) +
-                           L" --window-size=" + std::to_wstring(window.width) + L"," + std::to_wstring(window.height) +
-                           L" --no-first-run --no-default-browser-check " +
-                           commandLineArgument(L"--user-data-dir=" + profile);
+    std::wstring command =
+        commandLineArgument(*edge) + L" " + commandLineArgument(L"--app=" + wide(start.startPageAddress)) +
+        L" --window-size=" + std::to_wstring(window.width) + L"," + std::to_wstring(window.height) +
+        L" --no-first-run --no-default-browser-check " + commandLineArgument(L"--user-data-dir=" + profile);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
@@ -140,7 +194,7 @@ int showInBrowser(const std::string& address, const WindowSettings& window, cons
   }
   // The default browser: nothing to wait on but the page's own calls.
   if (reinterpret_cast<INT_PTR>(
-          ShellExecuteW(nullptr, L"open", wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
+          ShellExecuteW(nullptr, L"open", wide(start.startPage).c_str(), nullptr, nullptr, SW_SHOWNORMAL)) <= 32) {
     return 1;
   }
   constexpr auto quiet = std::chrono::seconds(30);

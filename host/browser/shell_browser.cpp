@@ -6,9 +6,11 @@
 
 #include "host/browser/browser_server.hpp"
 #include "host/browser/browser_window.hpp"
+#include "host/browser/start_page.hpp"
 #include "host/page/page_scripts.hpp"
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 namespace lpr::host {
@@ -19,7 +21,8 @@ class BrowserShell final : public Shell {
   BrowserShell(ShellConfig config, std::span<const EmbeddedFile> files)
       : config_(std::move(config)),
         server_(BrowserServerConfig{files, config_.commands, config_.pageScripts, haveNativeDialogs(), config_.handOff,
-                                    std::string(bridgeHttpScript())}) {}
+                                    std::string(bridgeHttpScript()), [this] { removeStartPage(); },
+                                    ConnectionTimeouts{}}) {}
 
   void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override { done(runOpenDialog(request)); }
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override { done(runSaveDialog(request)); }
@@ -32,16 +35,38 @@ class BrowserShell final : public Shell {
   }
 
   int run() override {
+    // Without the bridge the secret guards nothing and the page is opened
+    // at its plain address.
+    const bool bridge = haveNativeDialogs();
+    BrowserStart start;
+    start.pageAddress = server_.origin() + "/index.html";
+    {
+      std::lock_guard<std::mutex> lock(startPageLock_);
+      startPage_ = StartPage::create(StartPage::userFolder(), bridge ? server_.startAddress() : start.pageAddress);
+      if (startPage_) {
+        start.startPage = startPage_->path();
+        start.startPageAddress = startPage_->address();
+      }
+    }
     server_.start();
-    const int status = showInBrowser(server_.startAddress(), config_.window, server_);
+    const int status = showInBrowser(start, config_.window, server_);
     server_.stop();
+    removeStartPage();
     return status;
   }
 
  private:
+  // Once the browser has left it (the page was served), or at the end.
+  void removeStartPage() {
+    std::lock_guard<std::mutex> lock(startPageLock_);
+    startPage_.reset();
+  }
+
   ShellConfig config_;
   BrowserServer server_;
   std::mutex tasks_;
+  std::mutex startPageLock_;
+  std::optional<StartPage> startPage_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // carries each call to the commands and its answer back.
 #include "host/gtk/gtk_shell.hpp"
 
+#include "host/bridge/one_time_hand_off.hpp"
 #include "host/page/page_scripts.hpp"
 
 namespace lpr::host {
@@ -18,7 +19,9 @@ constexpr const char* hostWorldName = "lpr-host";
 void GtkShell::setUpPageContent(WebKitUserContentManager* manager) {
   std::string originPattern = std::string(pageOrigin) + "/*";
   const char* allowList[] = {originPattern.c_str(), nullptr};
-  const std::string bridge(bridgeHostWorldScript());
+  contentCallSecret_ = newOneTimeAddress("");
+  const std::string bridge =
+      "const contentCallSecret = \"" + contentCallSecret_ + "\";\n" + std::string(bridgeHostWorldScript());
   WebKitUserScript* hostWorld =
       webkit_user_script_new_for_world(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, hostWorldName, allowList, nullptr);

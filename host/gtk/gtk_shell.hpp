@@ -12,6 +12,10 @@
 
 namespace lpr::host {
 
+// Where the page sends a call with content (a file's new content): a POST of
+// the bytes to the page's own scheme, the call in a header.
+inline constexpr std::string_view contentCallAddress = "lpr://app/.host/call";
+
 class GtkShell final : public Shell {
  public:
   explicit GtkShell(ShellConfig config)
@@ -36,6 +40,9 @@ class GtkShell final : public Shell {
   FileHandOff fileHandOff_;
   bool webProcessPart_ = false;
   PageCalls pageCalls_;
+  // Made at start and known only to the host's own script world, which
+  // hands it to the page's main frame: a call with content must carry it.
+  std::string contentCallSecret_;
   bool automation_ = false;
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
@@ -54,6 +61,7 @@ class GtkShell final : public Shell {
   static void servePageFile(WebKitURISchemeRequest* request, gpointer self);
   void serveBytes(WebKitURISchemeRequest* request, platform::FileBytes bytes);
   void serveFile(WebKitURISchemeRequest* request, platform::OpenFile file);
+  void runContentCall(WebKitURISchemeRequest* request);
   static gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   static gboolean onBridgeMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                   gpointer self);

@@ -1,7 +1,8 @@
 // The GTK shell's server of the program's own scheme: the page's files from
-// memory, a file's content waiting at a one-time address, and an open file
+// memory, a file's content waiting at a one-time address, an open file
 // handed to the program's part in the web process (web_process_extension.cpp)
-// when it asks, else read and served here.
+// when it asks, else read and served here, and the bridge's calls that send
+// content as bytes (which a script message cannot carry).
 #include "host/gtk/gtk_shell.hpp"
 
 #include "host/web_process/web_process_messages.hpp"
@@ -9,11 +10,18 @@
 #include <gio/gunixfdlist.h>
 #include <libsoup/soup.h>
 
+#include <memory>
+#include <optional>
+#include <string_view>
+
 namespace lpr::host {
 
 void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
   const char* address = webkit_uri_scheme_request_get_uri(request);
+  if (std::string_view(address).substr(0, std::string_view(address).find_first_of("?#")) == contentCallAddress) {
+    return shell->runContentCall(request);
+  }
   if (auto bytes = shell->bridge_.takeBytes(address)) return shell->serveBytes(request, std::move(*bytes));
   if (auto file = shell->fileHandOff_.take(address)) return shell->serveFile(request, std::move(*file));
   PageResponse page = servePageRequest(address, embeddedPageFiles());
@@ -98,6 +106,95 @@ void GtkShell::serveFile(WebKitURISchemeRequest* request, platform::OpenFile fil
                                          }
                                          g_object_unref(request);
                                        });
+}
+
+namespace {
+
+// The answer to a call with content, as the message handler's would be: the
+// reply envelope, as JSON text.
+void finishWithEnvelope(WebKitURISchemeRequest* request, const std::string& envelope) {
+  GBytes* bytes = g_bytes_new(envelope.data(), envelope.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(envelope.size()));
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : pageHeaders("application/json", pageOrigin)) {
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
+  }
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+// A call's content on its way in: the request's body, read in pieces off
+// the main loop's back straight into the text the command takes.
+struct BodyReading {
+  GInputStream* body;
+  std::function<void(std::optional<CallContent>)> run;
+  CallContent content;
+  std::size_t filled = 0;
+};
+constexpr std::size_t kBodyPieceBytes = std::size_t{1} << 20;
+
+void readNextPiece(BodyReading* reading);
+
+void onPieceRead(GObject* body, GAsyncResult* result, gpointer data) {
+  auto* reading = static_cast<BodyReading*>(data);
+  GError* error = nullptr;
+  const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(body), result, &error);
+  if (got > 0) {
+    reading->filled += static_cast<std::size_t>(got);
+    return readNextPiece(reading);
+  }
+  std::unique_ptr<BodyReading> done(reading);
+  g_object_unref(done->body);
+  if (got < 0) {
+    g_error_free(error);
+    return done->run(std::nullopt);
+  }
+  done->content.resize(done->filled);
+  done->run(std::move(done->content));
+}
+
+void readNextPiece(BodyReading* reading) {
+  reading->content.resize(reading->filled + kBodyPieceBytes);
+  g_input_stream_read_async(reading->body, reading->content.data() + reading->filled, kBodyPieceBytes,
+                            G_PRIORITY_DEFAULT, nullptr, onPieceRead, reading);
+}
+
+}  // namespace
+
+// A call with content: the page's main frame, given the secret by the host's
+// own world, POSTs the content with the call's JSON text in a header; the
+// answer is the same envelope a script message gets.
+void GtkShell::runContentCall(WebKitURISchemeRequest* request) {
+  g_object_ref(request);
+  Reply answer = [request](CallResult result) {
+    finishWithEnvelope(request, BridgeEndpoint::envelope(result));
+    g_object_unref(request);
+  };
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* secret = headers != nullptr ? soup_message_headers_get_one(headers, "X-Lpr-Secret") : nullptr;
+  const char* callText = headers != nullptr ? soup_message_headers_get_one(headers, "X-Lpr-Call") : nullptr;
+  if (g_strcmp0(webkit_uri_scheme_request_get_http_method(request), "POST") != 0 || secret == nullptr ||
+      contentCallSecret_.empty() || secret != contentCallSecret_) {
+    return answer(CallResult::failure("host calls are only accepted from the program's own page"));
+  }
+  const char* pageAddress = webkit_web_view_get_uri(view_);
+  std::string callerOrigin(BridgeEndpoint::originOf(pageAddress != nullptr ? pageAddress : ""));
+  std::optional<std::string> message;
+  if (callText != nullptr) message.emplace(callText);
+  auto run = [this, callerOrigin, message, answer](std::optional<CallContent> content) {
+    if (!content) return answer(CallResult::failure("the content did not reach the program whole"));
+    bridge_.call(callerOrigin, message ? std::optional<std::string_view>(*message) : std::nullopt, answer,
+                 std::move(content));
+  };
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (body == nullptr) return run(CallContent());
+  readNextPiece(new BodyReading{body, std::move(run), CallContent(), 0});
 }
 
 }  // namespace lpr::host

@@ -17,6 +17,9 @@ struct EmbeddedFile {
   std::string_view path;  // "/index.html", "/assets/…"
   std::span<const std::uint8_t> compressed;
   std::size_t size;  // once decompressed
+  // The bytes as they are, kept beside the compressed ones where the
+  // program has no Brotli decoder (the Windows program); empty elsewhere.
+  std::span<const std::uint8_t> whole = {};
 };
 
 // Generated at build time from the built page folder.
@@ -48,8 +51,8 @@ struct PageResponse {
 // The page file at `path` ("/" meaning "/index.html") as the answer of a
 // server at `origin`, with pageHeaders: decompressed, or as stored with
 // Content-Encoding br when the client takes Brotli. 404 for a path outside
-// the table; 406 where this program has no Brotli decoder and the client
-// takes no Brotli.
+// the table; 406 where the client takes no Brotli and the file can be had
+// neither whole nor decompressed.
 PageResponse servePageFile(std::string_view path, std::span<const EmbeddedFile> files, std::string_view origin,
                            bool clientTakesBrotli);
 
@@ -61,6 +64,10 @@ PageResponse servePageRequest(std::string_view address, std::span<const Embedded
 // The file's bytes, decompressed; nothing when they do not decompress or
 // this program has no Brotli decoder (the Windows program).
 std::optional<std::vector<std::uint8_t>> decompressedPageFile(const EmbeddedFile& file);
+
+// The file's bytes uncompressed, for a client that takes no Brotli: the
+// copy kept whole, else decompressed; nothing when neither is possible.
+std::optional<std::vector<std::uint8_t>> wholePageFile(const EmbeddedFile& file);
 
 // The headers every answer of a server at `origin` carries, whichever
 // shell serves the page: the content type, the content security policy,

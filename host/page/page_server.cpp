@@ -63,6 +63,12 @@ std::optional<std::vector<std::uint8_t>> decompressedPageFile(const EmbeddedFile
 #endif
 }
 
+std::optional<std::vector<std::uint8_t>> wholePageFile(const EmbeddedFile& file) {
+  if (file.size == 0) return std::vector<std::uint8_t>();
+  if (!file.whole.empty()) return std::vector<std::uint8_t>(file.whole.begin(), file.whole.end());
+  return decompressedPageFile(file);
+}
+
 PageResponse servePageFile(std::string_view path, std::span<const EmbeddedFile> files, std::string_view origin,
                            bool clientTakesBrotli) {
   if (path == "/") path = "/index.html";
@@ -78,14 +84,10 @@ PageResponse servePageFile(std::string_view path, std::span<const EmbeddedFile> 
       response.headers.emplace_back("Vary", "Accept-Encoding");
       return response;
     }
-#if defined(LPR_HAVE_BROTLI_DECODER)
-    auto bytes = decompressedPageFile(file);
-    if (!bytes) break;
+    auto bytes = wholePageFile(file);
+    if (!bytes) return plainAnswer(406, "Not Acceptable", "the page's files are served Brotli-compressed only", origin);
     response.body = std::move(*bytes);
     return response;
-#else
-    return plainAnswer(406, "Not Acceptable", "the page's files are served Brotli-compressed only", origin);
-#endif
   }
   return plainAnswer(404, "Not Found", "not found", origin);
 }

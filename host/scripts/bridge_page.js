@@ -1,14 +1,18 @@
-// The page's end of the bridge: window.lprHost.invoke(command, args) gives a
-// promise of the host's answer. Calls go over the message port that the
-// host's own world hands to this frame (bridge_host_world.js); they wait for
-// it if the page calls first. The host answers with a JSON envelope, so that
+// The page's end of the bridge: window.lprHost.invoke(command, args, content)
+// gives a promise of the host's answer; `content`, a Uint8Array, goes beside
+// the call as bytes (a file to save), never as JSON text. Calls go over the
+// message port that the host's own world hands to this frame
+// (bridge_host_world.js); they wait for it if the page calls first. The host answers with a JSON envelope, so that
 // a failure reaches the page as the plain text the host gave, never as an
 // Error object: {"ok":true,"value":V}, {"ok":false,"error":"text"}, or, for a
 // file's content, {"ok":true,"bytesAt":"address","size":N}, a one-time
 // address of the program's own whose content resolves as a Uint8Array of N
 // bytes. The program's part in the web process, when there, gives this frame
 // alone a function that takes the content in a few large pieces; without it
-// the address is fetched.
+// the address is fetched. A call with content cannot go as a script message:
+// it is POSTed to the page's own scheme with the secret the host's world
+// sends first over the port, the call in a header, and answered with the
+// same envelope.
 // @ts-check
 (() => {
   if (window.top !== window) return;
@@ -63,8 +67,33 @@
     return fetchBytes(envelope.bytesAt, Number(envelope.size));
   };
 
+  /** @type {(secret: string) => void} */
+  let takeSecret = () => {};
+  /** @type {Promise<string>} */
+  const secretArrived = new Promise((resolve) => (takeSecret = resolve));
+
+  /** JSON text with every character beyond ASCII escaped, as a header may carry it. @param {string} json */
+  const asciiJson = (json) =>
+    json.replace(/[\u007f-\uffff]/g, (character) => `\\u${character.charCodeAt(0).toString(16).padStart(4, '0')}`);
+
+  /** @param {string} message @param {Uint8Array} content @returns {Promise<unknown>} */
+  const sendWithContent = async (message, content) => {
+    const secret = await secretArrived;
+    const response = await fetch('/.host/call', {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/octet-stream', 'X-Lpr-Secret': secret, 'X-Lpr-Call': asciiJson(message) },
+      body: /** @type {Uint8Array<ArrayBuffer>} */ (content),
+      cache: 'no-store',
+    });
+    return unwrap(await response.text());
+  };
+
   /** @param {MessageEvent} event */
   const answer = (event) => {
+    if (typeof event.data?.secret === 'string') {
+      takeSecret(event.data.secret);
+      return;
+    }
     const { id, reply, failure } = event.data;
     const call = waiting.get(id);
     if (!call) return;
@@ -94,14 +123,21 @@
   /**
    * @param {string} command
    * @param {Record<string, unknown>} [args]
+   * @param {Uint8Array} [content]
    * @returns {Promise<unknown>}
    */
-  const invoke = (command, args) => {
+  const invoke = (command, args, content) => {
     let message;
     try {
       message = JSON.stringify({ command: String(command), args: args === undefined ? {} : args });
     } catch (error) {
       return Promise.reject(plainText(error));
+    }
+    if (content !== undefined) {
+      if (!(content instanceof Uint8Array)) return Promise.reject('the content of a host call must be a Uint8Array');
+      return sendWithContent(message, content).catch((reason) => {
+        throw plainText(reason);
+      });
     }
     return new Promise((resolve, reject) => {
       const call = { id: nextId++, message };

@@ -18,10 +18,14 @@ interface HostDrop {
 // places that script inside a function taking them.
 declare const externalSchemes: readonly string[];
 
+// The secret of the GTK shell's calls with content (a fetch of the page's own
+// scheme), placed ahead of bridge_host_world.js by the host.
+declare const contentCallSecret: string;
+
 interface Window {
   // Present in the host's own script world only.
   webkit?: { messageHandlers?: { lprHost?: HostMessageHandler } };
-  lprHost?: { invoke(command: string, args?: Record<string, unknown>): Promise<unknown> };
+  lprHost?: { invoke(command: string, args?: Record<string, unknown>, content?: Uint8Array): Promise<unknown> };
   __lprHostDrop?: HostDrop;
   // Given by the program's part in the web process, to the main frame only.
   lprTakeHostBytes?: (address: string, size: number, done: (bytes: Uint8Array) => void, failed: () => void) => void;

@@ -257,9 +257,10 @@ class MainLoopStandIn {
 
 // Dispatches one call and returns its only answer, running the main loop
 // until it comes when one is given.
-CallResult call(const CommandTable& table, std::string_view message, MainLoopStandIn* loop = nullptr) {
+CallResult call(const CommandTable& table, std::string_view message, MainLoopStandIn* loop = nullptr,
+                std::optional<CallContent> content = std::nullopt) {
   std::vector<CallResult> answers;
-  table.dispatch(message, [&](CallResult result) { answers.push_back(std::move(result)); });
+  table.dispatch(message, std::move(content), [&](CallResult result) { answers.push_back(std::move(result)); });
   if (loop != nullptr) {
     EXPECT_TRUE(loop->runUntil([&] { return !answers.empty(); })) << message;
   }
@@ -478,7 +479,9 @@ class StandInShell : public Shell {
     done(saveAnswer);
   }
   void openExternal(const std::string& address) override { opened.push_back(address); }
-  void postToMainLoop(std::function<void()> task) override { task(); }
+  // At once, unless the test gives a main loop.
+  PostToMainLoop mainLoop;
+  void postToMainLoop(std::function<void()> task) override { mainLoop ? mainLoop(std::move(task)) : task(); }
   int run() override { return 0; }
 };
 
@@ -519,6 +522,78 @@ TEST(ShellCommands, SaveDialogPassesTitleNameAndFilters) {
   shell.saveAnswer = std::nullopt;
   EXPECT_EQ(call(table, R"({"command":"dialog_save","args":{}})").valueJson, "null");
   EXPECT_THAT(call(table, R"({"command":"dialog_save","args":{"defaultPath":3}})").error, HasSubstr("`defaultPath`"));
+}
+
+// save_file_as: the dialog, then the call's bytes saved there as they came,
+// off the main loop; the page learns only the file's name.
+class SaveFileAsCalls : public FileCommandCalls {
+ protected:
+  StandInShell shell;
+  CommandTable shellTable;
+
+  void SetUp() override {
+    FileCommandCalls::SetUp();
+    shell.mainLoop = loop.poster();
+    addShellCommands(shellTable, shell);
+  }
+  CallResult saveAs(std::string_view arguments, std::optional<CallContent> content) {
+    return call(shellTable, R"({"command":"save_file_as","args":)" + std::string(arguments) + "}", &loop,
+                std::move(content));
+  }
+};
+
+TEST_F(SaveFileAsCalls, SavesTheBytesAsTheyCameAndAnswersTheName) {
+  // CR LF, UTF-8, a NUL and a byte that is no UTF-8: nothing is decoded.
+  const char raw[] = "No.,Plate No.\r\n1,ÑÁ-1\r\n\0\xff\r\n";
+  const CallContent content(raw, sizeof raw - 1);
+  shell.saveAnswer = (folder / "salida ñ.csv").string();
+  auto saved = saveAs(R"({"title":"Guardar CSV LPR","defaultPath":"/datos/Plantilla.csv",
+      "filters":[{"name":"CSV","extensions":["csv"]}]})",
+                      content);
+  ASSERT_TRUE(saved.ok) << saved.error;
+  EXPECT_EQ(saved.valueJson, "\"salida ñ.csv\"");
+  EXPECT_EQ(shell.lastSave.title, "Guardar CSV LPR");
+  EXPECT_EQ(shell.lastSave.defaultPath, "/datos/Plantilla.csv");
+  ASSERT_EQ(shell.lastSave.filters.size(), 1u);
+  std::ifstream file(folder / "salida ñ.csv", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), content);
+
+  // An empty list's file is still a file: empty content is content.
+  shell.saveAnswer = (folder / "empty.csv").string();
+  EXPECT_EQ(saveAs("{}", CallContent()).valueJson, "\"empty.csv\"");
+  EXPECT_EQ(std::filesystem::file_size(folder / "empty.csv"), 0u);
+}
+
+TEST_F(SaveFileAsCalls, CancelAndFailuresLeaveNoFile) {
+  shell.saveAnswer = std::nullopt;
+  EXPECT_EQ(saveAs("{}", CallContent("x")).valueJson, "null");
+
+  shell.saveAnswer = (folder / "no" / "such" / "x.csv").string();
+  auto failed = saveAs("{}", CallContent("x"));
+  EXPECT_FALSE(failed.ok);
+  EXPECT_THAT(failed.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
+
+  shell.saveAnswer = (folder / "never.csv").string();
+  struct Case {
+    std::string arguments;
+    std::optional<CallContent> content;
+    std::string mention;
+  };
+  const Case cases[] = {
+      {"{}", std::nullopt, "missing its content"},
+      {R"({"defaultPath":3})", CallContent("x"), "`defaultPath`"},
+      {R"({"filters":"csv"})", CallContent("x"), "`filters`"},
+  };
+  for (const Case& testCase : cases) {
+    auto result = saveAs(testCase.arguments, testCase.content);
+    EXPECT_FALSE(result.ok) << testCase.arguments;
+    EXPECT_THAT(result.error, HasSubstr(testCase.mention)) << testCase.arguments;
+    EXPECT_THAT(result.error, HasSubstr("save_file_as")) << testCase.arguments;
+  }
+  // Content given to a command that takes none is refused too.
+  EXPECT_THAT(call(shellTable, R"({"command":"dialog_save","args":{}})", nullptr, CallContent("x")).error,
+              HasSubstr("takes no content"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST(ShellCommands, OnlyWebAndContactAddressesGoToTheSystem) {

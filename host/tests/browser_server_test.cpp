@@ -2,7 +2,9 @@
 // with the Linux program's headers, the host's scripts placed ahead of the
 // page's, and the bridge's rules — a call without the secret, with a wrong
 // one, from a foreign Origin or under a foreign Host is refused and touches
-// no file; a path outside the embedded table is 404.
+// no file; a path outside the embedded table is 404 — and what any local
+// client may try: huge announced bodies, idle connections by the hundred,
+// connections that never finish their headers, a stop with calls running.
 #include <utility>
 
 #include "host/browser/browser_server.hpp"
@@ -16,9 +18,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace lpr::host {
 namespace {
@@ -61,12 +66,20 @@ class BrowserServerTest : public ::testing::Test {
   std::unique_ptr<BrowserServer> server;
   fs::path folder;
 
+  BrowserServerConfig config() {
+    BrowserServerConfig settings{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript, {}, {}};
+    return settings;
+  }
+  void restart(BrowserServerConfig settings) {
+    server.reset();
+    server = std::make_unique<BrowserServer>(std::move(settings));
+    server->start();
+  }
+
   void SetUp() override {
     // The server has no main loop: a finished read answers at once.
     addFileCommands(commands, offerFileBytes(handOff), [](std::function<void()> task) { task(); });
-    server = std::make_unique<BrowserServer>(
-        BrowserServerConfig{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript});
-    server->start();
+    restart(config());
     folder = fs::temp_directory_path() / ("lpr-browser-server-" + std::to_string(::getpid()));
     fs::create_directories(folder);
   }
@@ -174,6 +187,49 @@ TEST_F(BrowserServerTest, BridgeRunsTheCallsOfThePageItself) {
   EXPECT_THAT(failed.body, HasSubstr("(os error 2)"));
 }
 
+// A call with content: the bytes are the body as sent, the call itself is
+// the header's ASCII-only JSON; the rules are those of every call.
+TEST_F(BrowserServerTest, ContentTravelsAsTheBodyAndTheCallInItsHeader) {
+  std::optional<CallContent> kept;
+  commands.addTakingContent("keep_content", [&kept](const JsonValue& arguments, CallContent content,
+                                                    const std::function<void(CallResult)>& reply) {
+    kept = std::move(content);
+    reply(CallResult::success(jsonString(arguments.find("name")->string())));
+  });
+  const char raw[] = "No.,Plate No.\r\n1,\xc3\x91\r\n\0\xff";
+  const std::string bytes(raw, sizeof raw - 1);
+  const std::string keepCall = R"({"command":"keep_content","args":{"name":"salida \u00f1.csv"}})";
+  const std::map<std::string, std::string> withContent{{"Content-Type", "application/octet-stream"},
+                                                       {std::string(callHeader), keepCall}};
+  const auto sendContent = [&](std::map<std::string, std::string> headers) {
+    std::map<std::string, std::string> all{{"Origin", server->origin()}, {std::string(secretHeader), server->secret()}};
+    for (auto& [name, value] : headers) all[name] = value;
+    return send(http::verb::post, std::string(bridgeCallPath), all, bytes);
+  };
+
+  const Reply saved = sendContent(withContent);
+  EXPECT_EQ(saved.status, 200u) << saved.body;
+  EXPECT_EQ(saved.body, "\"salida ñ.csv\"");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, bytes);
+
+  kept.reset();
+  auto noCall = withContent;
+  noCall.erase(std::string(callHeader));
+  EXPECT_EQ(sendContent(noCall).status, 400u);
+  auto foreign = withContent;
+  foreign["Origin"] = "http://evil.example";
+  EXPECT_EQ(sendContent(foreign).status, 403u);
+  auto noSecret = withContent;
+  noSecret[std::string(secretHeader)] = "";
+  EXPECT_EQ(sendContent(noSecret).status, 403u);
+  // The same call as plain JSON, without content, is refused by the command table.
+  const Reply plain = call(keepCall);
+  EXPECT_EQ(plain.status, 422u);
+  EXPECT_THAT(plain.body, HasSubstr("missing its content"));
+  EXPECT_FALSE(kept);
+}
+
 TEST_F(BrowserServerTest, BridgeCallsThatBreakARuleAreRefusedAndTouchNoFile) {
   std::string wrongSecret = server->secret();
   wrongSecret.back() = wrongSecret.back() == '0' ? '1' : '0';
@@ -217,6 +273,220 @@ TEST_F(BrowserServerTest, RepeatedRuleHeadersAreRefused) {
     EXPECT_EQ(response.result_int(), 403u) << name;
   }
   EXPECT_FALSE(fs::exists(target));
+}
+
+// A connection of its own, for requests written by hand.
+class RawClient {
+ public:
+  explicit RawClient(std::uint16_t port) { socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port}); }
+  void write(std::string_view text) { asio::write(socket_, asio::buffer(text.data(), text.size())); }
+  // The status of the next answer; 0 when the connection ends without one.
+  unsigned status() {
+    http::response_parser<http::string_body> parser;
+    beast::error_code error;
+    http::read(socket_, buffer_, parser, error);
+    return error ? 0u : parser.get().result_int();
+  }
+  // Whether the server ended the connection (a read finds its end).
+  bool endedByServer() {
+    char byte = 0;
+    beast::error_code error;
+    socket_.read_some(asio::buffer(&byte, 1), error);
+    return error == asio::error::eof || error == asio::error::connection_reset;
+  }
+
+ private:
+  asio::io_context context_;
+  asio::ip::tcp::socket socket_{context_};
+  beast::flat_buffer buffer_;
+};
+
+// This process's figure from /proc/self/status ("VmSize", "Threads").
+long procStatus(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+  }
+  return -1;
+}
+
+std::string callHeaders(const BrowserServer& server, std::string_view lengthLine,
+                        std::map<std::string, std::string> replaced = {}) {
+  std::map<std::string, std::string> headers{{"Host", "127.0.0.1:" + std::to_string(server.port())},
+                                             {"Origin", server.origin()},
+                                             {std::string(secretHeader), server.secret()}};
+  for (auto& [name, value] : replaced) headers[name] = value;
+  std::string text = "POST " + std::string(bridgeCallPath) + " HTTP/1.1\r\n";
+  for (const auto& [name, value] : headers) text += name + ": " + value + "\r\n";
+  return text + std::string(lengthLine) + "\r\n\r\n";
+}
+
+TEST_F(BrowserServerTest, RefusedRequestsAreAnsweredBeforeAByteOfTheirBody) {
+  // Each announces a gibibyte and sends none of it: the answer must come
+  // from the headers alone, and the connection end there.
+  const std::string gibibyte = "Content-Length: 1073741824";
+  const std::string port = std::to_string(server->port());
+  const std::vector<std::tuple<std::string, std::string, unsigned>> cases = {
+      // label, request head, status
+      {"foreign host", callHeaders(*server, gibibyte, {{"Host", "evil.example:" + port}}), 403u},
+      {"no secret", callHeaders(*server, gibibyte, {{std::string(secretHeader), ""}}), 403u},
+      {"foreign origin", callHeaders(*server, gibibyte, {{"Origin", "http://evil.example"}}), 403u},
+      {"other method", "PUT /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + gibibyte + "\r\n\r\n", 405u},
+      {"GET with a body", "GET /index.html HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + gibibyte + "\r\n\r\n", 400u},
+      {"past the body limit", callHeaders(*server, "Content-Length: 4294967296"), 413u},
+      {"past the limit, foreign host", callHeaders(*server, "Content-Length: 4294967296", {{"Host", "evil.example"}}),
+       403u},
+  };
+  for (const auto& [label, head, status] : cases) {
+    RawClient client(server->port());
+    client.write(head);
+    EXPECT_EQ(client.status(), status) << label;
+    EXPECT_TRUE(client.endedByServer()) << label;
+  }
+}
+
+TEST_F(BrowserServerTest, AnnouncedBodiesReserveNothing) {
+  // Eight calls that pass every rule announce 500 MiB each and send ten
+  // bytes: the address space grows by what arrived, not by 4 GB.
+  const long before = procStatus("VmSize");
+  std::vector<std::unique_ptr<RawClient>> clients;
+  for (int index = 0; index < 8; ++index) {
+    clients.push_back(std::make_unique<RawClient>(server->port()));
+    clients.back()->write(callHeaders(*server, "Content-Length: 524288000") + "{\"command\"");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const long grown = procStatus("VmSize") - before;
+  EXPECT_LT(grown, 512 * 1024) << "kB";
+  // The server still answers.
+  EXPECT_EQ(send(http::verb::get, "/index.html", {}).status, 200u);
+}
+
+TEST_F(BrowserServerTest, BodiesLargerThanOnePieceArriveWhole) {
+  for (const bool chunked : {false, true}) {
+    const fs::path target = folder / (chunked ? "chunked.csv" : "sized.csv");
+    const std::string contents(1 << 20, 'x');
+    asio::io_context context;
+    asio::ip::tcp::socket socket(context);
+    socket.connect({asio::ip::make_address_v4("127.0.0.1"), server->port()});
+    http::request<http::string_body> request{http::verb::post, std::string(bridgeCallPath), 11};
+    request.set(http::field::host, host());
+    request.set("Origin", server->origin());
+    request.set(std::string(secretHeader), server->secret());
+    request.body() =
+        R"({"command":"write_file_text","args":{"path":")" + target.string() + R"(","contents":")" + contents + "\"}}";
+    request.prepare_payload();
+    if (chunked) request.chunked(true);
+    http::write(socket, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response);
+    EXPECT_EQ(response.result_int(), 200u) << chunked << response.body();
+    EXPECT_EQ(fs::file_size(target), contents.size()) << chunked;
+  }
+}
+
+TEST_F(BrowserServerTest, IdleConnectionsByTheHundredShareOneThreadAndMakeRoom) {
+  const std::string page = "GET /index.html HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  RawClient pageConnection(server->port());
+  pageConnection.write(page);
+  ASSERT_EQ(pageConnection.status(), 200u);
+  const long threads = procStatus("Threads");
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int index = 0; index < 300; ++index) idle.push_back(std::make_unique<RawClient>(server->port()));
+  // The page is answered past them all, on a new connection.
+  EXPECT_EQ(send(http::verb::get, "/index.html", {}).status, 200u);
+  EXPECT_LE(procStatus("Threads"), threads);
+  // The connections idle the longest gave way to the newcomers, but not
+  // the one the page had already used, though it is older.
+  EXPECT_TRUE(idle.front()->endedByServer());
+  pageConnection.write(page);
+  EXPECT_EQ(pageConnection.status(), 200u);
+}
+
+TEST_F(BrowserServerTest, ConnectionsThatStallAreClosed) {
+  BrowserServerConfig settings = config();
+  settings.timeouts = {std::chrono::milliseconds(200), std::chrono::milliseconds(200), std::chrono::seconds(60)};
+  restart(std::move(settings));
+  RawClient headers(server->port());
+  headers.write("GET /index.html HTTP/1.1\r\nHost: " + host() + "\r\n");
+  RawClient body(server->port());
+  body.write(callHeaders(*server, "Content-Length: 100") + "{\"com");
+  EXPECT_TRUE(headers.endedByServer());
+  EXPECT_TRUE(body.endedByServer());
+}
+
+TEST_F(BrowserServerTest, StopWaitsForTheCallsThatAreRunning) {
+  std::atomic<int> started{0}, finished{0};
+  commands.add("slow", [&](const JsonValue&, const lpr::host::Reply& reply) {
+    ++started;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ++finished;
+    reply(CallResult::success("1"));
+  });
+  std::vector<std::thread> clients;
+  for (int index = 0; index < 4; ++index) {
+    clients.emplace_back([this] {
+      try {
+        call(R"({"command":"slow","args":{}})");
+      } catch (const std::exception&) {
+        // the connection ends with the server
+      }
+    });
+  }
+  while (started < 4) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  server->stop();
+  EXPECT_EQ(finished, 4);
+  for (std::thread& client : clients) client.join();
+}
+
+TEST_F(BrowserServerTest, WithoutTheBridgeNoHostCommandIsServed) {
+  BrowserServerConfig settings = config();
+  settings.bridgeInPage = false;
+  restart(std::move(settings));
+  const fs::path target = folder / "no-bridge.csv";
+  EXPECT_EQ(call(writeCall(target)).status, 404u);
+  EXPECT_EQ(send(http::verb::post, std::string(bridgeAlivePath),
+                 {{"Origin", server->origin()}, {std::string(secretHeader), server->secret()}}, "{}")
+                .status,
+            404u);
+  EXPECT_EQ(send(http::verb::get, std::string(bridgeScriptPath), {}).status, 404u);
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(send(http::verb::get, "/index.html", {}).body, kIndex);
+}
+
+TEST_F(BrowserServerTest, TheKeptWholeCopyGoesToClientsWithoutBrotli) {
+  // As in the Windows program: no Brotli decoder there, so each file is
+  // also kept whole; the compressed bytes here would not decompress.
+  const std::vector<std::uint8_t> notBrotli{1, 2, 3};
+  const std::vector<std::uint8_t> whole(kScript.begin(), kScript.end());
+  const std::vector<EmbeddedFile> kept{{"/assets/index-abc.js", notBrotli, kScript.size(), whole}};
+  BrowserServerConfig settings = config();
+  settings.files = kept;
+  restart(std::move(settings));
+  for (int repeat = 0; repeat < 2; ++repeat) {
+    Reply plainReply = send(http::verb::get, "/assets/index-abc.js", {});
+    EXPECT_EQ(plainReply.status, 200u);
+    EXPECT_EQ(plainReply.headers.count("Content-Encoding"), 0u);
+    EXPECT_EQ(plainReply.body, kScript);
+  }
+  Reply compressed = send(http::verb::get, "/assets/index-abc.js", {{"Accept-Encoding", "br"}});
+  EXPECT_EQ(compressed.headers["Content-Encoding"], "br");
+  EXPECT_EQ(compressed.body, "\x01\x02\x03");
+}
+
+TEST_F(BrowserServerTest, TheFirstPageServedIsToldOnce) {
+  std::atomic<int> opened{0};
+  BrowserServerConfig settings = config();
+  settings.pageOpened = [&opened] { ++opened; };
+  restart(std::move(settings));
+  send(http::verb::get, "/assets/index-abc.js", {});
+  EXPECT_EQ(opened, 0);
+  send(http::verb::get, "/index.html", {{"Host", "evil.example"}});
+  EXPECT_EQ(opened, 0);
+  send(http::verb::get, "/", {});
+  send(http::verb::get, "/index.html", {});
+  EXPECT_EQ(opened, 1);
 }
 
 TEST(BridgeSecret, IsFreshFullLengthHexAndComparedWhole) {

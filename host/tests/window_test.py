@@ -263,6 +263,17 @@ class WindowTest(unittest.TestCase):
         read = d.call("window.lprHost.invoke('read_file_bytes', {path: arguments[0]}).then("
                       "(bytes) => done(Array.from(bytes)), (reason) => done(String(reason)));", data)
         self.assertEqual(read, [1])
+        # A call with content goes to the host's scheme with a secret that
+        # only the bridge holds: without it, nothing runs.
+        refused = d.call("fetch('/.host/call', {method: 'POST', body: new Uint8Array([1]), headers: {"
+                         " 'X-Lpr-Secret': '0'.repeat(32), 'X-Lpr-Call': '{\"command\":\"dialog_save\",\"args\":{}}'}})"
+                         ".then((answer) => answer.json()).then(done, (reason) => done(String(reason)));")
+        self.assertEqual(refused, {"ok": False, "error": "host calls are only accepted from the program's own page"})
+        # Through the bridge, 3 MB of content reach the command whole (which
+        # then refuses content it does not take, before any dialog).
+        self.assertEqual(d.call("window.lprHost.invoke('dialog_save', {}, new Uint8Array(3 << 20))"
+                                ".then(done, (reason) => done(String(reason)));"),
+                         "command `dialog_save` takes no content")
 
     def test_import_edit_and_export_through_the_native_dialogs(self):
         d = self.desktop

@@ -1,7 +1,9 @@
 // Build-time tool: compresses every file of the built page folder with Brotli
 // and writes them, with the window icon and the host's own page scripts
 // (SCRIPTS_DIR/*.js, kept as text), as a C++ table for the program.
-// Usage: lpr-embed-page PAGE_DIR ICON_PNG SCRIPTS_DIR OUTPUT_CPP
+// Usage: lpr-embed-page [--keep-whole] PAGE_DIR ICON_PNG SCRIPTS_DIR OUTPUT_CPP
+// --keep-whole also keeps each file as it is, for a program that has no
+// Brotli decoder and serves clients that take no Brotli (Windows).
 // The output is rewritten only when one of those files changed, so an
 // unchanged page costs no recompilation.
 #include <brotli/encode.h>
@@ -76,8 +78,13 @@ std::string quote(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool keepWhole = argc > 1 && std::string_view(argv[1]) == "--keep-whole";
+  if (keepWhole) {
+    --argc;
+    ++argv;
+  }
   if (argc != 5) {
-    std::cerr << "usage: lpr-embed-page PAGE_DIR ICON_PNG SCRIPTS_DIR OUTPUT_CPP\n";
+    std::cerr << "usage: lpr-embed-page [--keep-whole] PAGE_DIR ICON_PNG SCRIPTS_DIR OUTPUT_CPP\n";
     return 2;
   }
   try {
@@ -108,7 +115,7 @@ int main(int argc, char** argv) {
     const std::string_view includes =
         "#include \"host/page/page_files.hpp\"\n#include \"host/page/page_scripts.hpp\"\n";
     std::ostringstream manifest;
-    manifest << includes << ';';
+    manifest << includes << (keepWhole ? "whole;" : ";");
     for (const fs::path& file : files) {
       manifest << fs::relative(file, pageDir).generic_string() << ' ' << fs::file_size(file) << ' '
                << fs::last_write_time(file).time_since_epoch().count() << ';';
@@ -138,7 +145,12 @@ int main(int argc, char** argv) {
       name += std::to_string(index);
       writeArray(out, name, compress(bytes, isText(path)));
       std::ostringstream entry;
-      entry << '{' << quote(path) << ", " << name << ", " << bytes.size() << '}';
+      entry << '{' << quote(path) << ", " << name << ", " << bytes.size();
+      if (keepWhole) {
+        writeArray(out, name + "Whole", bytes);
+        entry << ", " << name << "Whole";
+      }
+      entry << '}';
       entries.push_back(entry.str());
     }
     writeArray(out, "windowIcon", readWhole(icon));

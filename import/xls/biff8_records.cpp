@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/byte_readers.hpp"
+#include "import/byte_readers.hpp"
 #include "core/utf16.hpp"
 #include "import/reader_error.hpp"
 

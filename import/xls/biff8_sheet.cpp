@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/byte_readers.hpp"
+#include "import/byte_readers.hpp"
 #include "import/xls/biff8_records.hpp"
 #include "import/reader_error.hpp"
 #include "import/sheet_builder.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/byte_readers.hpp"
+#include "import/byte_readers.hpp"
 #include "import/xls/biff8_records.hpp"
 #include "import/number_format.hpp"
 #include "import/reader_error.hpp"

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "core/byte_readers.hpp"
+#include "import/byte_readers.hpp"
 
 namespace lpr {
 namespace {

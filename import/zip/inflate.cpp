@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/byte_readers.hpp"
+#include "import/byte_readers.hpp"
 
 namespace lpr {
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/byte_readers.hpp"
+#include "import/byte_readers.hpp"
 #include "import/reader_error.hpp"
 #include "import/zip/crc32.hpp"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # quorel-lpr.exe under Wine, installed by its own installer (/S) when one is
-# there: a stand-in browser registered under Edge's App Paths key records the
-# address it is started with and stays alive; the page and the bridge are
+# there: a stand-in browser registered under Edge's App Paths key records its
+# command line (which must carry the start page's path, never the secret)
+# and the address that start page leads to, and stays alive; the start
+# page goes once the page is served; the page and the bridge are
 # then checked over HTTP — the page's files, a save and a read through the
 # bridge, and the bridge's refusals (no secret, a wrong one, a foreign
 # Origin or Host: refused, no file touched; a path outside the page: 404).
@@ -10,7 +12,8 @@
 # each dialog cancelled once first (user_flow.mjs), all on an X server of
 # the test's own (Xvfb).
 # Ending the stand-in ends the program and removes its profile folder; the
-# uninstaller (/S) removes what the installer put there.
+# profile folder and start page an earlier run left behind are removed at
+# start; the uninstaller (/S) removes what the installer put there.
 # Usage: tests/windows/desktop_test.sh WINDOWS_BUILD_FOLDER [LINUX_LPR_CONVERT]
 #   (screens of the user's way through it are kept in WINDOWS_BUILD_FOLDER/screenshots)
 set -euo pipefail
@@ -54,16 +57,24 @@ else
 fi
 
 register_as_edge "$stand_in"
+# What a run that crashed leaves behind, from a process long gone.
+temporary=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+mkdir -p "$temporary/QuorelLPR-4000000-0123456789abcdef/Default"
+echo old >"$temporary/quorel-lpr-4000000-0123456789abcdef.html"
 export LPR_STAND_IN_LOG="$work/command-line" LPR_STAND_IN_STOP="$work/stop"
 (wine "$program"; echo $? >"$work/exit-status") &
 program_pid=$!
 for _ in $(seq 120); do [[ -f "$work/command-line" ]] && break; sleep 0.5; done
 [[ -f "$work/command-line" ]] || { echo "FAIL: the browser was never started" >&2; exit 1; }
 line=$(cat "$work/command-line")
-for expected in '"--app=http://127.0.0.1:' '--window-size=1280,800' '--no-first-run' '"--user-data-dir='; do
-  [[ "$line" == *"$expected"* ]] || fail "browser command line lacks $expected: $line"
+command_line=$(head -1 <<<"$line")
+for expected in '"--app=file:///' '--window-size=1280,800' '--no-first-run' '"--user-data-dir='; do
+  [[ "$command_line" == *"$expected"* ]] || fail "browser command line lacks $expected: $command_line"
 done
-address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html#[0-9a-f]*' <<<"$line")
+! grep -q '[0-9a-f]\{64\}' <<<"$command_line" || fail "the browser's command line carries the secret: $command_line"
+start_page=$(winepath -u "$(sed -n 's/.*"--app=file:\/\/\/\([^"]*\)".*/\1/p' <<<"$command_line" | python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.stdin.read().strip()))')" 2>/dev/null)
+[[ -f "$start_page" ]] || fail "no start page at $start_page"
+address=$(sed -n 's/^address //p' <<<"$line" | grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html#[0-9a-f]*' || true)
 origin=${address%%/index.html*}
 secret=${address##*#}
 port=${origin##*:}
@@ -71,6 +82,9 @@ port=${origin##*:}
 profile=$(sed -n 's/.*"--user-data-dir=\([^"]*\)".*/\1/p' <<<"$line")
 profile_unix=$(winepath -u "$profile" 2>/dev/null)
 [[ -d "$profile_unix" ]] || fail "no profile folder at $profile"
+[[ "$(basename "$profile_unix")" =~ ^QuorelLPR-[0-9]+-[0-9a-f]{16}$ ]] || fail "profile folder named $profile"
+[[ ! -e "$temporary/QuorelLPR-4000000-0123456789abcdef" ]] || fail "an earlier run's profile folder was left"
+[[ ! -e "$temporary/quorel-lpr-4000000-0123456789abcdef.html" ]] || fail "an earlier run's start page was left"
 
 status_of() { curl -s -o "$work/body" -D "$work/headers" -w '%{http_code}' "$@"; }
 # A bridge call as the page makes it, or with one header ("Name: value")
@@ -91,6 +105,17 @@ expect() { [[ "$2" == "$3" ]] || fail "$1: got $2, expected $3"; }
 
 expect "index.html" "$(status_of --compressed "$origin/index.html")" 200
 grep -q '<script src="/lpr-host/bridge.js"></script>' "$work/body" || fail "index.html has no bridge script"
+[[ ! -e "$start_page" ]] || fail "the start page is still there once the page was served"
+# A client that takes no Brotli gets the same page whole.
+expect "index.html, no Brotli" "$(status_of "$origin/index.html")" 200
+grep -qi '^Content-Encoding' "$work/headers" && fail "index.html sent encoded to a client without Brotli"
+grep -q '<script src="/lpr-host/bridge.js"></script>' "$work/body" || fail "index.html, no Brotli: not the page"
+for asset in $(grep -o '/assets/[^"]*\.\(js\|wasm\|css\)' "$work/body" | sort -u); do
+  expect "$asset, no Brotli" "$(status_of "$origin$asset")" 200
+done
+# Refused on its headers, whatever the body announced.
+expect "a gibibyte under a foreign Host" \
+  "$(status_of -X POST -H "Host: evil.example" -H "Content-Length: 1073741824" --max-time 5 "$origin/lpr-host/call")" 403
 grep -qi '^X-Content-Type-Options: nosniff' "$work/headers" || fail "no nosniff header"
 grep -qi '^Cache-Control: no-store' "$work/headers" || fail "no no-store header"
 grep -qi "^Content-Security-Policy: default-src 'self'" "$work/headers" || fail "no Content-Security-Policy"

@@ -13,7 +13,10 @@ source "$here/wine-env.sh"
 echo "== Windows unit tests (Wine)"
 start_wine_server
 trap 'wineserver -k || true' EXIT
-(cd "$WINDOWS_BUILD/cmake" && ctest --output-on-failure -j "$(nproc)")
+# A program that Wine fails to start under a loaded machine (seen once: no
+# output at all, right after the prefix was made) is run a second time; a
+# test that fails on its own fails both runs.
+(cd "$WINDOWS_BUILD/cmake" && ctest --output-on-failure --repeat until-pass:2 -j "$(nproc)")
 wineserver -k || true
 trap - EXIT
 echo "== lpr-convert.exe against lpr-convert (Wine)"

@@ -159,7 +159,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
 
   return (
     <div
-      class={state.dragging() ? 'app is-dragging' : 'app'}
+      class={list.dragging ? 'app is-dragging' : 'app'}
       aria-busy={list.loading ? 'true' : undefined}
       onDragOver={(event) => handleDragOver(list, event)}
       onDragLeave={() => handleDragLeave(list)}

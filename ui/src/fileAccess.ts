@@ -12,8 +12,8 @@ export interface PickedFile {
 export interface FileAccess {
   /** One file chosen by the user, read whole; nothing when cancelled. */
   pickFile(): Promise<PickedFile | null>;
-  /** Hands a text over under a proposed name; the name it was saved under, or null when the user cancelled. */
-  saveText(text: string, defaultName: string): Promise<string | null>;
+  /** Hands bytes over under a proposed name; the name they were saved under, or null when the user cancelled. */
+  saveBytes(bytes: Uint8Array<ArrayBuffer>, defaultName: string): Promise<string | null>;
   /** The file the program was started with ("Abrir con"), read whole, once; nothing without one. */
   takeStartFile(): Promise<PickedFile | null>;
 }
@@ -43,9 +43,9 @@ export function pickFileInBrowser(): Promise<PickedFile | null> {
   });
 }
 
-/** A download of the text as UTF-8 without a byte-order mark; the browser decides where it goes. */
-function downloadText(text: string, defaultName: string): void {
-  const blob = new Blob([text], { type: 'text/csv;charset=utf-8' });
+/** A download of the bytes as they are; the browser decides where it goes. */
+function downloadBytes(bytes: Uint8Array<ArrayBuffer>, defaultName: string): void {
+  const blob = new Blob([bytes], { type: 'text/csv;charset=utf-8' });
   const address = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = address;
@@ -56,8 +56,8 @@ function downloadText(text: string, defaultName: string): void {
 
 export const browserFileAccess: FileAccess = {
   pickFile: pickFileInBrowser,
-  async saveText(text, defaultName) {
-    downloadText(text, defaultName);
+  async saveBytes(bytes, defaultName) {
+    downloadBytes(bytes, defaultName);
     return defaultName;
   },
   async takeStartFile() {
@@ -74,7 +74,7 @@ function asBytes(value: ArrayLike<number>): Uint8Array {
 const hostSaveFailurePrefix = 'No se pudo guardar el archivo: ';
 
 /**
- * The banner's text for a failed write_file_text: "No se pudo guardar el CSV: "
+ * The banner's text for a failed save_file_as: "No se pudo guardar el CSV: "
  * and the host's reason (already in Spanish for the common causes), ending
  * in a full stop; the plain "No se pudo guardar el CSV." when it gave none.
  */
@@ -111,19 +111,24 @@ export function hostFileAccess(host: HostBridge): FileAccess {
       const path = await invoke<string | null>('take_start_file', {}).catch(() => null);
       return typeof path === 'string' && path !== '' ? readPicked(path) : null;
     },
-    async saveText(text, defaultName) {
-      const path = await invoke<string | null>('dialog_save', {
-        title: 'Guardar CSV LPR',
-        defaultPath: openedFolder + defaultName,
-        filters: [{ name: 'CSV', extensions: ['csv'] }],
-      });
-      if (path === null || path === undefined || path === '') return null;
+    async saveBytes(bytes, defaultName) {
+      // The host asks for the file and saves the bytes there itself: the
+      // chosen path stays in the host, the page learns the file's name.
+      let savedAs: unknown;
       try {
-        await invoke('write_file_text', { path, contents: text });
+        savedAs = await host.invoke(
+          'save_file_as',
+          {
+            title: 'Guardar CSV LPR',
+            defaultPath: openedFolder + defaultName,
+            filters: [{ name: 'CSV', extensions: ['csv'] }],
+          },
+          bytes,
+        );
       } catch (failure) {
         throw new Error(saveFailureMessage(failure));
       }
-      return baseName(path);
+      return typeof savedAs === 'string' && savedAs !== '' ? savedAs : null;
     },
   };
 }

@@ -97,8 +97,8 @@ async function saveList(list: PlateList, state: PageState, files: FileAccess): P
   }
   const rowCount = state.rowCount();
   try {
-    const text = state.systemCsv();
-    const savedAs = await files.saveText(text, state.exportFileName());
+    const csv = state.systemCsvBytes();
+    const savedAs = await files.saveBytes(csv, state.exportFileName());
     if (savedAs === null) return;
     list.markExported();
     list.showMessage('ok', texts.savedText(rowCount, savedAs));

@@ -3,8 +3,11 @@
 // runs, so the page looks for it once, at start.
 
 export interface HostBridge {
-  /** Calls a host command or service; a failure rejects with the host's value (a text). */
-  invoke(command: string, args: Record<string, unknown>): Promise<unknown>;
+  /**
+   * Calls a host command or service; a failure rejects with the host's value (a text). `content`
+   * goes beside the arguments as bytes (a file's new content), for the commands that take it.
+   */
+  invoke(command: string, args: Record<string, unknown>, content?: Uint8Array): Promise<unknown>;
 }
 
 declare global {

@@ -1,24 +1,21 @@
 // Types of the core's WebAssembly module (wasm/page_binding.cpp).
 
 declare module '@lprcore/lpr_page.mjs' {
-  /** One row of the list as the table draws it. */
-  export interface RowView {
+  /** The fields of a plate record, by the names the core gives them, in record order. */
+  export type PlateFieldName = 'plate' | 'card' | 'owner' | 'start' | 'end' | 'status';
+
+  /** One row of the list as the table draws it: its fields, and what the table shows beside them. */
+  export interface RowView extends Record<PlateFieldName, string> {
     id: string;
     /** 1-based position in the whole list. */
     number: number;
-    plate: string;
-    card: string;
-    owner: string;
-    start: string;
-    end: string;
-    status: string;
     selected: boolean;
     plateIssue?: string;
     cardIssue?: string;
     endIssue?: string;
   }
 
-  export type RowChanges = Partial<Record<'plate' | 'card' | 'owner' | 'start' | 'end' | 'status', string>>;
+  export type RowChanges = Partial<Record<PlateFieldName, string>>;
 
   /** The page's PlateListState. */
   export interface PageState {
@@ -31,7 +28,6 @@ declare module '@lprcore/lpr_page.mjs' {
     search(): string;
     fileName(): string | null;
     dirty(): boolean;
-    dragging(): boolean;
     /** "ok", "error", "info", or "" without a message. */
     messageType(): string;
     messageText(): string;
@@ -77,14 +73,17 @@ declare module '@lprcore/lpr_page.mjs' {
     markExported(): void;
     showMessage(type: string, text: string): void;
     dismissMessage(): void;
-    setDragging(dragging: boolean): void;
     /** Why the list may not be exported now ("No hay filas para exportar.", rows without a plate); empty when it may. */
     exportRefusal(): string;
-    systemCsv(): string;
+    /** The system CSV as UTF-8 bytes without a byte-order mark. */
+    systemCsvBytes(): Uint8Array<ArrayBuffer>;
     exportFileName(): string;
     /** Starts writing the recovery copy of the list as it is now. */
     beginRecoveryCopy(savedAtMilliseconds: number): void;
-    /** Writes rows of the copy until the piece holds `byteBudget` bytes; the number of rows still to write (0: whole). */
+    /**
+     * Writes rows of the copy until the piece holds `byteBudget` bytes; the number of rows still to write
+     * (0: whole), or -1 when the rows changed since the copy began (it never becomes whole).
+     */
     writeRecoveryRows(byteBudget: number): number;
     /** The bytes written since the last piece, valid only until the next call into the core. */
     recoveryPiece(): Uint8Array;

@@ -1,5 +1,6 @@
-// The page's plate list: the core's PlateListState, wrapped so that the view
-// learns of every change and reads rows one by one, never the whole list.
+// The page's plate list: the core's list session, wrapped so that the view
+// learns of every change and reads rows one by one, never the whole list,
+// and the page's own state beside it (a file dragged over the window).
 // The list exists before the core has loaded: until then it reads as an empty
 // list, and the operations asked of it wait, in order, for the core.
 import type { CoreTexts, LprCore, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
@@ -17,7 +18,6 @@ export type ListState = Pick<
   | 'search'
   | 'fileName'
   | 'dirty'
-  | 'dragging'
   | 'messageType'
   | 'messageText'
   | 'activeCount'
@@ -47,78 +47,49 @@ export interface ShownRows {
 export const loadFailureText = 'No se pudo cargar el programa.';
 
 /**
- * The list as it reads while the core is not there: no rows, and only what
- * the screen itself must show at once — the search text being typed, the drag
- * outline and the page's own message.
+ * What each read of the screen gives on a fresh list: the list as it reads
+ * while the core is not there (a test compares it with a fresh core state).
  */
-class EmptyListState implements ListState {
-  searchText = '';
-  draggingNow = false;
-  message: { type: MessageType | ''; text: string } = { type: '', text: '' };
+export const freshListState: { [Name in keyof ListState]: ReturnType<ListState[Name]> } = {
+  rowCount: 0,
+  selectedCount: 0,
+  hiddenSelectedCount: 0,
+  firstSelectedId: '',
+  search: '',
+  fileName: null,
+  dirty: false,
+  messageType: '',
+  messageText: '',
+  activeCount: 0,
+  visibleCount: 0,
+  allVisibleSelected: false,
+  canUndo: false,
+  canRedo: false,
+  onlyWithIssues: false,
+  sortColumn: '',
+  sortDescending: false,
+  issueRowCount: 0,
+};
 
-  rowCount() {
-    return 0;
-  }
-  selectedCount() {
-    return 0;
-  }
-  hiddenSelectedCount() {
-    return 0;
-  }
-  firstSelectedId() {
-    return '';
-  }
-  search() {
-    return this.searchText;
-  }
-  fileName() {
-    return null;
-  }
-  dirty() {
-    return false;
-  }
-  dragging() {
-    return this.draggingNow;
-  }
-  messageType() {
-    return this.message.type;
-  }
-  messageText() {
-    return this.message.text;
-  }
-  activeCount() {
-    return 0;
-  }
-  visibleCount() {
-    return 0;
-  }
-  allVisibleSelected() {
-    return false;
-  }
-  canUndo() {
-    return false;
-  }
-  canRedo() {
-    return false;
-  }
-  onlyWithIssues() {
-    return false;
-  }
-  sortColumn() {
-    return '';
-  }
-  sortDescending() {
-    return false;
-  }
-  issueRowCount() {
-    return 0;
-  }
+/** An object whose methods answer with these values. */
+function answering<Values extends object>(values: Values): { [Name in keyof Values]: () => Values[Name] } {
+  return Object.fromEntries(Object.entries(values).map(([name, value]) => [name, () => value])) as {
+    [Name in keyof Values]: () => Values[Name];
+  };
 }
 
 export class PlateList {
   private core: LprCore | null = null;
   private pageState: PageState | null = null;
-  private readonly emptyState = new EmptyListState();
+  /** Before the core is there: the search being typed and the page's own message. */
+  private searchTyped = '';
+  private messageBeforeCore: { type: MessageType | ''; text: string } = { type: '', text: '' };
+  private readonly emptyState: ListState = {
+    ...answering(freshListState),
+    search: () => this.searchTyped,
+    messageType: () => this.messageBeforeCore.type,
+    messageText: () => this.messageBeforeCore.text,
+  };
   /** Operations asked before the core loaded, in the order they were asked. */
   private waiting: ((state: PageState) => void)[] = [];
   private loadFailed = false;
@@ -129,6 +100,8 @@ export class PlateList {
   version = 0;
   /** Bumped when a file replaces the list: the table starts again at its top. */
   loadCount = 0;
+  /** A file is being dragged over the window (the page's alone: no list state). */
+  dragging = false;
 
   /** The list's state: the core's once it has loaded, an empty list before. */
   get state(): ListState {
@@ -149,7 +122,6 @@ export class PlateList {
     const state = new core.PageState();
     this.core = core;
     this.pageState = state;
-    if (this.emptyState.draggingNow) state.setDragging(true);
     const waiting = this.waiting;
     this.waiting = [];
     for (const action of waiting) {
@@ -174,7 +146,7 @@ export class PlateList {
   }
 
   private showLoadFailure(): void {
-    this.emptyState.message = { type: 'error', text: loadFailureText };
+    this.messageBeforeCore = { type: 'error', text: loadFailureText };
     this.changed();
   }
 
@@ -370,7 +342,7 @@ export class PlateList {
   setSearch(text: string): void {
     // The field shows the text at once; the search itself waits for the core.
     if (!this.pageState) {
-      this.emptyState.searchText = text;
+      this.searchTyped = text;
       this.changed();
     }
     this.run((s) => s.setSearch(text));
@@ -379,17 +351,14 @@ export class PlateList {
   dismissMessage(): void {
     if (this.pageState) this.run((s) => s.dismissMessage());
     else {
-      this.emptyState.message = { type: '', text: '' };
+      this.messageBeforeCore = { type: '', text: '' };
       this.changed();
     }
   }
 
   setDragging(dragging: boolean): void {
-    if (this.state.dragging() === dragging) return;
-    if (this.pageState) this.run((s) => s.setDragging(dragging));
-    else {
-      this.emptyState.draggingNow = dragging;
-      this.changed();
-    }
+    if (this.dragging === dragging) return;
+    this.dragging = dragging;
+    this.changed();
   }
 }

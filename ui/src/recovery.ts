@@ -154,6 +154,7 @@ export class RecoveryKeeper {
           left = state.writeRecoveryRows(pieceBytes);
           writing.add(state.recoveryPiece());
         } while (left > 0 && performance.now() - started < this.timing.sliceMs);
+        if (left < 0) return;
         // The store has taken what was written before more is made.
         await writing.taken();
         await nextTurn();
@@ -182,8 +183,8 @@ export class RecoveryKeeper {
 export function forgetOnExport(files: FileAccess, recovery: RecoveryKeeper): FileAccess {
   return {
     ...files,
-    async saveText(text, defaultName) {
-      const saved = await files.saveText(text, defaultName);
+    async saveBytes(bytes, defaultName) {
+      const saved = await files.saveBytes(bytes, defaultName);
       if (saved !== null) recovery.forget();
       return saved;
     },

@@ -65,7 +65,7 @@ function installFakeHost() {
   window.hostCalls = [];
   window.hostPlan = {};
   window.lprHost = {
-    invoke(command, args) {
+    invoke(command, args, content) {
       // The page asks once at start for a file given to the program; none here.
       if (command === 'take_start_file') {
         window.startFileAsks = (window.startFileAsks ?? 0) + 1;
@@ -73,7 +73,7 @@ function installFakeHost() {
       }
       // The recovery copy is kept apart too: there is none to offer here.
       if (command.startsWith('recovery_')) return Promise.resolve(null);
-      window.hostCalls.push({ command, args });
+      window.hostCalls.push(content === undefined ? { command, args } : { command, args, content: [...content] });
       const plan = window.hostPlan[command];
       if (!plan) return Promise.reject(`no plan for ${command}`);
       return 'reject' in plan ? Promise.reject(plan.reject) : Promise.resolve(plan.result);
@@ -794,9 +794,9 @@ describe('inside the desktop host', () => {
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('cargadas'));
     await page.locator(cardFields).first().fill('10');
 
-    await page.evaluate(() => (window.hostPlan.dialog_save = { result: null }));
+    await page.evaluate(() => (window.hostPlan.save_file_as = { result: null }));
     await page.click('button:text-is("Exportar CSV")');
-    await page.waitForFunction(() => window.hostCalls.at(-1).command === 'dialog_save');
+    await page.waitForFunction(() => window.hostCalls.at(-1).command === 'save_file_as');
     await page.waitForTimeout(50);
     assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
@@ -807,8 +807,7 @@ describe('inside the desktop host', () => {
     });
 
     await page.evaluate(() => {
-      window.hostPlan.dialog_save = { result: '/home/ana/salida' };
-      window.hostPlan.write_file_text = { reject: 'No se pudo escribir el archivo: Disco lleno.' };
+      window.hostPlan.save_file_as = { reject: 'No se pudo escribir el archivo: Disco lleno.' };
     });
     await page.click('button:text-is("Exportar CSV")');
     await page.waitForFunction(() =>
@@ -830,22 +829,21 @@ describe('inside the desktop host', () => {
       ['No se pudo guardar el archivo: Access is denied.', 'No se pudo guardar el CSV: Access is denied.'],
     ];
     for (const [reject, shown] of reasons) {
-      await page.evaluate((text) => (window.hostPlan.write_file_text = { reject: text }), reject);
+      await page.evaluate((text) => (window.hostPlan.save_file_as = { reject: text }), reject);
       await page.click('button:text-is("Exportar CSV")');
       await page.waitForFunction((expected) => document.querySelector('.banner span')?.textContent === expected, shown);
       assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
     }
 
-    await page.evaluate(() => (window.hostPlan.write_file_text = { result: null }));
+    await page.evaluate(() => (window.hostPlan.save_file_as = { result: 'salida' }));
     await page.keyboard.press('Control+s');
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('CSV guardado'));
     assert.equal(await bannerText(page), 'CSV guardado (3 filas) en salida.');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV');
     const written = await page.evaluate(() => window.hostCalls.at(-1));
-    assert.equal(written.command, 'write_file_text');
-    assert.equal(written.args.path, '/home/ana/salida');
+    assert.equal(written.command, 'save_file_as');
     const expected = readFileSync(fixture('plantilla.expected.csv'), 'utf8').replace('1234ABC,1,', '1234ABC,10,');
-    assert.equal(written.args.contents, expected);
+    assert.deepEqual(Buffer.from(written.content), Buffer.from(expected, 'utf8'));
     await shot(page, 'saved');
     await closePage(page);
   });

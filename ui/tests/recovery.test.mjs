@@ -208,7 +208,7 @@ describe('recovery copy in the desktop host', () => {
         invoke(command, args) {
           if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
           if (command === 'recovery_read') return Promise.resolve(new TextEncoder().encode(copy));
-          if (command === 'dialog_save') return Promise.resolve('/tmp/lpr.csv');
+          if (command === 'save_file_as') return Promise.resolve('lpr.csv');
           return Promise.resolve(null);
         },
       };

@@ -1,0 +1,159 @@
+// The page's session over the list: the banner messages its operations post,
+// the operations on the selection, and the texts of a row's messages.
+#include "core/list_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/validation.hpp"
+
+namespace lpr {
+namespace {
+
+PlateRow row(std::string plate, std::string card = "") {
+  PlateFields fields;
+  fields.plate = std::move(plate);
+  fields.card = std::move(card);
+  return newPlateRow(std::move(fields));
+}
+
+std::vector<PlateRow> rows(std::initializer_list<const char*> plates) {
+  std::vector<PlateRow> result;
+  for (const char* plate : plates) result.push_back(row(plate));
+  return result;
+}
+
+std::vector<std::string> plates(const PlateListState& list) {
+  std::vector<std::string> result;
+  for (const PlateRow& plateRow : list.rows()) result.push_back(plateRow.plate);
+  return result;
+}
+
+TEST(ListSession, FileRowsReplaceOrFollowTheListAndSaySoWithPlurals) {
+  // rows, append, message
+  const std::tuple<std::vector<PlateRow>, bool, std::string_view> cases[] = {
+      {rows({"A"}), false, "1 matrícula cargada desde plantilla.xlsx"},
+      {rows({"A", "B"}), false, "2 matrículas cargadas desde plantilla.xlsx"},
+      {rows({"A"}), true, "1 matrícula añadida desde plantilla.xlsx"},
+      {rows({"A", "B", "C"}), true, "3 matrículas añadidas desde plantilla.xlsx"},
+  };
+  for (const auto& [fileRows, append, text] : cases) {
+    ListSession session;
+    session.list().addRow();
+    EXPECT_EQ(session.takeFileRows(fileRows, "plantilla.xlsx", append), fileRows.size());
+    EXPECT_EQ(session.list().rowCount(), fileRows.size() + (append ? 1 : 0)) << text;
+    EXPECT_EQ(session.list().selected().size(), append ? fileRows.size() : 0u) << text;
+    EXPECT_EQ(session.list().dirty(), append) << text;
+    ASSERT_TRUE(session.message().has_value());
+    EXPECT_EQ(session.message()->type, MessageType::Ok);
+    EXPECT_EQ(session.message()->text, text);
+  }
+  // A file without rows changes nothing, the banner included.
+  ListSession session;
+  session.list().addRow();
+  EXPECT_EQ(session.takeFileRows({}, "vacio.csv", false), 0u);
+  EXPECT_EQ(session.list().rowCount(), 1u);
+  EXPECT_FALSE(session.message().has_value());
+}
+
+TEST(ListSession, NewListSaysSoOnlyWhenTheListWasEmptied) {
+  ListSession session;
+  session.takeFileRows(rows({"A"}), "a.xlsx", false);
+  session.list().addRow();
+  session.showMessage(MessageType::Error, "algo");
+  session.newList([](std::string_view) { return false; });
+  EXPECT_EQ(session.message()->text, "algo");
+  EXPECT_EQ(session.list().rowCount(), 2u);
+  session.newList([](std::string_view) { return true; });
+  EXPECT_EQ(session.list().rowCount(), 0u);
+  EXPECT_EQ(session.message()->type, MessageType::Info);
+  EXPECT_EQ(session.message()->text, kNewListMessage);
+}
+
+// A file name holding a terminal's escape sequence reaches the banner
+// written out, as every message does.
+TEST(ListSession, MessagesShowControlCharactersEscaped) {
+  ListSession session;
+  session.takeFileRows(rows({"A"}), "lista\x1B[2J.csv", false);
+  EXPECT_EQ(session.message()->text, "1 matrícula cargada desde lista\\x1B[2J.csv");
+  session.showMessage(MessageType::Error, "parte \x07\xC2\x9B");
+  EXPECT_EQ(session.message()->text, "parte \\x07\\x9B");
+  session.dismissMessage();
+  EXPECT_FALSE(session.message().has_value());
+}
+
+TEST(ListSession, MessageTypesByName) {
+  for (const MessageType type : {MessageType::Ok, MessageType::Error, MessageType::Info}) {
+    EXPECT_EQ(messageTypeNamed(messageTypeName(type)), type);
+  }
+  EXPECT_EQ(messageTypeName(MessageType::Ok), "ok");
+  EXPECT_EQ(messageTypeName(MessageType::Error), "error");
+  EXPECT_EQ(messageTypeName(MessageType::Info), "info");
+  EXPECT_EQ(messageTypeNamed(""), MessageType::Info);
+}
+
+TEST(ListSession, PasteAppendsSelectsAndSaysHowMany) {
+  ListSession session;
+  session.takeFileRows(rows({"A"}), "a.xlsx", false);
+  EXPECT_EQ(session.pasteRows({}), 0u);
+  EXPECT_EQ(session.message()->type, MessageType::Error);
+  EXPECT_EQ(session.message()->text, "No se han encontrado matrículas en el texto pegado.");
+  EXPECT_FALSE(session.list().dirty());
+  EXPECT_EQ(session.pasteRows(rows({"B"})), 1u);
+  EXPECT_EQ(session.message()->text, "1 matrícula pegada");
+  EXPECT_EQ(session.pasteRows(rows({"C", "D"})), 2u);
+  EXPECT_EQ(session.message()->type, MessageType::Ok);
+  EXPECT_EQ(session.message()->text, "2 matrículas pegadas");
+  EXPECT_EQ(plates(session.list()), (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(session.list().selected().size(), 2u);
+  EXPECT_TRUE(session.list().dirty());
+}
+
+TEST(ListSession, OperationsOnTheSelection) {
+  ListSession session;
+  session.takeFileRows(rows({"A", "B", "C"}), "a.xlsx", false);
+  PlateListState& list = session.list();
+  // Ticked third, then first: "Duplicar" copies the one ticked first.
+  list.toggleRow(list.rows()[2].id);
+  list.toggleRow(list.rows()[0].id);
+  std::vector<std::string> selected;
+  for (const PlateRow* selectedRow : list.selectedRows()) selected.push_back(selectedRow->plate);
+  EXPECT_EQ(selected, (std::vector<std::string>{"A", "C"}));  // list order
+  session.setSelectedStatus("Inactive");
+  session.setSelectedDates(std::nullopt, "2030-01-01 00:00:00");
+  EXPECT_EQ(list.rows()[0].status, "Inactive");
+  EXPECT_EQ(list.rows()[1].status, "Active");
+  EXPECT_EQ(list.rows()[2].end, "2030-01-01 00:00:00");
+  EXPECT_EQ(list.rows()[2].start, "");
+  session.duplicateFirstSelected();
+  EXPECT_EQ(plates(list), (std::vector<std::string>{"A", "B", "C", "C"}));
+  list.toggleAll(true);
+  session.deleteSelected();
+  EXPECT_TRUE(list.rows().empty());
+  // Without a selection nothing is duplicated, deleted or set.
+  session.duplicateFirstSelected();
+  session.setSelectedStatus("Inactive");
+  EXPECT_TRUE(list.rows().empty());
+  EXPECT_TRUE(list.selectedRows().empty());
+}
+
+TEST(ListSession, IssueTextsNameTheRowADuplicatedPlateRepeats) {
+  ListSession session;
+  std::vector<PlateRow> fileRows = rows({"AB1", "", "ab1 ", "X", "AB1"});
+  fileRows[3].card = "1.5";
+  session.takeFileRows(fileRows, "a.xlsx", false);
+  const auto textsAt = [&session](std::size_t position) {
+    return session.issueTextsOf(session.list().rows()[position].id);
+  };
+  EXPECT_EQ(textsAt(0).plate, "Matrícula duplicada (fila 3)");
+  EXPECT_EQ(textsAt(1).plate, kPlateRequired);
+  EXPECT_EQ(textsAt(2).plate, "Matrícula duplicada (fila 1)");
+  EXPECT_EQ(textsAt(3).plate, "");
+  EXPECT_EQ(textsAt(3).card, kCardNotInteger);
+  EXPECT_EQ(textsAt(4).plate, "Matrícula duplicada (fila 1)");
+  EXPECT_EQ(session.issueTextsOf(PlateId{}).plate, "");
+}
+
+}  // namespace
+}  // namespace lpr
