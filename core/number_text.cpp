@@ -4,7 +4,6 @@
 #include "core/number_text.hpp"
 
 #include <fast_float/fast_float.h>
-#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -17,29 +16,14 @@ std::string numberToText(double value) {
   if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
   if (value == 0) return "0";  // -0 included
 
-  // fmt writes the shortest digits that read back to the same double, in a
-  // layout of its own ("1e+21", "1.5e-07", "123.25"); keep only the digits
-  // and where the decimal point falls.
-  // (A format compiled here: only the writer of doubles is built in.)
-  const std::string shortest = fmt::format(FMT_COMPILE("{}"), std::fabs(value));
-  std::string digits;
-  long pointPosition = 0;  // the value is 0.DIGITS × 10^pointPosition
-  bool seenPoint = false;
-  std::size_t index = 0;
-  for (; index < shortest.size() && shortest[index] != 'e'; ++index) {
-    const char character = shortest[index];
-    if (character == '.') {
-      seenPoint = true;
-      continue;
-    }
-    if (digits.empty() && character == '0') {
-      if (seenPoint) --pointPosition;  // leading zero after the point
-      continue;
-    }
-    digits.push_back(character);
-    if (!seenPoint) ++pointPosition;
-  }
-  if (index < shortest.size()) pointPosition += std::stol(shortest.substr(index + 1));
+  // The shortest digits that read back to the same double (fmt's Dragonbox,
+  // the algorithm behind its "{}" of a double), as significand × 10^exponent.
+  // Taken directly rather than through fmt's formatting, whose locale support
+  // would bring the whole of std::locale into the page's WebAssembly.
+  const auto shortest = fmt::detail::dragonbox::to_decimal(std::fabs(value));
+  std::string digits = std::to_string(shortest.significand);
+  // The value is 0.DIGITS × 10^pointPosition.
+  const long pointPosition = static_cast<long>(digits.size()) + shortest.exponent;
   while (!digits.empty() && digits.back() == '0') digits.pop_back();
 
   // Lay out the digits d1..dk with value 0.d1..dk × 10^n.

@@ -6,7 +6,8 @@
 # built program build/bin/quorel-lpr in a real X server (Xvfb), driven
 # through WebKit's WebDriver and xdotool. Run after `make build`.
 # LPR_SCREENSHOT_DIR=dir keeps a screenshot of the screen after each window
-# test; LPR_PROGRAM=path tests another build of the program.
+# test; LPR_PROGRAM=path tests another build of the program. The close tests
+# send the window real close requests (WM_DELETE_WINDOW).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -39,3 +40,7 @@ ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
 echo "== host recovery tests"
 ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
   python3 -W ignore::ResourceWarning host/tests/recovery_window_test.py -v
+
+echo "== host close tests"
+# Debian's Python: the close requests are X client messages (python3-xlib).
+LPR_PROGRAM=$program /usr/bin/python3 -W ignore::ResourceWarning host/tests/close_window_test.py -v

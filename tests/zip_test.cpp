@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,28 @@ std::string largeText() {
   std::string text;
   for (int i = 0; i < 60000; ++i) text += "<row r=\"" + std::to_string(i) + "\"/>";
   return text;
+}
+
+// zlib's crc32 as the control: every length up to a few folding blocks, at
+// every alignment, started from a running CRC and continued across a split
+// (the table path, the 64-byte folding and the tails that follow it).
+TEST(Zip, Crc32MatchesZlib) {
+  Bytes data(1200);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : data) {
+    state = state * 1103515245u + 12345u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  for (std::size_t offset = 0; offset < 16; ++offset) {
+    for (std::size_t length = 0; offset + length <= data.size(); length += length < 200 ? 1 : 61) {
+      const std::uint8_t* start = data.data() + offset;
+      const std::uint32_t before = updateCrc32(0, std::span(data.data(), offset));
+      const auto expected = static_cast<std::uint32_t>(::crc32(before, start, static_cast<uInt>(length)));
+      EXPECT_EQ(updateCrc32(before, std::span(start, length)), expected)
+          << "offset " << offset << ", length " << length;
+    }
+  }
+  EXPECT_EQ(updateCrc32(0, bytesOf("123456789")), 0xCBF43926u);  // the check value of CRC-32/ISO-HDLC
 }
 
 TEST(Zip, EntryKindsReadWholeAndStreamed) {

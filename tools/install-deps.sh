@@ -10,10 +10,11 @@ groups[build]="cmake g++ make pkg-config libfmt-dev libfast-float-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli"
 # Everything the test suites run: unit tests, fuzz smoke runs, the page in
 # headless Chromium, the desktop program in a real X server with screenshots
-# of the whole screen (xwd, turned into PNG by netpbm), and the installed
+# of the whole screen (xwd, turned into PNG by netpbm) and window-manager
+# requests sent as X client messages (python3-xlib), and the installed
 # Linux package (the desktop entry's validator).
 groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-14-dev
-  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils x11-apps netpbm python3 libgl1-mesa-dri unzip
+  chromium xvfb xauth webkit2gtk-driver xdotool xclip x11-utils x11-apps netpbm python3 python3-xlib libgl1-mesa-dri unzip
   desktop-file-utils file"
 # The Linux package: dpkg-shlibdeps finds the runtime packages it depends on.
 groups[package]="dpkg-dev"

@@ -1,5 +1,6 @@
 // The GTK shell's dialogs: the system's open and save dialogs for the
-// page's file commands, and the page's own alerts and confirmations.
+// page's file commands, and the page's own alerts and confirmations (the
+// question of leaving is close_guard.cpp's).
 #include "host/gtk/gtk_shell.hpp"
 
 #include <cstring>
@@ -29,9 +30,11 @@ void addFilters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters)
 
 gboolean GtkShell::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
+  WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
+  // The leave question of closing the window, which no driver asks for.
+  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) return shell->answerLeaveQuestion(dialog);
   // Under automation the driver answers the page's prompts itself.
   if (shell->automation_) return FALSE;
-  WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) return FALSE;
   bool confirm = type == WEBKIT_SCRIPT_DIALOG_CONFIRM;
   GtkWidget* box = gtk_message_dialog_new(
@@ -40,9 +43,12 @@ gboolean GtkShell::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gp
       webkit_script_dialog_get_message(dialog));
   gtk_window_set_title(GTK_WINDOW(box), shell->config_.window.title.c_str());
   gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+  shell->promptOpen_ = true;
   int response = gtk_dialog_run(GTK_DIALOG(box));
+  shell->promptOpen_ = false;
   gtk_widget_destroy(box);
   if (confirm) webkit_script_dialog_confirm_set_confirmed(dialog, response == GTK_RESPONSE_OK);
+  shell->promptAnswered();
   return TRUE;
 }
 

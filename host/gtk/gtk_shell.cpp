@@ -25,6 +25,11 @@ std::string webProcessFolder() {
 
 GtkShell::~GtkShell() {
   cancelPendingLeave();
+  gdk_event_handler_set(
+      +[](GdkEvent* event, gpointer) { gtk_main_do_event(event); }, nullptr, nullptr);
+  if (pageAnswerProbe_ != nullptr) g_cancellable_cancel(pageAnswerProbe_);
+  g_clear_object(&pageAnswerProbe_);
+  if (unansweredTimer_ != 0) g_source_remove(unansweredTimer_);
   if (context_ != nullptr) g_object_unref(context_);
 }
 
@@ -71,6 +76,7 @@ void GtkShell::createWindow() {
   g_signal_connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
   g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(onScriptDialog), this);
+  g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
   g_signal_connect(view_, "user-message-received", G_CALLBACK(onUserMessage), this);
   g_signal_connect(view_, "drag-motion", G_CALLBACK(onDragMotion), this);
   g_signal_connect(view_, "drag-leave", G_CALLBACK(onDragLeave), this);
@@ -100,6 +106,9 @@ void GtkShell::createWindow() {
   }
 
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  // Closing asks the page first (close_guard.cpp); the window goes after.
+  g_signal_connect(window_, "delete-event", G_CALLBACK(onDeleteEvent), this);
+  gdk_event_handler_set(onGdkEvent, this, nullptr);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 }
 

@@ -1,5 +1,5 @@
 // The GTK shell's class, shared by the files of host/gtk/ (window, scheme
-// server, bridge hook, dialogs, drag replay); nothing outside this folder
+// server, bridge hook, dialogs, close guard, drag replay); nothing outside this folder
 // includes it: the program reaches the shell through createShell (shell.hpp).
 #pragma once
 
@@ -55,6 +55,21 @@ class GtkShell final : public Shell {
   int dragY_ = 0;
   guint pendingLeave_ = 0;
 
+  // Closing the window once the page has had its say (close_guard.cpp).
+  bool closeAttempt_ = false;  // the page was asked and the attempt is not over
+  bool insideTryClose_ = false;
+  bool closedWithoutAsking_ = false;  // WebKit closed within try-close, asking no page
+  bool pageAsked_ = false;            // the page's leave question came in this attempt
+  bool pageAnswered_ = false;         // the web process is done with this attempt
+  bool stayChosen_ = false;           // the user chose to stay in this attempt
+  bool closing_ = false;              // the window is going
+  bool promptOpen_ = false;           // one of the page's own prompts waits for the user
+  bool closeAfterPrompt_ = false;
+  GtkWidget* leaveBox_ = nullptr;
+  WebKitScriptDialog* leaveDialog_ = nullptr;  // the page's question the box answers
+  GCancellable* pageAnswerProbe_ = nullptr;
+  guint unansweredTimer_ = 0;
+
   void createWindow();
   void setUpPageContent(WebKitUserContentManager* manager);
 
@@ -70,6 +85,21 @@ class GtkShell final : public Shell {
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
   static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static void onGdkEvent(GdkEvent* event, gpointer self);
+  static void onViewClose(WebKitWebView*, gpointer self);
+  static void onPageAnswered(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean onPageUnanswered(gpointer self);
+  static void onLeaveBoxResponse(GtkDialog* box, gint response, gpointer self);
+  void requestClose();
+  void pageAnswered();
+  // Takes the page's leave question when a close attempt raised it.
+  bool answerLeaveQuestion(WebKitScriptDialog* dialog);
+  void showLeaveBox(const char* question);
+  void promptAnswered();
+  void closeWindow();
+  void endCloseAttempt();
 
   bool isFileDragFromOutside(GdkDragContext* context) const;
   static gboolean onDragMotion(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time, gpointer self);

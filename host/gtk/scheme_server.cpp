@@ -12,9 +12,34 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lpr::host {
+namespace {
+
+// Answers a request of the scheme with `bytes` (taken over) and the headers
+// of every answer. The content type also goes as a header: fetch() and
+// WebAssembly.instantiateStreaming read it only from there.
+void finishWithBytes(WebKitURISchemeRequest* request, GBytes* bytes, int status, const char* reason,
+                     const char* contentType, const std::vector<std::pair<std::string, std::string>>& headerList) {
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), reason);
+  webkit_uri_scheme_response_set_content_type(response, contentType);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  for (const auto& [name, value] : headerList) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
 
 void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
   auto* shell = static_cast<GtkShell*>(self);
@@ -28,20 +53,7 @@ void GtkShell::servePageFile(WebKitURISchemeRequest* request, gpointer self) {
   auto* body = new std::vector<std::uint8_t>(std::move(page.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(page.status), page.reason.c_str());
-  webkit_uri_scheme_response_set_content_type(response, page.contentType.c_str());
-  // The content type also goes as a header: fetch() and
-  // WebAssembly.instantiateStreaming read it only from there.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : page.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  finishWithBytes(request, bytes, page.status, page.reason.c_str(), page.contentType.c_str(), page.headers);
 }
 
 // A file's content handed to the page: the bytes as read, without a copy.
@@ -49,20 +61,8 @@ void GtkShell::serveBytes(WebKitURISchemeRequest* request, platform::FileBytes c
   auto* held = new platform::FileBytes(std::move(content));
   GBytes* bytes = g_bytes_new_with_free_func(
       held->data(), held->size(), [](gpointer data) { delete static_cast<platform::FileBytes*>(data); }, held);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, "application/octet-stream");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : pageHeaders("application/octet-stream", pageOrigin)) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  finishWithBytes(request, bytes, 200, "OK", "application/octet-stream",
+                  pageHeaders("application/octet-stream", pageOrigin));
 }
 
 // A file the page takes through the program's part in the web process: the
@@ -113,20 +113,8 @@ namespace {
 // The answer to a call with content, as the message handler's would be: the
 // reply envelope, as JSON text.
 void finishWithEnvelope(WebKitURISchemeRequest* request, const std::string& envelope) {
-  GBytes* bytes = g_bytes_new(envelope.data(), envelope.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(envelope.size()));
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : pageHeaders("application/json", pageOrigin)) {
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
+  finishWithBytes(request, g_bytes_new(envelope.data(), envelope.size()), 200, "OK", "application/json",
+                  pageHeaders("application/json", pageOrigin));
 }
 
 // A call's content on its way in: the request's body, read in pieces off

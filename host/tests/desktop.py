@@ -61,7 +61,74 @@ class XServer:
         shutil.rmtree(self.data_home, ignore_errors=True)
 
 
-class Desktop:
+class WindowTools:
+    """The X tools around one program window: `env`, `xserver` and `window`
+    are set by the run that owns them."""
+
+    def x(self, *command, check=True):
+        done = subprocess.run(list(command), env=self.env, capture_output=True, text=True, timeout=30)
+        if check and done.returncode != 0:
+            raise AssertionError(f"{' '.join(command)}: {done.stderr}")
+        return done.stdout
+
+    def find_window(self, title):
+        found = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
+        return found[0] if found else None
+
+    def answer_file_dialog(self, title, path, save=False):
+        """Types `path` into the GTK file chooser titled `title` and accepts."""
+        dialog = wait_until(lambda: self.find_window(title), what=f"the dialog {title!r}")
+        time.sleep(0.5)  # let the chooser finish building its folder view
+        self.x("xdotool", "windowfocus", "--sync", dialog)
+        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
+                                env=self.env)
+        clip.communicate(path.encode())
+        if save:
+            self.x("xdotool", "key", "--clearmodifiers", "ctrl+a")
+        else:
+            self.x("xdotool", "key", "--clearmodifiers", "ctrl+l")
+            time.sleep(0.3)
+        self.x("xdotool", "key", "--clearmodifiers", "ctrl+v")
+        time.sleep(0.3)
+        self.x("xdotool", "key", "--clearmodifiers", "Return")
+        wait_until(lambda: self.find_window(title) is None, what=f"the dialog {title!r} to close")
+
+    def cancel_file_dialog(self, title):
+        dialog = wait_until(lambda: self.find_window(title), what=f"the dialog {title!r}")
+        time.sleep(0.5)
+        self.x("xdotool", "windowfocus", "--sync", dialog)
+        self.x("xdotool", "key", "--clearmodifiers", "Escape")
+        wait_until(lambda: self.find_window(title) is None, what=f"the dialog {title!r} to close")
+
+    def request_close(self, window=None):
+        """Asks the window to close as a window manager does when the user
+        closes it: a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW."""
+        from Xlib import X, display, protocol
+        connection = display.Display(self.xserver.display)
+        try:
+            target = connection.create_resource_object("window", int(window or self.window))
+            protocols = connection.intern_atom("WM_PROTOCOLS")
+            delete = connection.intern_atom("WM_DELETE_WINDOW")
+            assert delete in (target.get_wm_protocols() or []), "the window takes no WM_DELETE_WINDOW"
+            message = protocol.event.ClientMessage(window=target, client_type=protocols,
+                                                   data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+            target.send_event(message, event_mask=X.NoEventMask)
+            connection.sync()  # a round trip: the server has sent it on
+        finally:
+            connection.close()
+
+    def screenshot(self, path, window=None):
+        """The whole screen, or one window, as PNG (xwd, turned into PNG by
+        netpbm). A box over the window shows black in the screen's picture
+        under Xvfb; its own picture shows it."""
+        which = ["-id", str(window)] if window else ["-root"]
+        dump = subprocess.run(["xwd", *which, "-silent"], env=self.env, capture_output=True, check=True).stdout
+        portable = subprocess.run(["xwdtopnm"], input=dump, capture_output=True, check=True).stdout
+        with open(path, "wb") as out:
+            out.write(subprocess.run(["pnmtopng"], input=portable, capture_output=True, check=True).stdout)
+
+
+class Desktop(WindowTools):
     """One program run: its window, its page over WebDriver, and the X tools."""
 
     def __init__(self, program, xserver, title="Quorel LPR", args=()):
@@ -78,7 +145,7 @@ class Desktop:
             "webkitgtk:browserOptions": {"binary": program, "args": list(args)}}}})
         self.session = reply["sessionId"]
         self.start_seconds = time.monotonic() - started
-        self.window = wait_until(self._find_window, what="the program's window")
+        self.window = wait_until(lambda: self.find_window(self.title), what="the program's window")
 
     # WebDriver -------------------------------------------------------------
 
@@ -133,49 +200,6 @@ class Desktop:
     def banner(self):
         return self.script("const b = document.querySelector('.banner'); return b ? b.textContent : null;")
 
-    # X tools ---------------------------------------------------------------
-
-    def x(self, *command, check=True):
-        done = subprocess.run(list(command), env=self.env, capture_output=True, text=True, timeout=30)
-        if check and done.returncode != 0:
-            raise AssertionError(f"{' '.join(command)}: {done.stderr}")
-        return done.stdout
-
-    def _find_window(self):
-        return self.find_window(self.title)
-
-    def find_window(self, title):
-        found = self.x("xdotool", "search", "--onlyvisible", "--name", f"^{title}$", check=False).split()
-        return found[0] if found else None
-
-    def answer_file_dialog(self, title, path, save=False):
-        """Types `path` into the GTK file chooser titled `title` and accepts."""
-        dialog = wait_until(lambda: self.find_window(title), what=f"the dialog {title!r}")
-        time.sleep(0.5)  # let the chooser finish building its folder view
-        self.x("xdotool", "windowfocus", "--sync", dialog)
-        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
-                                env=self.env)
-        clip.communicate(path.encode())
-        if save:
-            self.x("xdotool", "key", "--clearmodifiers", "ctrl+a")
-        else:
-            self.x("xdotool", "key", "--clearmodifiers", "ctrl+l")
-            time.sleep(0.3)
-        self.x("xdotool", "key", "--clearmodifiers", "ctrl+v")
-        time.sleep(0.3)
-        self.x("xdotool", "key", "--clearmodifiers", "Return")
-        wait_until(lambda: self.find_window(title) is None, what=f"the dialog {title!r} to close")
-
-    def cancel_file_dialog(self, title):
-        dialog = wait_until(lambda: self.find_window(title), what=f"the dialog {title!r}")
-        time.sleep(0.5)
-        self.x("xdotool", "windowfocus", "--sync", dialog)
-        self.x("xdotool", "key", "--clearmodifiers", "Escape")
-        wait_until(lambda: self.find_window(title) is None, what=f"the dialog {title!r} to close")
-
-    def screenshot(self, path):
-        self.x("import", "-window", "root", path)
-
     def stop(self):
         try:
             self.request("DELETE", f"/session/{self.session}", timeout=10)
@@ -184,6 +208,28 @@ class Desktop:
         os.killpg(self.driver.pid, signal.SIGTERM)
         self.driver.wait(10)
         self.log.close()
+
+
+class PlainRun(WindowTools):
+    """The program started as a user starts it, outside WebKit's automation:
+    its prompts are native boxes, and the test sees its exit status."""
+
+    def __init__(self, program, xserver, args=()):
+        self.xserver = xserver
+        self.env = xserver.env()
+        before = set(self.main_windows())
+        self.process = subprocess.Popen([program, *args], env=self.env)
+        self.window = wait_until(lambda: next(iter(set(self.main_windows()) - before), None),
+                                 what="the program's window")
+
+    def main_windows(self):
+        found = self.x("xdotool", "search", "--onlyvisible", "--name", "^Quorel LPR$", check=False).split()
+        return [w for w in found if "Width: 1280" in self.x("xwininfo", "-id", w, check=False)]
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+        self.process.wait(10)
 
 
 def program_path():

@@ -3,8 +3,10 @@
 // on the X display that Wine draws on); the open dialog cancelled, then a
 // template imported through it, one field edited, the save dialog cancelled,
 // then the list exported through it, and the file written compared byte for
-// byte with the Linux converter's output after the same edit. The dialogs
-// are found by their titles and driven with xdotool.
+// byte with the Linux converter's output after the same edit; last, the
+// window closed with a change not exported, which the browser's own
+// question guards. The dialogs are found by their titles and driven with
+// xdotool.
 // Usage (from tests/windows/desktop_test.sh), with DISPLAY set:
 //   node user_flow.mjs CONFIG.json
 // CONFIG: address; fixture (its Windows path) and fixtureName; rows (the
@@ -25,6 +27,7 @@ for (const name of ['failure.png', 'failure-page.png', 'expected.csv', 'saved.cs
   rmSync(join(config.shots, name), { force: true });
 }
 const editedOwner = 'Roberto Núñez';
+const unexportedOwner = 'Cambio sin exportar';
 const openTitle = 'Abrir plantilla LPR';
 const saveTitle = 'Guardar CSV LPR';
 
@@ -225,8 +228,33 @@ try {
     assert.fail(`the saved file differs from the expected one (both kept in ${config.shots})`);
   }
   assert.deepEqual(errors, [], 'no script errors in the page');
+
+  // As in the Edge app window, closing a page with unexported changes raises
+  // the browser's own before-unload question; staying keeps the page and its list.
+  step = 'closing the window with a change not exported';
+  const owner = page.locator('tbody tr').nth(0).locator('input[placeholder="Nombre"]');
+  await owner.fill(unexportedOwner);
+  await page.locator('.pill.warn').waitFor({ timeout: 30_000 });
+  const closeAnswering = async (leave) => {
+    const asked = page.waitForEvent('dialog', { timeout: 30_000 });
+    await page.close({ runBeforeUnload: true });
+    const question = await asked;
+    const closed = leave ? page.waitForEvent('close', { timeout: 30_000 }) : null;
+    await (leave ? question.accept() : question.dismiss());
+    await closed;
+    return question.type();
+  };
+  assert.equal(await closeAnswering(false), 'beforeunload', 'closing with a change not exported asks first');
+  await sleep(500);
+  assert.equal(page.isClosed(), false, 'staying keeps the window');
+  assert.equal(await owner.inputValue(), unexportedOwner, 'staying keeps the list');
+  assert.equal(await page.locator('.pill.warn').textContent(), 'Sin exportar', 'the change is still not exported');
+  await page.screenshot({ path: join(config.shots, 'page-stayed.png') });
+  assert.equal(await closeAnswering(true), 'beforeunload', 'asked again when closing again');
+  assert.ok(page.isClosed(), 'leaving closes the window');
   console.log(
-    `user flow: imported ${config.rows.length} rows, edited one, saved the same bytes as the Linux converter`,
+    `user flow: imported ${config.rows.length} rows, edited one, saved the same bytes as the Linux converter;` +
+      ' closing with a change not exported asked first',
   );
 } catch (error) {
   console.error(`FAIL while ${step}: ${error.message}`);
