@@ -80,6 +80,21 @@ std::size_t ListSession::pasteRows(std::vector<PlateRow> rows) {
   return count;
 }
 
+std::optional<std::int64_t> ListSession::offerRecoveryCopy(std::string_view bytes) {
+  offeredCopy_ = readRecoveryCopy(bytes);
+  if (!offeredCopy_) return std::nullopt;
+  return offeredCopy_->savedAtMilliseconds;
+}
+
+std::size_t ListSession::restoreRecoveryCopy() {
+  if (!offeredCopy_) return 0;
+  const std::size_t count = offeredCopy_->rows.size();
+  list_.restoreRows(std::move(offeredCopy_->rows), std::move(offeredCopy_->fileName));
+  offeredCopy_.reset();
+  dismissMessage();
+  return count;
+}
+
 RowIssueTexts ListSession::issueTextsOf(const PlateId& id) const {
   RowIssueTexts texts;
   const auto& issues = list_.issues();

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/plate_list_state.hpp"
+#include "core/recovery_copy.hpp"
 
 namespace lpr {
 
@@ -65,6 +67,14 @@ class ListSession {
   // many, or that the text held none. Returns the number appended.
   std::size_t pasteRows(std::vector<PlateRow> rows);
 
+  // Reads a recovery copy and keeps it to be restored; gives when it was made
+  // (milliseconds since 1970), or none for a damaged copy, which is not kept.
+  std::optional<std::int64_t> offerRecoveryCopy(std::string_view bytes);
+  // The kept copy's rows and file name become the list, as unexported
+  // changes, and the banner's message goes; returns the number of rows (0
+  // without a copy kept).
+  std::size_t restoreRecoveryCopy();
+
   // The messages of the row with this id, a duplicated plate naming the row
   // it repeats; all empty for a row without any.
   RowIssueTexts issueTextsOf(const PlateId& id) const;
@@ -72,6 +82,7 @@ class ListSession {
  private:
   PlateListState list_;
   std::optional<BannerMessage> message_;
+  std::optional<RecoveryCopy> offeredCopy_;
 };
 
 }  // namespace lpr

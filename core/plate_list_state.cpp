@@ -267,6 +267,17 @@ void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) 
   dirty_ = false;
 }
 
+void PlateListState::restoreRows(std::vector<PlateRow> rows, std::optional<std::string> fileName) {
+  giveUniqueIds(rows, false);
+  ReplacedList previous{std::move(rows_), std::move(fileName_)};
+  rows_ = std::move(rows);
+  fileName_ = std::move(fileName);
+  clearSelection();
+  rowsChanged();
+  recorded(std::move(previous));
+  dirty_ = true;
+}
+
 void PlateListState::addRow() {
   PlateFields fields;
   fields.card = nextCardNumber(rows_);

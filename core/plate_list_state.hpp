@@ -82,6 +82,9 @@ class PlateListState {
 
   // Operations.
   void loadRows(std::vector<PlateRow> rows, std::string fileName);
+  // Takes back the rows and file name of a recovery copy as unexported
+  // changes, in one step of history.
+  void restoreRows(std::vector<PlateRow> rows, std::optional<std::string> fileName);
   void addRow();
   // Typing in one field while it keeps the focus is one history step: calls
   // with the same non-zero typing session and the same row and field join

@@ -27,7 +27,8 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 
 # One dictionary per format (fuzz/dict/); pasted text is CSV or tab-separated.
 declare -A dictionaries=([csv_fuzz]=csv.dict [xlsx_fuzz]=xlsx.dict [xls_fuzz]=xls.dict [zip_fuzz]=zip.dict
-                         [inflate_fuzz]=deflate.dict [clipboard_rows_fuzz]=csv.dict [ods_fuzz]=ods.dict)
+                         [inflate_fuzz]=deflate.dict [clipboard_rows_fuzz]=csv.dict [ods_fuzz]=ods.dict
+                         [recovery_copy_fuzz]=recovery.dict)
 status=0
 for source in fuzz/*_fuzz.cpp; do
   name=$(basename "$source" .cpp)

@@ -2,11 +2,13 @@
 #include "host/host.hpp"
 
 #include "host/bridge/file_commands.hpp"
+#include "host/bridge/recovery_commands.hpp"
 #include "host/bridge/shell_commands.hpp"
 #include "host/bridge/start_file.hpp"
 #include "host/page/page_files.hpp"
 #include "host/page/page_scripts.hpp"
 #include "host/shell.hpp"
+#include "platform/data_folder.hpp"
 
 #include <csignal>
 #include <iostream>
@@ -42,9 +44,13 @@ int start(std::optional<std::string> startFile) {
   addShellCommands(commands, *shell);
   addStartFileCommand(commands, std::move(startFile));
   Shell* mainLoop = shell.get();
-  addFileCommands(commands, shell->fileOffer(handOff),
-                  [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); });
-  return shell->run();
+  const PostToMainLoop post = [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); };
+  addFileCommands(commands, shell->fileOffer(handOff), post);
+  RecoveryFile recovery(platform::userDataFolder);
+  addRecoveryCommands(commands, recovery, shell->fileOffer(handOff), post);
+  const int status = shell->run();
+  recovery.endRun();
+  return status;
 }
 
 }  // namespace lpr::host

@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "core/list_session.hpp"
 #include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
+#include "core/recovery_copy_pieces.hpp"
 #include "core/text.hpp"
 #include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
@@ -68,10 +70,12 @@ ReaderFailure describeFailure(std::exception_ptr failure) {
   val(failure.text).throw_();
 }
 
-// The page's one list, and how the last file loaded was read.
+// The page's one list, how the last file loaded was read, and the recovery
+// copy being written.
 struct PageState {
   lpr::ListSession session;
   std::string readingNote;
+  lpr::RecoveryCopyPieces recoveryCopy;
 
   const lpr::PlateListState& list() const { return session.list(); }
 };
@@ -145,6 +149,13 @@ val systemCsvBytes(const PageState& page) {
 std::string copySelected(const PageState& page) {
   if (page.list().selected().empty()) return std::string();
   return lpr::writeClipboardRows(page.list().selectedRows());
+}
+
+// The recovery copy's piece written last, as bytes in the module's memory:
+// valid until the next call, so the page copies them at once.
+val recoveryPiece(PageState& page) {
+  const std::string_view piece = page.recoveryCopy.takePiece();
+  return val(emscripten::typed_memory_view(piece.size(), reinterpret_cast<const std::uint8_t*>(piece.data())));
 }
 
 std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
@@ -327,5 +338,29 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       // save hands bytes on, so the text is never decoded into a string.
       .function("systemCsvBytes", &systemCsvBytes)
       .function(
-          "exportFileName", +[](const PageState& p) { return lpr::exportFileName(p.list().fileName()); });
+          "exportFileName", +[](const PageState& p) { return lpr::exportFileName(p.list().fileName()); })
+      // The recovery copy, written over several calls so that none holds the page long.
+      .function(
+          "beginRecoveryCopy",
+          +[](PageState& p, double savedAtMilliseconds) {
+            p.recoveryCopy.begin(p.list(), static_cast<std::int64_t>(savedAtMilliseconds));
+          })
+      // Rows still to write (0: whole), or -1 when the rows changed since the copy began.
+      .function(
+          "writeRecoveryRows",
+          +[](PageState& p, unsigned byteBudget) {
+            const auto left = p.recoveryCopy.writeRows(p.list(), byteBudget);
+            return left ? static_cast<int>(*left) : -1;
+          })
+      .function("recoveryPiece", &recoveryPiece)
+      // Reads a copy placed in the module's memory and keeps it; its time (ms since 1970), or -1 when damaged.
+      .function(
+          "offerRecoveryCopy",
+          +[](PageState& p, std::uintptr_t bytesAddress, std::size_t byteCount) {
+            const auto savedAt =
+                p.session.offerRecoveryCopy(std::string_view(reinterpret_cast<const char*>(bytesAddress), byteCount));
+            return savedAt ? static_cast<double>(*savedAt) : -1.0;
+          })
+      .function(
+          "restoreRecoveryCopy", +[](PageState& p) { return count(p.session.restoreRecoveryCopy()); });
 }

@@ -5,6 +5,7 @@
 #include "host/bridge/bridge.hpp"
 #include "host/bridge/bridge_endpoint.hpp"
 #include "host/bridge/file_commands.hpp"
+#include "host/bridge/recovery_commands.hpp"
 #include "host/bridge/shell_commands.hpp"
 #include "host/web_process/file_hand_off.hpp"
 #include "host/bridge/json.hpp"
@@ -374,6 +375,90 @@ TEST_F(FileCommandCalls, FailuresArriveAsTheCommandsTexts) {
       table, R"({"command":"write_file_text","args":{"path":)" + pathJson("no/such/x.csv") + R"(,"contents":"x"}})",
       &loop);
   EXPECT_THAT(write.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
+}
+
+// The recovery copy's commands in a data folder of the test's own.
+class RecoveryCommandCalls : public FileCommandCalls {
+ protected:
+  std::unique_ptr<RecoveryFile> recovery;
+  CommandTable recoveryTable;
+
+  void SetUp() override {
+    FileCommandCalls::SetUp();
+    startRun();
+  }
+  void TearDown() override {
+    recovery.reset();
+    FileCommandCalls::TearDown();
+  }
+  // A new run of the program over the same data folder.
+  void startRun() {
+    recovery.reset();
+    recovery = std::make_unique<RecoveryFile>(
+        [this]() -> platform::Result<std::string> { return (folder / "data").string() + "/"; });
+    std::filesystem::create_directories(folder / "data");
+    recoveryTable = CommandTable();
+    addRecoveryCommands(recoveryTable, *recovery, offerFileBytes(handOff), loop.poster());
+  }
+  CallResult write(std::string_view piece, bool first, bool last) {
+    return call(recoveryTable,
+                R"({"command":"recovery_write","args":{"piece":)" + jsonString(piece) + R"(,"first":)" +
+                    (first ? "true" : "false") + R"(,"last":)" + (last ? "true" : "false") + "}}",
+                last ? &loop : nullptr);
+  }
+  // The copy the host gives back; nothing when it has none.
+  std::optional<std::string> readCopy() {
+    auto answer = call(recoveryTable, R"({"command":"recovery_read","args":{}})", &loop);
+    EXPECT_TRUE(answer.ok) << answer.error;
+    if (answer.bytesAddress.empty()) return std::nullopt;
+    auto bytes = handOff.take(answer.bytesAddress);
+    return bytes ? std::optional<std::string>(textOf(*bytes)) : std::nullopt;
+  }
+  std::filesystem::path copyPath() const { return folder / "data" / kRecoveryFileName; }
+};
+
+TEST_F(RecoveryCommandCalls, PiecesAreSavedWholeAndReadBack) {
+  EXPECT_EQ(readCopy(), std::nullopt);
+  ASSERT_TRUE(write("one ", true, false).ok);
+  EXPECT_FALSE(std::filesystem::exists(copyPath())) << "nothing is saved before the last piece";
+  ASSERT_TRUE(write("two ", false, false).ok);
+  ASSERT_TRUE(write("três\n", false, true).ok);
+  EXPECT_EQ(readCopy(), "one two três\n");
+  // A new copy starts afresh and replaces the old one whole; no temporary file stays.
+  ASSERT_TRUE(write("new", true, true).ok);
+  EXPECT_EQ(readCopy(), "new");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "data"), {}), 1);
+  auto removed = call(recoveryTable, R"({"command":"recovery_remove","args":{}})", &loop);
+  EXPECT_TRUE(removed.ok) << removed.error;
+  EXPECT_EQ(readCopy(), std::nullopt);
+  // Removing what is not there is no failure.
+  EXPECT_TRUE(call(recoveryTable, R"({"command":"recovery_remove","args":{}})", &loop).ok);
+}
+
+TEST_F(RecoveryCommandCalls, ANormalEndRemovesOnlyTheCopyItsRunSaved) {
+  ASSERT_TRUE(write("earlier run", true, true).ok);
+  // A run that ended without the normal end (a crash) leaves its copy.
+  startRun();
+  EXPECT_EQ(readCopy(), "earlier run");
+  // A run that only read it ends normally: the unanswered copy stays.
+  recovery->endRun();
+  startRun();
+  EXPECT_EQ(readCopy(), "earlier run");
+  ASSERT_TRUE(write("this run", true, true).ok);
+  recovery->endRun();
+  EXPECT_FALSE(std::filesystem::exists(copyPath()));
+}
+
+TEST_F(RecoveryCommandCalls, BadCallsAndFailuresAnswerWithTheirText) {
+  for (std::string_view message :
+       {R"({"command":"recovery_write","args":{}})", R"({"command":"recovery_write","args":{"piece":1}})",
+        R"({"command":"recovery_write","args":{"piece":"x","last":"yes"}})"}) {
+    EXPECT_FALSE(call(recoveryTable, message).ok) << message;
+  }
+  std::filesystem::remove_all(folder / "data");
+  auto saved = write("x", true, true);
+  EXPECT_FALSE(saved.ok);
+  EXPECT_THAT(saved.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
 }
 
 // Records the dialogs asked for and answers them as the test says.

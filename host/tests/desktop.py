@@ -32,9 +32,12 @@ def wait_until(check, timeout=15.0, interval=0.1, what="condition"):
 
 
 class XServer:
-    """Xvfb on a display number of its own choosing."""
+    """Xvfb on a display number of its own choosing. The programs run on it
+    keep their data (the recovery copy) in a data folder of the server's own,
+    never in the test machine's."""
 
     def __init__(self, size="1920x1080x24", extra_env=None):
+        self.data_home = tempfile.mkdtemp(prefix="lpr-data-")
         self.extra_env = dict(extra_env or {})
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
@@ -47,12 +50,15 @@ class XServer:
     def env(self):
         # GSettings in memory: the file chooser's view settings stay out of
         # the test machine's configuration (and need no session bus).
-        return dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1",
-                    GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANG="C.UTF-8", **self.extra_env)
+        env = dict(os.environ, DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1",
+                   GSETTINGS_BACKEND="memory", LC_ALL="C.UTF-8", LANG="C.UTF-8", XDG_DATA_HOME=self.data_home)
+        env.update(self.extra_env)
+        return env
 
     def stop(self):
         self.process.terminate()
         self.process.wait(10)
+        shutil.rmtree(self.data_home, ignore_errors=True)
 
 
 class WindowTools:

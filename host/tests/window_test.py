@@ -66,6 +66,8 @@ class WindowTest(unittest.TestCase):
             os.makedirs(SCREENSHOTS, exist_ok=True)
             self.desktop.screenshot(os.path.join(SCREENSHOTS, self.id().rsplit(".", 1)[-1] + ".png"))
         self.desktop.stop()
+        # A recovery copy left by this run would be offered to the next test's.
+        shutil.rmtree(os.path.join(self.system, "data", "quorel-lpr"), ignore_errors=True)
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def test_window_title_size_and_limits(self):

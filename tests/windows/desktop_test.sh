@@ -140,6 +140,20 @@ grep -qi '^Content-Type: application/octet-stream' "$work/headers" || fail "byte
 expect "read of a missing file" "$(call '{"command":"read_file_bytes","args":{"path":"C:\\nothere.csv"}}')" 422
 grep -q '^No se pudo leer el archivo: .* (os error 2)$' "$work/body" || fail "read failure text: $(cat "$work/body")"
 
+# The recovery copy through the bridge: sent in pieces, kept whole in the
+# user's local application data, read back as bytes, removed.
+recovery_copy() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Quorel LPR/recovery-copy.txt'; }
+expect "recovery piece" "$(call '{"command":"recovery_write","args":{"piece":"uno ","first":true,"last":false}}')" 200
+expect "recovery save" "$(call '{"command":"recovery_write","args":{"piece":"año\n","first":false,"last":true}}')" 200
+kept=$(recovery_copy)
+[[ -n "$kept" && "$(cat "$kept")" == "uno año" ]] || fail "recovery copy: ${kept:-none}"
+expect "recovery read" "$(call '{"command":"recovery_read","args":{}}')" 200
+cmp -s "$work/body" "$kept" || fail "recovery_read did not give the copy's bytes"
+expect "recovery remove" "$(call '{"command":"recovery_remove","args":{}}')" 200
+[[ -z "$(recovery_copy)" ]] || fail "recovery_remove left the copy"
+expect "recovery read of none" "$(call '{"command":"recovery_read","args":{}}')" 200
+[[ "$(cat "$work/body")" == "null" ]] || fail "recovery_read without a copy: $(cat "$work/body")"
+
 # The user's way: the recorded address in Chromium, a template (under a
 # name with an accent) through the open dialog, one owner changed, the list
 # through the save dialog; the file saved is the Linux converter's output
@@ -170,6 +184,7 @@ touch "$work/stop"
 for _ in $(seq 60); do [[ -f "$work/exit-status" ]] && break; sleep 0.5; done
 [[ -f "$work/exit-status" ]] || fail "the program did not end with its browser"
 [[ ! -e "$profile_unix" ]] || fail "the profile folder $profile was left behind"
+[[ -z "$(recovery_copy)" ]] || fail "the exported list left its recovery copy"
 
 if [[ -n "$installer" ]]; then
   # The uninstaller runs on as a copy of itself, so its end is waited for.

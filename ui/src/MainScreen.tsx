@@ -25,6 +25,7 @@ import {
 import { Footer } from './Footer';
 import { NoMatchState } from './NoMatchState';
 import type { PlateList } from './plateList';
+import type { RecoveryKeeper } from './recovery';
 import { PlateTable, type TableNavigator } from './PlateTable';
 import type { RowActions } from './PlateTableRow';
 import { deleteHiddenQuestion } from './texts';
@@ -38,10 +39,14 @@ export interface MainScreenProps {
   files: FileAccess;
   /** The modal yes/no question that "Nueva lista" asks while there are unexported changes. */
   confirm: (question: string) => boolean;
+  /** The recovery copy of the list, with its offer at start. */
+  recovery?: RecoveryKeeper;
 }
 
-export function MainScreen({ list, files, confirm }: MainScreenProps) {
+export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) {
   usePlateList(list);
+  const [, setOfferShown] = useState(recovery?.offer ?? null);
+  useEffect(() => recovery?.subscribe(() => setOfferShown(recovery.offer)), [recovery]);
   const navigator = useRef<TableNavigator>(null);
   // One focus of one field: its edits make one history step.
   const typingSession = useRef(0);
@@ -161,7 +166,10 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
       onDrop={(event) => void handleDrop(list, event, confirm)}
     >
       <TopBar
-        onNewList={() => list.newList(confirm)}
+        onNewList={() => {
+          list.newList(confirm);
+          if (!list.loading && list.state.rowCount() === 0 && !list.state.dirty()) recovery?.forget();
+        }}
         onImport={open}
         onAppend={() => void openTemplate(list, files, 'append')}
         onExport={() => exportCsv(list, files)}
@@ -176,6 +184,14 @@ export function MainScreen({ list, files, confirm }: MainScreenProps) {
         />
         {messageType !== '' && (
           <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
+        )}
+        {messageType === '' && recovery?.offer && (
+          <Banner
+            type="info"
+            text=""
+            action={{ label: recovery.offer, onAction: () => recovery.restore() }}
+            onClose={() => recovery.decline()}
+          />
         )}
         {content}
       </main>

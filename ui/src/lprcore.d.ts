@@ -78,6 +78,19 @@ declare module '@lprcore/lpr_page.mjs' {
     /** The system CSV as UTF-8 bytes without a byte-order mark. */
     systemCsvBytes(): Uint8Array<ArrayBuffer>;
     exportFileName(): string;
+    /** Starts writing the recovery copy of the list as it is now. */
+    beginRecoveryCopy(savedAtMilliseconds: number): void;
+    /**
+     * Writes rows of the copy until the piece holds `byteBudget` bytes; the number of rows still to write
+     * (0: whole), or -1 when the rows changed since the copy began (it never becomes whole).
+     */
+    writeRecoveryRows(byteBudget: number): number;
+    /** The bytes written since the last piece, valid only until the next call into the core. */
+    recoveryPiece(): Uint8Array;
+    /** Reads and keeps a recovery copy; its time (ms since 1970), or -1 when damaged. */
+    offerRecoveryCopy(bytesAddress: number, byteCount: number): number;
+    /** The kept copy becomes the list, as unexported changes; the number of rows. */
+    restoreRecoveryCopy(): number;
     delete(): void;
   }
 

@@ -5,6 +5,9 @@ import { render } from 'preact';
 import createLprCore, { type LprCore } from '@lprcore/lpr_page.mjs';
 import wasmAddress from '@lprcore/lpr_page.wasm?url';
 import { chooseFileAccess } from './fileAccess';
+import { hostBridge } from './host';
+import { forgetOnExport, RecoveryKeeper } from './recovery';
+import { browserRecoveryStore, hostRecoveryStore } from './recoveryStore';
 import { openStartFile } from './flows';
 import { MainScreen } from './MainScreen';
 import { PlateList } from './plateList';
@@ -23,9 +26,12 @@ const list = new PlateList();
 loadCore()
   .then((core) => list.bind(core))
   .catch(() => list.failToLoad());
-const files = chooseFileAccess();
+const host = hostBridge();
+const recovery = new RecoveryKeeper(list, host ? hostRecoveryStore(host) : browserRecoveryStore);
+recovery.start();
+const files = forgetOnExport(chooseFileAccess(), recovery);
 render(
-  <MainScreen list={list} files={files} confirm={(question) => window.confirm(question)} />,
+  <MainScreen list={list} files={files} confirm={(question) => window.confirm(question)} recovery={recovery} />,
   document.getElementById('root')!,
 );
 // A file given to the program ("Abrir con", a file dropped on its icon) is opened at once.

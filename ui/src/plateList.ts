@@ -246,6 +246,30 @@ export class PlateList {
     }
   }
 
+  /**
+   * Reads a recovery copy's bytes and keeps it to be restored; only once the
+   * core has loaded. Returns when it was made (ms since 1970), or -1 when
+   * the copy is damaged.
+   */
+  offerRecoveryCopy(bytes: Uint8Array): number {
+    const { core, state } = this.loaded();
+    const address = core._malloc(Math.max(bytes.length, 1));
+    if (address === 0) return -1;
+    try {
+      core.HEAPU8.set(bytes, address);
+      return state.offerRecoveryCopy(address, bytes.length);
+    } finally {
+      core._free(address);
+    }
+  }
+
+  /** The offered recovery copy becomes the list, as unexported changes. */
+  restoreRecoveryCopy(): void {
+    this.run((s) => {
+      if (s.restoreRecoveryCopy() > 0) this.loadCount += 1;
+    });
+  }
+
   /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
   readingNote(): string {
     return this.loaded().state.readingNote();

@@ -71,6 +71,8 @@ function installFakeHost() {
         window.startFileAsks = (window.startFileAsks ?? 0) + 1;
         return Promise.resolve(null);
       }
+      // The recovery copy is kept apart too: there is none to offer here.
+      if (command.startsWith('recovery_')) return Promise.resolve(null);
       window.hostCalls.push(content === undefined ? { command, args } : { command, args, content: [...content] });
       const plan = window.hostPlan[command];
       if (!plan) return Promise.reject(`no plan for ${command}`);

@@ -1,0 +1,227 @@
+// The recovery copy in the page, against the browser's storage and a fake
+// host: an edited list comes back after a reload exactly as it was (the
+// export of the restored list is byte for byte the export of the edited
+// one); an export removes the copy; a damaged copy is not offered; an offer
+// left unanswered keeps its copy.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { describe, test } from 'node:test';
+import { useServedPage } from './served_page.mjs';
+
+const served = useServedPage();
+
+// Quoted separators and line ends, odd dates kept as typed, both statuses.
+const oddCsv = Buffer.from(
+  'Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado\r\n' +
+    '1234ABC,7,"Pérez, ""Ana""",15/03/2024,45000,Activo\r\n' +
+    'B-2,,"dos\nlíneas",2024-01-01 00:00:00,—,Inactivo\r\n' +
+    'C3,012,tab\there,,,Activo\r\n',
+);
+
+const offerButton = '.banner button.banner-action';
+
+async function openPage(init, argument) {
+  const page = await served.browser.context.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  page.on('dialog', (dialog) => void dialog.accept());
+  if (init) await page.addInitScript(init, argument);
+  await page.goto(served.address);
+  await page.waitForSelector('.app:not([aria-busy])');
+  return page;
+}
+
+async function closePage(page) {
+  assert.deepEqual(page.errors, [], 'no script errors');
+  await page.close();
+}
+
+async function dropCsv(page, bytes) {
+  await page.evaluate((bytes) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(bytes)], 'odd.csv'));
+    document
+      .querySelector('.app')
+      .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, Array.from(bytes));
+  await page.waitForSelector('tbody tr[data-id]');
+}
+
+async function editFirstPlate(page) {
+  const plate = page.locator('tbody input[placeholder="3339HMH"]').first();
+  await plate.click();
+  await plate.press('End');
+  await plate.type('Z');
+}
+
+async function exportDownload(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:text-is("Exportar CSV")')]);
+  return readFileSync(await download.path());
+}
+
+/** The kept record's time, or null without one (read in the page from IndexedDB). */
+const keptCopyTime = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const request = indexedDB.open('quorel-lpr', 1);
+        request.onupgradeneeded = () => request.result.createObjectStore('recovery');
+        request.onsuccess = () => {
+          const get = request.result.transaction('recovery').objectStore('recovery').get('copy');
+          get.onsuccess = () => {
+            request.result.close();
+            resolve(get.result ? get.result.savedAt : null);
+          };
+        };
+      }),
+  );
+
+async function waitForKeptCopy(page, after = 0) {
+  for (let tries = 0; tries < 100; tries++) {
+    const time = await keptCopyTime(page);
+    if (time !== null && time > after) return time;
+    await page.waitForTimeout(100);
+  }
+  assert.fail('no recovery copy was kept');
+}
+
+const hhmm = (time) => {
+  const date = new Date(time);
+  return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
+};
+
+describe('recovery copy in the browser', () => {
+  test('an edited list comes back after a reload as it was, and its export removes the copy', async () => {
+    // The export the edited list gives, made in a page of its own.
+    const reference = await openPage();
+    await dropCsv(reference, oddCsv);
+    await editFirstPlate(reference);
+    const expected = await exportDownload(reference);
+    assert.equal(await keptCopyTime(reference), null, 'the export left no copy');
+    await closePage(reference);
+
+    const page = await openPage();
+    await dropCsv(page, oddCsv);
+    await editFirstPlate(page);
+    const time = await waitForKeptCopy(page);
+    await page.reload();
+    await page.waitForSelector(offerButton);
+    assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
+    assert.equal(await page.locator('tbody tr[data-id]').count(), 0, 'nothing is restored before the user asks');
+    await page.click(offerButton);
+    assert.equal(await page.locator(offerButton).count(), 0);
+    assert.match(await page.locator('.stats').innerText(), /Sin exportar/);
+    assert.equal(await page.locator('tbody tr[data-id]').count(), 3);
+    assert.equal((await exportDownload(page)).toString(), expected.toString());
+    assert.equal(await keptCopyTime(page), null);
+    await page.reload();
+    await page.waitForSelector('.app:not([aria-busy])');
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator(offerButton).count(), 0, 'an exported list is not offered');
+    await closePage(page);
+  });
+
+  test('undoing back to the imported list removes the copy', async () => {
+    const page = await openPage();
+    await dropCsv(page, oddCsv);
+    await editFirstPlate(page);
+    await waitForKeptCopy(page);
+    await page.click('button:text-is("Deshacer")');
+    assert.doesNotMatch(await page.locator('.stats').innerText(), /Sin exportar/);
+    for (let tries = 0; tries < 50 && (await keptCopyTime(page)) !== null; tries++) await page.waitForTimeout(100);
+    assert.equal(await keptCopyTime(page), null);
+    await closePage(page);
+  });
+
+  test('a closed offer keeps its copy; a new change replaces it; a damaged copy is not offered', async () => {
+    const page = await openPage();
+    await dropCsv(page, oddCsv);
+    await editFirstPlate(page);
+    const first = await waitForKeptCopy(page);
+    await page.reload();
+    await page.waitForSelector(offerButton);
+    await page.click('.banner button:text-is("Cerrar")');
+    assert.equal(await page.locator(offerButton).count(), 0);
+    await page.reload();
+    await page.waitForSelector(offerButton);
+    assert.equal(await keptCopyTime(page), first, 'ignoring the offer keeps the copy');
+
+    // A new change withdraws the offer and its copy is replaced.
+    await page.click('button:text-is("Añadir fila")');
+    assert.equal(await page.locator(offerButton).count(), 0);
+    await waitForKeptCopy(page, first);
+
+    // The copy cut short: refused whole, nothing offered.
+    await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const request = indexedDB.open('quorel-lpr', 1);
+          request.onsuccess = async () => {
+            const store = () => request.result.transaction('recovery', 'readwrite').objectStore('recovery');
+            const get = store().get('copy');
+            get.onsuccess = async () => {
+              const text = await get.result.copy.text();
+              const put = store().put({ savedAt: get.result.savedAt, copy: new Blob([text.slice(0, -20)]) }, 'copy');
+              put.onsuccess = () => {
+                request.result.close();
+                resolve();
+              };
+            };
+          };
+        }),
+    );
+    await page.reload();
+    await page.waitForSelector('.app:not([aria-busy])');
+    await page.waitForTimeout(300);
+    assert.equal(await page.locator(offerButton).count(), 0);
+    // "Nueva lista" on the clean start removes even a copy that could not be offered.
+    await page.click('button:text-is("Nueva lista")');
+    assert.equal(await keptCopyTime(page), null);
+    await closePage(page);
+  });
+});
+
+describe('recovery copy in the desktop host', () => {
+  test('the copy goes to the host in pieces and comes back from it', async () => {
+    const page = await openPage(() => {
+      window.recoveryCalls = [];
+      window.lprHost = {
+        invoke(command, args) {
+          if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
+          return Promise.resolve(null);
+        },
+      };
+    });
+    await page.click('button:text-is("Añadir fila")');
+    await page.waitForFunction(() => window.recoveryCalls.some((call) => call.args.last));
+    const writes = await page.evaluate(() => window.recoveryCalls.filter((call) => call.command === 'recovery_write'));
+    assert.equal(writes[0].args.first, true);
+    assert.ok(writes.slice(1).every((call) => call.args.first === false));
+    assert.equal(writes.at(-1).args.last, true);
+    const copy = writes.map((call) => call.args.piece).join('');
+    assert.match(copy, /^quorel-lpr recovery copy 1\n/);
+
+    // The next start is offered the copy the host gives back, and restores it.
+    const next = await openPage((copy) => {
+      window.recoveryCalls = [];
+      window.lprHost = {
+        invoke(command, args) {
+          if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
+          if (command === 'recovery_read') return Promise.resolve(new TextEncoder().encode(copy));
+          if (command === 'save_file_as') return Promise.resolve('lpr.csv');
+          return Promise.resolve(null);
+        },
+      };
+    }, copy);
+    await next.click(offerButton);
+    assert.equal(await next.locator('tbody tr[data-id]').count(), 1);
+    assert.equal(await next.locator('tbody input[placeholder="1"]').first().inputValue(), '1');
+    // Exporting removes the host's copy.
+    await next.locator('tbody input[placeholder="3339HMH"]').first().fill('X1');
+    await next.evaluate(() => (window.recoveryCalls = []));
+    await next.click('button:text-is("Exportar CSV")');
+    await next.waitForFunction(() => window.recoveryCalls.some((call) => call.command === 'recovery_remove'));
+    await closePage(page);
+    await closePage(next);
+  });
+});
