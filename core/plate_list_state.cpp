@@ -255,7 +255,7 @@ void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
   sortColumn_.reset();
 }
 
-void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) {
+void PlateListState::replaceList(std::vector<PlateRow> rows, std::optional<std::string> fileName) {
   giveUniqueIds(rows, false);
   ReplacedList previous{std::move(rows_), std::move(fileName_)};
   rows_ = std::move(rows);
@@ -263,18 +263,16 @@ void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) 
   clearSelection();
   rowsChanged();
   recorded(std::move(previous));
+}
+
+void PlateListState::loadRows(std::vector<PlateRow> rows, std::string fileName) {
+  replaceList(std::move(rows), std::move(fileName));
   loadedRevision_ = history_.revision();
   dirty_ = false;
 }
 
 void PlateListState::restoreRows(std::vector<PlateRow> rows, std::optional<std::string> fileName) {
-  giveUniqueIds(rows, false);
-  ReplacedList previous{std::move(rows_), std::move(fileName_)};
-  rows_ = std::move(rows);
-  fileName_ = std::move(fileName);
-  clearSelection();
-  rowsChanged();
-  recorded(std::move(previous));
+  replaceList(std::move(rows), std::move(fileName));
   dirty_ = true;
 }
 

@@ -139,6 +139,9 @@ class PlateListState {
   void issuesChanged();
   // A new step of history was recorded: the sort shown no longer holds.
   void recorded(ListChange change, std::uint64_t typingSession = 0);
+  // Puts these rows and this file name in place of the whole list, as one
+  // step of history, with nothing selected.
+  void replaceList(std::vector<PlateRow> rows, std::optional<std::string> fileName);
   void applyChange(ListChange& change);
   void applyFieldEdits(FieldEdits& change);
   void applyRowSet(RowSet& change);
