@@ -206,8 +206,8 @@ Response serveFile(State& state, const Header& request, bool keepAlive, std::str
 
 // The answer to one bridge call, made on the call's own thread.
 // A call with content has the bytes as its body and the call in a header.
-Response runBridgeCall(State& state, unsigned version, bool keepAlive, const std::string& origin,
-                       std::string body, const std::optional<std::string>& contentCall) {
+Response runBridgeCall(State& state, unsigned version, bool keepAlive, const std::string& origin, std::string body,
+                       const std::optional<std::string>& contentCall) {
   if (state.config.commands == nullptr) return plain(state, version, keepAlive, http::status::not_found, "no commands");
   std::promise<CallResult> promise;
   std::future<CallResult> outcome = promise.get_future();
@@ -371,16 +371,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return respond(answer(state_, version_, keepAlive_, http::status::no_content, "text/plain; charset=utf-8", {}));
     phase_ = Phase::calling;
     noDeadline();  // the call may wait on the user
-    const bool started =
-        state_.startCall([self = shared_from_this(), body = std::move(body_), origin = std::move(origin_),
-                          contentCall = std::move(contentCall_)]() mutable {
-          State& state = self->state_;
-          Response response =
-              runBridgeCall(state, self->version_, self->keepAlive_, origin, std::move(body), contentCall);
-          asio::post(state.context, [self = std::move(self), response = std::move(response)]() mutable {
-            if (!self->closed_) self->respond(std::move(response));
-          });
-        });
+    const bool started = state_.startCall([self = shared_from_this(), body = std::move(body_),
+                                           origin = std::move(origin_),
+                                           contentCall = std::move(contentCall_)]() mutable {
+      State& state = self->state_;
+      Response response = runBridgeCall(state, self->version_, self->keepAlive_, origin, std::move(body), contentCall);
+      asio::post(state.context, [self = std::move(self), response = std::move(response)]() mutable {
+        if (!self->closed_) self->respond(std::move(response));
+      });
+    });
     if (!started) {
       refuse(
           plain(state_, version_, false, http::status::service_unavailable, "the program cannot take more calls now"));
