@@ -2,6 +2,7 @@
 // folder, or, in a plain browser, in the browser's own storage (IndexedDB).
 // A copy is written piece by piece and replaces the one before only once it
 // is whole.
+import { ByteStage } from './byteStage';
 import type { HostBridge } from './host';
 
 export interface RecoveryWriting {
@@ -94,18 +95,17 @@ export const browserRecoveryStore: RecoveryStore = {
     return new Uint8Array(await stored.copy.arrayBuffer());
   },
   write() {
-    // The pieces of one turn are copied out of the core's memory and become
-    // one Blob when taken (a Blob each would cost more than the copy), so
-    // the copy never becomes a string in the page.
+    // The pieces of one turn are gathered in one buffer, used again for
+    // every turn, and become one Blob when taken (a Blob each would cost
+    // more than the copy), so the copy never becomes a string in the page.
     const parts: Blob[] = [];
-    let turn: Uint8Array<ArrayBuffer>[] = [];
+    const stage = new ByteStage(1024 * 1024);
     const take = () => {
-      if (turn.length > 0) parts.push(new Blob(turn));
-      turn = [];
+      if (stage.size > 0) parts.push(new Blob([stage.take()]));
     };
     return {
       add(piece) {
-        turn.push(piece.slice());
+        stage.append(piece);
       },
       async taken() {
         take();

@@ -1,5 +1,6 @@
 // Unit tests of the logic that lives in TypeScript: base names of paths, the
-// date-time field conversions and the keys of the table's row elements.
+// date-time field conversions, the keys of the table's row elements and the
+// byte stage that gathers the recovery copy's pieces.
 // ui/test.sh compiles the modules first.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -11,6 +12,7 @@ const { toEditorValue, fromEditorValue, dateDisplay, typedValue, dayValue } = aw
   join(compiled, 'dateEditor.js')
 );
 const { RowElementKeys } = await import(join(compiled, 'rowElementKeys.js'));
+const { ByteStage } = await import(join(compiled, 'byteStage.js'));
 
 test('baseName keeps what follows the last "/" or "\\"', () => {
   const cases = [
@@ -145,4 +147,38 @@ test('RowElementKeys: over many redraws keys stay unique and elements keep their
     drawn = now;
     placeOf = new Map(now.map((id, index) => [id, { key: result[index], place: index }]));
   }
+});
+
+test('ByteStage gives back the pieces appended since the last take, in order, across growth', () => {
+  const bytes = (text) => new TextEncoder().encode(text);
+  const cases = [
+    // room  takes: pieces appended before each take
+    [4, [['ab', 'cd']]],
+    [4, [['abc', 'defgh', ''], ['i']]],
+    [
+      1,
+      [
+        ['', ''],
+        ['x'.repeat(10), 'yz'],
+      ],
+    ],
+    [8, [[], ['línea\n', 'ñ'], ['12345678']]],
+  ];
+  for (const [room, takes] of cases) {
+    const stage = new ByteStage(room);
+    for (const pieces of takes) {
+      for (const piece of pieces) stage.append(bytes(piece));
+      assert.equal(stage.size, bytes(pieces.join('')).length);
+      assert.deepEqual(new TextDecoder().decode(stage.take()), pieces.join(''), `${room}: ${pieces}`);
+      assert.equal(stage.size, 0);
+    }
+  }
+});
+
+test("ByteStage: a taken view is the stage's own room, used again by the next append", () => {
+  const stage = new ByteStage(4);
+  stage.append(new Uint8Array([1, 2]));
+  const taken = stage.take();
+  stage.append(new Uint8Array([9]));
+  assert.deepEqual([...taken], [9, 2]);
 });
