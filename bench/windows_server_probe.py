@@ -35,7 +35,7 @@ class WineProgram(server_probe.Program):
                 break
             time.sleep(0.25)
         record = open(self.log).read()
-        found = re.search(r"http://127\.0\.0\.1:(\d+)/index\.html#([0-9a-f]{64})", record)
+        found = re.search(r"http://127\.0\.0\.1:(\d+)/index\.html\?opened=[0-9a-f]{64}#([0-9a-f]{64})", record)
         self.port, self.secret = int(found.group(1)), found.group(2)
         # The Linux process that runs quorel-lpr.exe, for its memory figures.
         self.pid = self.windows_process()

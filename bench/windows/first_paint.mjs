@@ -67,7 +67,7 @@ async function programStart() {
     }
     const launched = Date.now();
     const record = readFileSync(log, 'utf8');
-    const address = record.match(/http:\/\/127\.0\.0\.1:\d+\/index\.html#[0-9a-f]+/)[0];
+    const address = record.match(/http:\/\/127\.0\.0\.1:\d+\/index\.html\?opened=[0-9a-f]+#[0-9a-f]+/)[0];
     const created = Number(record.match(/^created (\d+)$/m)[1]);
     const window = await openAppWindow(address);
     try {

@@ -110,6 +110,7 @@ class Connection;
 struct BrowserServer::State {
   BrowserServerConfig config;
   std::string secret;
+  std::string openedToken;  // in the start page's address only
   // First, so that it goes last: the connections' sockets and the answers
   // still queued in it belong to it.
   asio::io_context context;
@@ -176,10 +177,18 @@ Response plain(const State& state, unsigned version, bool keepAlive, http::statu
   return answer(state, version, keepAlive, status, "text/plain; charset=utf-8", bytesOf(text));
 }
 
-Response serveFile(State& state, const Header& request, bool keepAlive, std::string_view path) {
+// Whether `query` is the one the start page leads to: only the browser
+// that read the start page knows it, so another local client fetching the
+// page cannot make the program take the start page away.
+bool fromStartPage(const State& state, std::string_view query) {
+  constexpr std::string_view key = "opened=";
+  return query.substr(0, key.size()) == key && sameSecret(query.substr(key.size()), state.openedToken);
+}
+
+Response serveFile(State& state, const Header& request, bool keepAlive, std::string_view path, std::string_view query) {
   const unsigned version = request.version();
   if (path == "/") path = "/index.html";
-  if (path == "/index.html" && !state.pageOpened) {
+  if (path == "/index.html" && !state.pageOpened && fromStartPage(state, query)) {
     state.pageOpened = true;
     if (state.config.pageOpened) state.config.pageOpened();
   }
@@ -295,14 +304,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
         field(request, http::field::host) != "127.0.0.1:" + std::to_string(state_.port)) {
       return refuse(plain(state_, version_, false, http::status::forbidden, "unknown host"));
     }
-    std::string_view path(request.target().data(), request.target().size());
-    path = path.substr(0, path.find_first_of("?#"));
+    const std::string_view target(request.target().data(), request.target().size());
+    const std::string_view path = target.substr(0, target.find_first_of("?#"));
+    std::string_view query = target.substr(path.size());
+    query = query.substr(0, query.find('#'));
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
     if (request.method() == http::verb::get) {
       if (!parser_->is_done()) {
         return refuse(plain(state_, version_, false, http::status::bad_request, "a GET request carries no body"));
       }
       served_ = true;
-      return respond(serveFile(state_, request, parser_->keep_alive(), path));
+      return respond(serveFile(state_, request, parser_->keep_alive(), path, query));
     }
     if (request.method() == http::verb::post && (path == bridgeCallPath || path == bridgeAlivePath)) {
       // Where the page has no bridge, no host command exists.
@@ -523,6 +535,7 @@ const std::vector<std::uint8_t>* State::wholeFile(std::string_view path) {
 BrowserServer::BrowserServer(BrowserServerConfig config) : state_(std::make_shared<State>()) {
   state_->config = std::move(config);
   state_->secret = makeBridgeSecret();
+  state_->openedToken = makeBridgeSecret();
   state_->heard();
   const tcp::endpoint loopback(asio::ip::make_address_v4("127.0.0.1"), 0);
   beast::error_code error;
@@ -554,7 +567,11 @@ BrowserServer::~BrowserServer() { stop(); }
 
 std::uint16_t BrowserServer::port() const { return state_->port; }
 std::string BrowserServer::origin() const { return state_->origin(); }
-std::string BrowserServer::startAddress() const { return origin() + "/index.html#" + state_->secret; }
+std::string BrowserServer::startAddress(bool withSecret) const {
+  std::string address = origin() + "/index.html?opened=" + state_->openedToken;
+  if (withSecret) address += "#" + state_->secret;
+  return address;
+}
 const std::string& BrowserServer::secret() const { return state_->secret; }
 
 std::chrono::steady_clock::time_point BrowserServer::lastHeardFrom() const {

@@ -86,8 +86,8 @@ struct BrowserServerConfig {
   ByteHandOff* handOff = nullptr;
   // The page's end of the bridge, served ahead of the page scripts.
   std::string bridgeScript;
-  // Runs once, on the server's thread, when the page itself is first
-  // served (the browser has left the start page).
+  // Runs once, on the server's thread, when the page is first served at
+  // the start page's address (the browser has left the start page).
   std::function<void()> pageOpened;
   ConnectionTimeouts timeouts = {};
 };
@@ -102,8 +102,11 @@ class BrowserServer {
   BrowserServer& operator=(const BrowserServer&) = delete;
 
   std::uint16_t port() const;
-  std::string origin() const;        // "http://127.0.0.1:<port>"
-  std::string startAddress() const;  // origin + "/index.html#" + secret
+  std::string origin() const;  // "http://127.0.0.1:<port>"
+  // The address the start page moves on to: origin + "/index.html?opened="
+  // + a token of this run's (the first page served with it is reported to
+  // `pageOpened`), then "#" + the secret when the page gets the bridge.
+  std::string startAddress(bool withSecret = true) const;
   const std::string& secret() const;
 
   // Serves on a thread of its own until stop() or destruction; bridge calls

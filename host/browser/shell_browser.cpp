@@ -42,7 +42,7 @@ class BrowserShell final : public Shell {
     start.pageAddress = server_.origin() + "/index.html";
     {
       std::lock_guard<std::mutex> lock(startPageLock_);
-      startPage_ = StartPage::create(StartPage::userFolder(), bridge ? server_.startAddress() : start.pageAddress);
+      startPage_ = StartPage::create(StartPage::userFolder(), server_.startAddress(bridge));
       if (startPage_) {
         start.startPage = startPage_->path();
         start.startPageAddress = startPage_->address();

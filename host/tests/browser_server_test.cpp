@@ -139,7 +139,7 @@ TEST_F(BrowserServerTest, ServesThePageWithTheHostScriptsAheadOfItsOwn) {
 }
 
 TEST_F(BrowserServerTest, EveryAnswerCarriesTheSecurityHeaders) {
-  for (const std::string target : {"/index.html", "/assets/index-abc.js", "/missing.js", "/lpr-host/bridge.js"}) {
+  for (const std::string& target : {"/index.html", "/assets/index-abc.js", "/missing.js", "/lpr-host/bridge.js"}) {
     Reply reply = send(http::verb::get, target, {});
     EXPECT_EQ(reply.headers["Content-Security-Policy"], pageContentSecurityPolicy) << target;
     EXPECT_EQ(reply.headers["X-Content-Type-Options"], "nosniff") << target;
@@ -161,7 +161,7 @@ TEST_F(BrowserServerTest, FilesGoCompressedToBrowsersThatTakeBrotliAndWholeToOth
 }
 
 TEST_F(BrowserServerTest, PathsOutsideTheTableAndOtherMethodsAreRefused) {
-  for (const std::string target : {"/etc/passwd", "/../index.html", "/assets/", "/index.html/", "/%69ndex.html"}) {
+  for (const std::string& target : {"/etc/passwd", "/../index.html", "/assets/", "/index.html/", "/%69ndex.html"}) {
     EXPECT_EQ(send(http::verb::get, target, {}).status, 404u) << target;
   }
   EXPECT_EQ(send(http::verb::put, "/index.html", {}).status, 405u);
@@ -475,17 +475,30 @@ TEST_F(BrowserServerTest, TheKeptWholeCopyGoesToClientsWithoutBrotli) {
   EXPECT_EQ(compressed.body, "\x01\x02\x03");
 }
 
-TEST_F(BrowserServerTest, TheFirstPageServedIsToldOnce) {
+// Only the address the start page holds tells that the browser has left
+// it: another local client fetching the page, with or without a guessed
+// token, leaves the start page in place.
+TEST_F(BrowserServerTest, OnlyThePageAtTheStartAddressIsToldOnce) {
   std::atomic<int> opened{0};
   BrowserServerConfig settings = config();
   settings.pageOpened = [&opened] { ++opened; };
   restart(std::move(settings));
-  send(http::verb::get, "/assets/index-abc.js", {});
+  const std::string start = server->startAddress(false);
+  const std::string startTarget = start.substr(server->origin().size());
+  ASSERT_EQ(startTarget.rfind("/index.html?opened=", 0), 0u);
+  EXPECT_EQ(server->startAddress(true), start + "#" + server->secret());
+  std::string wrongToken = startTarget;
+  wrongToken.back() = wrongToken.back() == '0' ? '1' : '0';
+  for (const std::string& target :
+       {std::string("/assets/index-abc.js"), std::string("/"), std::string("/index.html"),
+        std::string("/index.html?opened="), wrongToken, startTarget + "0", "/index.html?opened=" + server->secret()}) {
+    EXPECT_EQ(send(http::verb::get, target, {}).status, 200u) << target;
+    EXPECT_EQ(opened, 0) << target;
+  }
+  send(http::verb::get, startTarget, {{"Host", "evil.example"}});
   EXPECT_EQ(opened, 0);
-  send(http::verb::get, "/index.html", {{"Host", "evil.example"}});
-  EXPECT_EQ(opened, 0);
-  send(http::verb::get, "/", {});
-  send(http::verb::get, "/index.html", {});
+  EXPECT_EQ(send(http::verb::get, startTarget, {}).status, 200u);
+  send(http::verb::get, startTarget, {});
   EXPECT_EQ(opened, 1);
 }
 

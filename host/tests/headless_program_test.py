@@ -24,7 +24,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import program_path, wait_until  # noqa: E402
 
-SECRET_LIKE = re.compile(rb"[0-9a-f]{64}")
 
 
 def status_kb(pid, name):
@@ -118,9 +117,17 @@ class HeadlessProgramTest(unittest.TestCase):
         self.assertTrue(stat.S_ISREG(mode))
         self.assertEqual(stat.S_IMODE(mode), 0o600)
         with open(start_page) as page:
-            self.assertIn(self.program.address, page.read())
+            text = page.read()
+        self.assertIn(self.program.address + "?opened=", text)
         self.assertNotIn("#", self.program.printed)
+        # Another local client fetching the page leaves the start page to
+        # the browser; the address it leads to takes it away.
         self.assertEqual(request(self.program.port, self.head()), 200)
+        self.assertEqual(request(self.program.port, self.head(path="/index.html?opened=" + "0" * 64)), 200)
+        time.sleep(0.5)
+        self.assertTrue(os.path.exists(start_page))
+        target = re.search(r'url=http://127\.0\.0\.1:\d+(/index\.html\?opened=[0-9a-f]{64})"', text).group(1)
+        self.assertEqual(request(self.program.port, self.head(path=target)), 200)
         wait_until(lambda: not os.path.exists(start_page), 5)
         self.assertEqual(self.program.end(), 0)
 
@@ -216,7 +223,12 @@ class SecondUserTest(unittest.TestCase):
         lines = self.as_user("sh", "-c", "cat /proc/[0-9]*/cmdline 2>/dev/null; ps -eo args").stdout
         self.assertIn(b"quorel-lpr", lines)
         self.assertIn(b"stand-in-browser " + start_page.encode(), lines)
-        self.assertIsNone(SECRET_LIKE.search(lines))
+        # The start page's own token, read here as its owner: other programs
+        # of the machine may show hexadecimal of their own.
+        with open(start_page) as page:
+            token = re.search(r"opened=([0-9a-f]{64})", page.read()).group(1)
+        self.assertNotIn(token.encode(), lines)
+        self.assertNotIn(b"/index.html?opened=", lines)
         self.assertNotIn(b"/index.html#", lines)
         # And no call reaches the host, whatever the secret.
         target = os.path.join(self.folder, "written-by-another-user.csv")

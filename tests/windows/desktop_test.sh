@@ -74,7 +74,7 @@ done
 ! grep -q '[0-9a-f]\{64\}' <<<"$command_line" || fail "the browser's command line carries the secret: $command_line"
 start_page=$(winepath -u "$(sed -n 's/.*"--app=file:\/\/\/\([^"]*\)".*/\1/p' <<<"$command_line" | python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.stdin.read().strip()))')" 2>/dev/null)
 [[ -f "$start_page" ]] || fail "no start page at $start_page"
-address=$(sed -n 's/^address //p' <<<"$line" | grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html#[0-9a-f]*' || true)
+address=$(sed -n 's/^address //p' <<<"$line" | grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html?opened=[0-9a-f]*#[0-9a-f]*' || true)
 origin=${address%%/index.html*}
 secret=${address##*#}
 port=${origin##*:}
@@ -105,6 +105,11 @@ expect() { [[ "$2" == "$3" ]] || fail "$1: got $2, expected $3"; }
 
 expect "index.html" "$(status_of --compressed "$origin/index.html")" 200
 grep -q '<script src="/lpr-host/bridge.js"></script>' "$work/body" || fail "index.html has no bridge script"
+# Another local client fetching the page leaves the start page to the
+# browser; the address the start page leads to takes it away.
+[[ -e "$start_page" ]] || fail "the start page went when another client fetched the page"
+start_target=${address%%#*}
+expect "the start page's address" "$(status_of --compressed "$start_target")" 200
 [[ ! -e "$start_page" ]] || fail "the start page is still there once the page was served"
 # A client that takes no Brotli gets the same page whole.
 expect "index.html, no Brotli" "$(status_of "$origin/index.html")" 200

@@ -100,7 +100,7 @@ start_program() {
   program_pid=$!
   for _ in $(seq 120); do [[ -f "$LPR_STAND_IN_LOG" ]] && break; sleep 0.5; done
   [[ -f "$LPR_STAND_IN_LOG" ]] || { echo "FAIL: $run: the browser was never started" >&2; exit 1; }
-  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html#[0-9a-f]*' "$LPR_STAND_IN_LOG" | head -1)
+  address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html?opened=[0-9a-f]*#[0-9a-f]*' "$LPR_STAND_IN_LOG" | head -1)
   [[ -n "$address" ]] || { echo "FAIL: $run: no address in $(cat "$LPR_STAND_IN_LOG")" >&2; exit 1; }
 }
 # Ends the program by closing its browser, as a user closing the window does.
