@@ -6,6 +6,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
+import { axeViolations } from './axe.mjs';
 import { useServedPage } from './served_page.mjs';
 
 const served = useServedPage();
@@ -108,6 +109,7 @@ describe('recovery copy in the browser', () => {
     await page.waitForSelector(offerButton);
     assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
     assert.equal(await page.locator('tbody tr[data-id]').count(), 0, 'nothing is restored before the user asks');
+    assert.deepEqual(await axeViolations(page), [], 'the offer');
     await page.click(offerButton);
     assert.equal(await page.locator(offerButton).count(), 0);
     assert.match(await page.locator('.stats').innerText(), /Sin exportar/);

@@ -4,12 +4,11 @@
 // window's smallest size, and an axe-core audit of each screen.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { createRequire } from 'node:module';
 import { describe, test } from 'node:test';
+import { axeViolations } from './axe.mjs';
 import { fixture, useServedPage } from './served_page.mjs';
 
 const plateFields = 'tbody input[data-field="plate"]';
-const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const template = readFileSync(fixture('plantilla.csv'));
 
 const served = useServedPage();
@@ -67,15 +66,6 @@ function listWithWarnings(count) {
     lines.push(`${plate},${index},Propietario con un nombre largo número ${index},2024-01-01 00:00:00,${end},Activo`);
   }
   return Buffer.from(lines.join('\n'));
-}
-
-/** The axe-core violations of the page as it is now, as "rule: target" lines. */
-async function axeViolations(page) {
-  await page.evaluate(axeSource);
-  const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
-  return violations.flatMap((violation) =>
-    violation.nodes.map((node) => `${violation.id}: ${node.target.join(' ')} ${node.failureSummary ?? ''}`),
-  );
 }
 
 const focused = (page) =>
@@ -326,6 +316,23 @@ describe('axe-core audit', () => {
     await page.click('.dates-dialog button:text-is("Cancelar")');
     await page.setViewportSize({ width: 920, height: 560 });
     assert.deepEqual(await axeViolations(page), [], '920 × 560');
+    await closePage(page);
+  });
+
+  test('no violations: dates the field cannot read, a date half typed, the calendar open', async () => {
+    const page = await openPage();
+    const odd =
+      'Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado\nA1,1,Ana,15/03/2024,—,Activo\nA1,x,,,2023-01-01 00:00:00,Activo\n';
+    await dropFile(page, 'fechas.csv', Buffer.from(odd));
+    assert.equal(await page.locator('tbody .date-field.is-unrecognised').count(), 2);
+    assert.deepEqual(await axeViolations(page), [], 'unread dates and warnings');
+    await page.locator('tbody tr >> nth=0 >> [data-field="end"]').click();
+    await page.keyboard.press('Control+a');
+    await page.keyboard.type('01/0');
+    assert.deepEqual(await axeViolations(page), [], 'a date half typed');
+    await page.keyboard.press('F4');
+    await page.waitForSelector('.calendar');
+    assert.deepEqual(await axeViolations(page), [], 'the calendar open');
     await closePage(page);
   });
 
