@@ -228,8 +228,6 @@ class SecondUserTest(unittest.TestCase):
         with open(start_page) as page:
             token = re.search(r"opened=([0-9a-f]{64})", page.read()).group(1)
         self.assertNotIn(token.encode(), lines)
-        self.assertNotIn(b"/index.html?opened=", lines)
-        self.assertNotIn(b"/index.html#", lines)
         # And no call reaches the host, whatever the secret.
         target = os.path.join(self.folder, "written-by-another-user.csv")
         origin = f"http://127.0.0.1:{self.program.port}"

@@ -15,6 +15,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { openAppWindow } from './app_window.mjs';
+import { assertShownRows } from './shown_rows.mjs';
 
 const config = JSON.parse(readFileSync(process.argv[2], 'utf8'));
 const bannerText = () => document.querySelector('.banner span')?.textContent ?? '';
@@ -51,20 +52,7 @@ try {
   await page.waitForSelector('.app:not([aria-busy])', { timeout: 60_000 });
   if (config.rows) {
     step = `importing ${config.fileName} at start`;
-    await page.waitForFunction((count) => document.querySelectorAll('tbody tr').length === count, config.rows.length, {
-      timeout: 60_000,
-    });
-    const shown = await page.locator('tbody tr').evaluateAll((rows) =>
-      rows.map((row) => {
-        const [plate, card, owner] = row.querySelectorAll('input[type="text"]');
-        return { plate: plate.value, card: card.value, owner: owner.value };
-      }),
-    );
-    assert.deepEqual(
-      shown,
-      config.rows.map(({ plate, card, owner }) => ({ plate, card, owner })),
-      'the rows shown are the rows the Linux converter reads',
-    );
+    await assertShownRows(page, config.rows);
     assert.equal(
       await page.evaluate(bannerText),
       `${config.rows.length} matrículas cargadas desde ${config.fileName}`,

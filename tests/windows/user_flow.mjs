@@ -19,6 +19,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openAppWindow } from './app_window.mjs';
+import { assertShownRows } from './shown_rows.mjs';
 
 const config = JSON.parse(readFileSync(process.argv[2], 'utf8'));
 mkdirSync(config.shots, { recursive: true });
@@ -167,20 +168,7 @@ try {
   assert.ok(inFront(openDialog), 'the open dialog is in front of the browser window');
   await enterPath(openDialog, config.fixture);
   await waitForWindowGone(openTitle, step);
-  await page.waitForFunction((count) => document.querySelectorAll('tbody tr').length === count, config.rows.length, {
-    timeout: 60_000,
-  });
-  const shown = await page.locator('tbody tr').evaluateAll((rows) =>
-    rows.map((row) => {
-      const [plate, card, owner] = row.querySelectorAll('input[type="text"]');
-      return { plate: plate.value, card: card.value, owner: owner.value };
-    }),
-  );
-  assert.deepEqual(
-    shown,
-    config.rows.map(({ plate, card, owner }) => ({ plate, card, owner })),
-    'the rows shown are the rows the Linux converter reads',
-  );
+  await assertShownRows(page, config.rows);
   assert.equal(
     await page.locator('.banner span').textContent(),
     `${config.rows.length} matrículas cargadas desde ${config.fixtureName}`,
