@@ -3,7 +3,7 @@
 // text it cannot read as it is, marked. Typing is free, checked at each
 // keystroke: a whole date is stored at once, anything else waits. One Tab
 // stop; its calendar opens with Alt+↓ or its button.
-import { useCallback, useRef, useState } from 'preact/hooks';
+import { useCallback, useId, useRef, useState } from 'preact/hooks';
 import { Calendar, type CalendarDay } from './Calendar';
 import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
 
@@ -86,7 +86,11 @@ export function DateTimeField(props: DateTimeFieldProps) {
   const classes = ['date-field', issue || incomplete ? 'has-error' : '', unrecognised ? 'is-unrecognised' : ''].filter(
     Boolean,
   );
-  const title = incomplete ? incompleteDateText : unrecognised ? unrecognisedDateText : (issue ?? shown);
+  const note = incomplete ? incompleteDateText : unrecognised ? unrecognisedDateText : null;
+  const title = note ?? issue ?? shown;
+  // The note is told to screen readers as well as shown as the tooltip.
+  const noteId = useId();
+  const describers = [describedBy, note && noteId].filter(Boolean).join(' ');
 
   return (
     <div class="date-cell">
@@ -96,7 +100,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
         class={classes.join(' ')}
         data-field={field}
         aria-label={label}
-        aria-describedby={describedBy}
+        aria-describedby={describers || undefined}
         aria-invalid={issue || incomplete ? 'true' : undefined}
         title={title || undefined}
         value={shown}
@@ -111,6 +115,11 @@ export function DateTimeField(props: DateTimeFieldProps) {
         onInput={onInput}
         onKeyDown={onKeyDown}
       />
+      {note && (
+        <span id={noteId} class="visually-hidden">
+          {note}
+        </span>
+      )}
       <button
         type="button"
         class="ghost mini date-pick"

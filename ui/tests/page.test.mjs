@@ -473,6 +473,15 @@ describe('import', () => {
     assert.equal(await unread.inputValue(), '01/05/2024 08:00');
     assert.match(await unread.getAttribute('class'), /is-unrecognised/);
     assert.equal(await unread.getAttribute('title'), 'Fecha no reconocida: se exportará tal cual');
+    // Screen readers are told the same, as the field's description.
+    const description = await unread.evaluate((field) =>
+      field
+        .getAttribute('aria-describedby')
+        .split(' ')
+        .map((id) => document.getElementById(id).textContent)
+        .join(' '),
+    );
+    assert.equal(description, 'Fecha no reconocida: se exportará tal cual');
     assert.equal(await page.locator('tbody tr >> nth=0 >> .date-field').first().inputValue(), '01/05/2024 08:00:00');
     assert.equal(
       await page.locator('tbody tr >> nth=1 >> .date-field').nth(1).getAttribute('placeholder'),
