@@ -3,8 +3,8 @@
 // a ping loop in the page records every gap between its turns while the
 // copy is written, so the longest gap is the longest task of the write.
 // Kept in the browser's storage, and sent to a stand-in for the desktop
-// host's bridge (every call made into JSON text and posted across a message
-// channel, as the host's bridge does).
+// host's bridge (every call made into JSON text, its content copied, and
+// posted across a message channel, as the host's bridge does).
 // The same loop over a quiet second after each write shows the page's own
 // background (garbage collection, a busy machine) for comparison.
 // Usage: node bench/page/recovery.mjs PAGE_DIR
@@ -28,7 +28,10 @@ function templateCsv() {
   return Buffer.from(lines.join('\r\n') + '\r\n');
 }
 
-/** In the page: a host bridge that costs what the real one costs the page (JSON text, a posted message). */
+/**
+ * In the page: a host bridge that costs what the real one costs the page (the
+ * call as JSON text, its content copied, a posted message).
+ */
 function installStandInHost() {
   const channel = new MessageChannel();
   const waiting = new Map();
@@ -45,12 +48,13 @@ function installStandInHost() {
     waiting.delete(event.data.id);
   };
   window.lprHost = {
-    invoke(command, args) {
+    invoke(command, args, content) {
       const message = JSON.stringify({ command, args });
       return new Promise((resolve) => {
         const id = nextId++;
         waiting.set(id, resolve);
-        channel.port1.postMessage({ id, message });
+        // Content is copied out of the page as a request body is.
+        channel.port1.postMessage({ id, message, content });
       });
     },
   };

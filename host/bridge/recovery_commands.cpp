@@ -61,33 +61,33 @@ void RecoveryFile::endRun() {
 void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile offer, PostToMainLoop post) {
   // The copy being sent; touched on the main loop only.
   auto pending = std::make_shared<std::string>();
-  commands.add("recovery_write", [&file, post, pending](const JsonValue& arguments, const Reply& reply) {
-    std::string error;
-    auto piece = stringArgument(arguments, "piece", "recovery_write", error);
-    if (!piece) return reply(CallResult::failure(error));
-    const JsonValue* first = arguments.find("first");
-    const JsonValue* last = arguments.find("last");
-    if (first != nullptr && !first->isBoolean()) {
-      return reply(CallResult::failure(invalidArgumentText("first", "recovery_write", "true or false")));
-    }
-    if (last != nullptr && !last->isBoolean()) {
-      return reply(CallResult::failure(invalidArgumentText("last", "recovery_write", "true or false")));
-    }
-    if (first != nullptr && first->boolean()) pending->clear();
-    *pending += *piece;
-    if (last == nullptr || !last->boolean()) return reply(CallResult::success("null"));
-    auto contents = std::make_shared<std::string>(std::move(*pending));
-    pending->clear();
-    file.enqueue([&file, post, reply, contents] {
-      auto copy = file.path();
-      platform::Status saved = copy ? writeFileText(copy.value(), *contents) : platform::Status(copy.error());
-      if (saved) file.savedThisRun = true;
-      post([reply, saved = std::move(saved)] {
-        if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
-        reply(CallResult::success("null"));
+  // The pieces come as the call's content, never as JSON text: the page
+  // makes no long string of the copy.
+  commands.addTakingContent(
+      "recovery_write", [&file, post, pending](const JsonValue& arguments, CallContent piece, const Reply& reply) {
+        const JsonValue* first = arguments.find("first");
+        const JsonValue* last = arguments.find("last");
+        if (first != nullptr && !first->isBoolean()) {
+          return reply(CallResult::failure(invalidArgumentText("first", "recovery_write", "true or false")));
+        }
+        if (last != nullptr && !last->isBoolean()) {
+          return reply(CallResult::failure(invalidArgumentText("last", "recovery_write", "true or false")));
+        }
+        if (first != nullptr && first->boolean()) pending->clear();
+        *pending += piece;
+        if (last == nullptr || !last->boolean()) return reply(CallResult::success("null"));
+        auto contents = std::make_shared<std::string>(std::move(*pending));
+        pending->clear();
+        file.enqueue([&file, post, reply, contents] {
+          auto copy = file.path();
+          platform::Status saved = copy ? writeFileText(copy.value(), *contents) : platform::Status(copy.error());
+          if (saved) file.savedThisRun = true;
+          post([reply, saved = std::move(saved)] {
+            if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
+            reply(CallResult::success("null"));
+          });
+        });
       });
-    });
-  });
   commands.add("recovery_read", [&file, offer = std::move(offer), post](const JsonValue&, const Reply& reply) {
     file.enqueue([&file, offer, post, reply] {
       auto copy = file.path();

@@ -55,9 +55,9 @@ class RecoveryFile {
   std::thread worker_;
 };
 
-// recovery_write {piece, first, last}: `first` starts a new copy, each
-// piece follows the one before, `last` saves the whole (answered once it is
-// on disk). recovery_read {}: the copy's bytes as read_file_bytes gives a
+// recovery_write {first, last} with a piece of the copy as its content:
+// `first` starts a new copy, each piece follows the one before, `last` saves
+// the whole (answered once it is on disk). recovery_read {}: the copy's bytes as read_file_bytes gives a
 // file's, or null when there is none. recovery_remove {}: removes it.
 void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile offer, PostToMainLoop post);
 

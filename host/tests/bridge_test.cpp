@@ -402,9 +402,9 @@ class RecoveryCommandCalls : public FileCommandCalls {
   }
   CallResult write(std::string_view piece, bool first, bool last) {
     return call(recoveryTable,
-                R"({"command":"recovery_write","args":{"piece":)" + jsonString(piece) + R"(,"first":)" +
-                    (first ? "true" : "false") + R"(,"last":)" + (last ? "true" : "false") + "}}",
-                last ? &loop : nullptr);
+                std::string(R"({"command":"recovery_write","args":{"first":)") + (first ? "true" : "false") +
+                    R"(,"last":)" + (last ? "true" : "false") + "}}",
+                last ? &loop : nullptr, CallContent(piece));
   }
   // The copy the host gives back; nothing when it has none.
   std::optional<std::string> readCopy() {
@@ -450,10 +450,11 @@ TEST_F(RecoveryCommandCalls, ANormalEndRemovesOnlyTheCopyItsRunSaved) {
 }
 
 TEST_F(RecoveryCommandCalls, BadCallsAndFailuresAnswerWithTheirText) {
-  for (std::string_view message :
-       {R"({"command":"recovery_write","args":{}})", R"({"command":"recovery_write","args":{"piece":1}})",
-        R"({"command":"recovery_write","args":{"piece":"x","last":"yes"}})"}) {
-    EXPECT_FALSE(call(recoveryTable, message).ok) << message;
+  // A piece travels only as content, never as a JSON text.
+  EXPECT_FALSE(call(recoveryTable, R"({"command":"recovery_write","args":{"piece":"x","last":true}})").ok);
+  for (std::string_view message : {R"({"command":"recovery_write","args":{"first":1}})",
+                                   R"({"command":"recovery_write","args":{"last":"yes"}})"}) {
+    EXPECT_FALSE(call(recoveryTable, message, nullptr, CallContent("x")).ok) << message;
   }
   std::filesystem::remove_all(folder / "data");
   auto saved = write("x", true, true);

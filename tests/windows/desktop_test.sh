@@ -101,6 +101,11 @@ call() {
   fi
   status_of -X POST "${headers[@]}" --data-binary "$json" "$origin/lpr-host/call"
 }
+# A call that sends content: the bytes as the body, the call in its header.
+content_call() {
+  status_of -X POST -H "Origin: $origin" -H "X-Lpr-Secret: $secret" -H "X-Lpr-Call: $1" \
+    -H 'Content-Type: application/octet-stream' --data-binary "$2" "$origin/lpr-host/call"
+}
 expect() { [[ "$2" == "$3" ]] || fail "$1: got $2, expected $3"; }
 
 expect "index.html" "$(status_of --compressed "$origin/index.html")" 200
@@ -148,8 +153,8 @@ grep -q '^No se pudo leer el archivo: .* (os error 2)$' "$work/body" || fail "re
 # The recovery copy through the bridge: sent in pieces, kept whole in the
 # user's local application data, read back as bytes, removed.
 recovery_copy() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Quorel LPR/recovery-copy.txt'; }
-expect "recovery piece" "$(call '{"command":"recovery_write","args":{"piece":"uno ","first":true,"last":false}}')" 200
-expect "recovery save" "$(call '{"command":"recovery_write","args":{"piece":"año\n","first":false,"last":true}}')" 200
+expect "recovery piece" "$(content_call '{"command":"recovery_write","args":{"first":true,"last":false}}' 'uno ')" 200
+expect "recovery save" "$(content_call '{"command":"recovery_write","args":{"first":false,"last":true}}' $'año\n')" 200
 kept=$(recovery_copy)
 [[ -n "$kept" && "$(cat "$kept")" == "uno año" ]] || fail "recovery copy: ${kept:-none}"
 expect "recovery read" "$(call '{"command":"recovery_read","args":{}}')" 200

@@ -28,23 +28,24 @@ export function hostRecoveryStore(host: HostBridge): RecoveryStore {
       return bytes instanceof Uint8Array ? bytes : null;
     },
     write() {
+      // The pieces of one turn are gathered and go as one call's content
+      // (bytes, never a JSON text, so the page makes no long strings), each
+      // call after the answer to the one before, so they arrive in order.
+      const stage = new ByteStage(1024 * 1024);
       let first = true;
-      // The copy is UTF-8 text throughout and each piece ends at a line end, so each is decoded alone.
-      const decoder = new TextDecoder();
-      // One call at a time, each after the answer to the one before, so the pieces arrive in order.
       let sending: Promise<unknown> = Promise.resolve();
-      const send = (piece: string, last: boolean) => {
+      const send = (last: boolean) => {
+        // Its own bytes: the stage is used again while the call is on its way.
+        const piece = stage.take().slice();
         const isFirst = first;
         first = false;
-        sending = sending.then(() => host.invoke('recovery_write', { piece, first: isFirst, last }));
+        sending = sending.then(() => host.invoke('recovery_write', { first: isFirst, last }, piece));
+        return sending.then(() => {});
       };
       return {
-        add: (piece) => send(decoder.decode(piece), false),
-        taken: () => sending.then(() => {}),
-        finish() {
-          send('', true);
-          return sending.then(() => {});
-        },
+        add: (piece) => stage.append(piece),
+        taken: () => (stage.size > 0 ? send(false) : sending.then(() => {})),
+        finish: () => send(true),
       };
     },
     async remove() {

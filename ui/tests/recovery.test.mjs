@@ -184,12 +184,14 @@ describe('recovery copy in the browser', () => {
 });
 
 describe('recovery copy in the desktop host', () => {
-  test('the copy goes to the host in pieces and comes back from it', async () => {
+  test('the copy goes to the host in pieces of bytes and comes back from it', async () => {
     const page = await openPage(() => {
       window.recoveryCalls = [];
       window.lprHost = {
-        invoke(command, args) {
-          if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
+        invoke(command, args, content) {
+          if (command.startsWith('recovery_')) {
+            window.recoveryCalls.push({ command, args, piece: content && new TextDecoder().decode(content) });
+          }
           return Promise.resolve(null);
         },
       };
@@ -200,7 +202,8 @@ describe('recovery copy in the desktop host', () => {
     assert.equal(writes[0].args.first, true);
     assert.ok(writes.slice(1).every((call) => call.args.first === false));
     assert.equal(writes.at(-1).args.last, true);
-    const copy = writes.map((call) => call.args.piece).join('');
+    assert.ok(writes.every((call) => typeof call.piece === 'string' && !('piece' in call.args)));
+    const copy = writes.map((call) => call.piece).join('');
     assert.match(copy, /^quorel-lpr recovery copy 1\n/);
 
     // The next start is offered the copy the host gives back, and restores it.
