@@ -6,7 +6,8 @@ announcing 4 GB, 2,000 idle connections; then 20 closes of the browser while
 4 clients call the bridge, each of which must end the program with status 0
 and no crash report.
 
-Usage: bench/windows_server_probe.py QUOREL_LPR_EXE WORK_FOLDER"""
+Usage: bench/windows_server_probe.py QUOREL_LPR_EXE WORK_FOLDER [probe...]
+(all probes by default)"""
 import os
 import re
 import socket
@@ -19,6 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import server_probe  # noqa: E402
 
 EXE, WORK = sys.argv[1], sys.argv[2]
+CHOSEN = sys.argv[3:] or ["body", "announce", "idle", "closes"]
 
 
 class WineProgram(server_probe.Program):
@@ -102,7 +104,9 @@ def probe_closes():
           f"{sorted(set(map(str, statuses)))}, {statuses.count(0)} of 20 ended with 0, {crashes} crash reports")
 
 
-server_probe.probe_body(WineProgram)
-server_probe.probe_announce(WineProgram)
-server_probe.probe_idle(WineProgram)
-probe_closes()
+PROBES = {"body": lambda: server_probe.probe_body(WineProgram),
+          "announce": lambda: server_probe.probe_announce(WineProgram),
+          "idle": lambda: server_probe.probe_idle(WineProgram),
+          "closes": probe_closes}
+for name in CHOSEN:
+    PROBES[name]()
