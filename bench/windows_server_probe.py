@@ -108,5 +108,6 @@ PROBES = {"body": lambda: server_probe.probe_body(WineProgram),
           "announce": lambda: server_probe.probe_announce(WineProgram),
           "idle": lambda: server_probe.probe_idle(WineProgram),
           "closes": probe_closes}
-for name in CHOSEN:
-    PROBES[name]()
+if __name__ == "__main__":
+    for name in CHOSEN:
+        PROBES[name]()
