@@ -21,6 +21,7 @@
 #include <signal.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -139,6 +140,11 @@ struct BrowserServer::State {
 
   // Served on the server's thread only; the longest idle first.
   std::list<std::shared_ptr<Connection>> connections;
+  // One timer for the deadlines of every connection, set for the earliest.
+  // A timer of each connection's own would cost a cancellation at every
+  // close: under Wine a round trip of its server apiece, in a crowd.
+  asio::steady_timer deadlines{context};
+  std::chrono::steady_clock::time_point deadlinesAt = std::chrono::steady_clock::time_point::max();
 
 #if defined(_WIN32)
   // Windows accepts on a thread of its own, one blocking accept at a time:
@@ -176,6 +182,8 @@ struct BrowserServer::State {
 #endif
   void admit(tcp::socket socket);
   bool closeLongestIdle();
+  void watchDeadline(std::chrono::steady_clock::time_point when);
+  void closeExpired();
   // Runs `task` on a call thread of its own; false when the server is
   // stopping or no thread can be made.
   bool startCall(std::function<void()> task);
@@ -281,12 +289,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   enum class Phase { awaitingRequest, readingBody, calling, answering };
 
-  Connection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)), deadline_(state.context) {}
+  Connection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {}
 
   std::list<std::shared_ptr<Connection>>::iterator place;
   Phase phase() const { return phase_; }
   // Whether a request of this connection passed the Host rule and was answered.
   bool served() const { return served_; }
+  // When it is closed unless it moves on; the end of time while a call runs.
+  std::chrono::steady_clock::time_point deadline() const { return deadline_; }
 
   void readRequest() {
     phase_ = Phase::awaitingRequest;
@@ -308,22 +318,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     closed_ = true;
     beast::error_code ignored;
     socket_.close(ignored);
-    deadline_.cancel();
     state_.connections.erase(place);
   }
 
  private:
   void expireIn(std::chrono::milliseconds limit) {
-    const unsigned generation = ++deadlineGeneration_;
-    deadline_.expires_after(limit);
-    deadline_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
-      if (!error && generation == self->deadlineGeneration_) self->close();
-    });
+    deadline_ = std::chrono::steady_clock::now() + limit;
+    state_.watchDeadline(deadline_);
   }
-  void noDeadline() {
-    ++deadlineGeneration_;
-    deadline_.cancel();
-  }
+  void noDeadline() { deadline_ = std::chrono::steady_clock::time_point::max(); }
 
   void onHeader(beast::error_code error) {
     if (closed_) return;
@@ -456,8 +459,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   State& state_;
   tcp::socket socket_;
-  asio::steady_timer deadline_;
-  unsigned deadlineGeneration_ = 0;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   beast::flat_buffer buffer_{kBodyPiece};
   std::optional<Parser> parser_;
   std::vector<char> piece_;
@@ -584,6 +586,30 @@ void State::admit(tcp::socket socket) {
   connection->readRequest();
 }
 
+void State::watchDeadline(std::chrono::steady_clock::time_point when) {
+  if (when >= deadlinesAt) return;
+  deadlinesAt = when;
+  deadlines.expires_at(when);
+  deadlines.async_wait([this](beast::error_code error) {
+    if (!error) closeExpired();
+  });
+}
+
+void State::closeExpired() {
+  deadlinesAt = std::chrono::steady_clock::time_point::max();
+  const auto now = std::chrono::steady_clock::now();
+  auto next = std::chrono::steady_clock::time_point::max();
+  std::vector<std::shared_ptr<Connection>> expired;
+  for (const std::shared_ptr<Connection>& connection : connections) {
+    if (connection->deadline() <= now)
+      expired.push_back(connection);
+    else
+      next = std::min(next, connection->deadline());
+  }
+  for (const std::shared_ptr<Connection>& connection : expired) connection->close();
+  if (next != std::chrono::steady_clock::time_point::max()) watchDeadline(next);
+}
+
 // Connections that never brought a request the rules let through go first,
 // so that the page's own connections outlast a crowd of idle ones.
 bool State::closeLongestIdle() {
@@ -612,10 +638,11 @@ bool State::startCall(std::function<void()> task) {
   }
   RunningCall& call = calls.emplace_back();
   try {
-    call.thread = std::thread([&call, task = std::move(task)] {
+    std::function<void()> run = [&call, task = std::move(task)] {
       task();
       call.done = true;
-    });
+    };
+    call.thread = config.callThread ? config.callThread(std::move(run)) : std::thread(std::move(run));
   } catch (const std::system_error&) {
     calls.pop_back();
     return false;
