@@ -450,7 +450,7 @@ TEST_F(BrowserServerTest, ACallWithoutAThreadIsRefusedWithServiceUnavailableAndT
   };
   restart(std::move(settings));
   const fs::path target = folder / "refused.csv";
-  const Reply refused = call(writeCall(target));
+  Reply refused = call(writeCall(target));
   EXPECT_EQ(refused.status, 503u);
   EXPECT_EQ(refused.body, "the program cannot take more calls now");
   EXPECT_EQ(refused.headers["Connection"], "close");
