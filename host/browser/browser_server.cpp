@@ -544,6 +544,8 @@ void State::stopAccepting() {
   waker.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), error);
   if (error) acceptor.close(error);
   acceptThread.join();
+  // Still under the lock: an admitArrived queued before may be running.
+  std::lock_guard<std::mutex> lock(arrivedLock);
   arrived.clear();
 }
 #else
