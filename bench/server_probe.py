@@ -182,8 +182,8 @@ def probe_idle(start=Program):
           f"exit {program.end()}")
 
 
-def probe_files():
-    program = Program(file_limit=48)
+def probe_files(start=Program):
+    program = start(file_limit=48)
     held = []
     for _ in range(48 + 80):
         try:

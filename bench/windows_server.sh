@@ -3,7 +3,7 @@
 # hostile local client (bench/windows_server_probe.py), with the stand-in
 # browser of the Windows tests registered as Edge.
 # Part of `make bench` once `make windows-build` has run.
-# Usage: bench/windows_server.sh
+# Usage: bench/windows_server.sh [probe...]   (all probes by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINDOWS_BUILD=${LPR_WINDOWS_BUILD:-$root/build/windows}
@@ -26,4 +26,4 @@ trap cleanup EXIT
 start_x_server
 start_wine_server
 register_as_edge "$stand_in"
-/usr/bin/python3 "$root/bench/windows_server_probe.py" "$program" "$work"
+/usr/bin/python3 "$root/bench/windows_server_probe.py" "$program" "$work" "$@"

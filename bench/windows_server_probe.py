@@ -2,13 +2,20 @@
 """The probes of bench/server_probe.py against quorel-lpr.exe under Wine (run
 by bench/windows_server.sh, which sets Wine up and registers the stand-in
 browser as Edge): a 1 GiB body under a foreign Host, 8 header-only calls
-announcing 4 GB, 2,000 idle connections; then 20 closes of the browser while
+announcing 4 GB, 2,000 idle connections, 128 idle connections with
+the program's open-file limit at 48 (under Wine the limit holds for the
+program's own descriptors only: the sockets' Linux ends that it does not
+read or write itself stay with Wine's server, so the limit may never be
+reached; the probe shows the CPU share and the page's answer all the same);
+then 20 closes of the browser while
 4 clients call the bridge, each of which must end the program with status 0
 and no crash report.
 
-Usage: bench/windows_server_probe.py QUOREL_LPR_EXE WORK_FOLDER"""
+Usage: bench/windows_server_probe.py QUOREL_LPR_EXE WORK_FOLDER [probe...]
+(all probes by default)"""
 import os
 import re
+import resource
 import socket
 import subprocess
 import sys
@@ -19,17 +26,26 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import server_probe  # noqa: E402
 
 EXE, WORK = sys.argv[1], sys.argv[2]
+CHOSEN = sys.argv[3:] or ["body", "announce", "idle", "files", "closes"]
 
 
 class WineProgram(server_probe.Program):
-    def __init__(self):
+    def __init__(self, file_limit=None):
         self.log = os.path.join(WORK, "command-line")
         self.stop = os.path.join(WORK, "stop")
         for path in (self.log, self.stop):
             if os.path.exists(path):
                 os.remove(path)
         env = dict(os.environ, LPR_STAND_IN_LOG=self.log, LPR_STAND_IN_STOP=self.stop)
-        self.process = subprocess.Popen(["wine", EXE], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        # An open-file limit holds for the Wine process's own descriptors: the
+        # Linux ends of the sockets it reads and writes (Wine's server, already
+        # running, holds a copy of each under its own limit).
+        def limit():
+            if file_limit:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (file_limit, file_limit))
+
+        self.process = subprocess.Popen(["wine", EXE], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        preexec_fn=limit)
         for _ in range(240):
             if os.path.exists(self.log):
                 break
@@ -102,7 +118,11 @@ def probe_closes():
           f"{sorted(set(map(str, statuses)))}, {statuses.count(0)} of 20 ended with 0, {crashes} crash reports")
 
 
-server_probe.probe_body(WineProgram)
-server_probe.probe_announce(WineProgram)
-server_probe.probe_idle(WineProgram)
-probe_closes()
+PROBES = {"body": lambda: server_probe.probe_body(WineProgram),
+          "announce": lambda: server_probe.probe_announce(WineProgram),
+          "idle": lambda: server_probe.probe_idle(WineProgram),
+          "files": lambda: server_probe.probe_files(WineProgram),
+          "closes": probe_closes}
+if __name__ == "__main__":
+    for name in CHOSEN:
+        PROBES[name]()

@@ -9,6 +9,7 @@
 #include "platform/random.hpp"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -20,7 +21,10 @@
 #include <signal.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <limits>
 #include <list>
@@ -75,7 +79,13 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) { return {text.begin(),
 
 constexpr std::size_t kHeaderLimit = 16 << 10;
 constexpr std::size_t kBodyPiece = 64 << 10;
+#if defined(_WIN32)
+// Connections the serving thread admits before the answers already due take
+// their turn: the page's request waits behind a crowd of newcomers no longer.
+constexpr std::size_t kAdmittedAtOnce = 8;
+#else
 constexpr int kWaitingAccepts = 8;
+#endif
 
 bool acceptsBrotli(const Header& request) {
   const std::string_view accepted = field(request, http::field::accept_encoding);
@@ -115,7 +125,9 @@ struct BrowserServer::State {
   // still queued in it belong to it.
   asio::io_context context;
   tcp::acceptor acceptor{context};
+#if !defined(_WIN32)
   asio::steady_timer acceptPause{context};
+#endif
   std::uint16_t port = 0;
   std::thread thread;
   std::atomic<std::int64_t> lastHeard{0};
@@ -128,6 +140,30 @@ struct BrowserServer::State {
 
   // Served on the server's thread only; the longest idle first.
   std::list<std::shared_ptr<Connection>> connections;
+  // One timer for the deadlines of every connection, set for the earliest.
+  // A timer of each connection's own would cost a cancellation at every
+  // close: under Wine a round trip of its server apiece, in a crowd.
+  asio::steady_timer deadlines{context};
+  std::chrono::steady_clock::time_point deadlinesAt = std::chrono::steady_clock::time_point::max();
+
+#if defined(_WIN32)
+  // Windows accepts on a thread of its own, one blocking accept at a time:
+  // through the completion port each connection costs Wine's single server
+  // several round trips more (a socket made ahead, its registration, the
+  // completion), and a burst of idle connections would keep the page's own
+  // waiting in the listen queue behind them.
+  std::thread acceptThread;
+  std::mutex arrivedLock;
+  std::condition_variable acceptWake;
+  std::deque<tcp::socket> arrived;  // accepted, not yet admitted; guarded by arrivedLock
+  bool admitting = false;           // an admitArrived is queued; guarded by arrivedLock
+  bool roomAnswered = false;        // guarded by arrivedLock
+  bool roomMade = false;            // guarded by arrivedLock
+  bool acceptStopping = false;      // guarded by arrivedLock
+  void acceptOnThread();
+  void admitArrived();
+  void stopAccepting();
+#endif
 
   struct RunningCall {
     std::thread thread;
@@ -140,10 +176,14 @@ struct BrowserServer::State {
   std::string origin() const { return "http://127.0.0.1:" + std::to_string(port); }
   void heard() { lastHeard = std::chrono::steady_clock::now().time_since_epoch().count(); }
 
+#if !defined(_WIN32)
   void acceptNext();
   void pauseAccepting(const beast::error_code& error);
+#endif
   void admit(tcp::socket socket);
   bool closeLongestIdle();
+  void watchDeadline(std::chrono::steady_clock::time_point when);
+  void closeExpired();
   // Runs `task` on a call thread of its own; false when the server is
   // stopping or no thread can be made.
   bool startCall(std::function<void()> task);
@@ -249,12 +289,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
  public:
   enum class Phase { awaitingRequest, readingBody, calling, answering };
 
-  Connection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)), deadline_(state.context) {}
+  Connection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {}
 
   std::list<std::shared_ptr<Connection>>::iterator place;
   Phase phase() const { return phase_; }
   // Whether a request of this connection passed the Host rule and was answered.
   bool served() const { return served_; }
+  // When it is closed unless it moves on; the end of time while a call runs.
+  std::chrono::steady_clock::time_point deadline() const { return deadline_; }
 
   void readRequest() {
     phase_ = Phase::awaitingRequest;
@@ -276,22 +318,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     closed_ = true;
     beast::error_code ignored;
     socket_.close(ignored);
-    deadline_.cancel();
     state_.connections.erase(place);
   }
 
  private:
   void expireIn(std::chrono::milliseconds limit) {
-    const unsigned generation = ++deadlineGeneration_;
-    deadline_.expires_after(limit);
-    deadline_.async_wait([self = shared_from_this(), generation](beast::error_code error) {
-      if (!error && generation == self->deadlineGeneration_) self->close();
-    });
+    deadline_ = std::chrono::steady_clock::now() + limit;
+    state_.watchDeadline(deadline_);
   }
-  void noDeadline() {
-    ++deadlineGeneration_;
-    deadline_.cancel();
-  }
+  void noDeadline() { deadline_ = std::chrono::steady_clock::time_point::max(); }
 
   void onHeader(beast::error_code error) {
     if (closed_) return;
@@ -424,8 +459,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   State& state_;
   tcp::socket socket_;
-  asio::steady_timer deadline_;
-  unsigned deadlineGeneration_ = 0;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
   beast::flat_buffer buffer_{kBodyPiece};
   std::optional<Parser> parser_;
   std::vector<char> piece_;
@@ -443,6 +477,78 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
 }  // namespace
 
+#if defined(_WIN32)
+void State::acceptOnThread() {
+  for (;;) {
+    tcp::socket socket(context);
+    beast::error_code error;
+    acceptor.accept(socket, error);
+    std::unique_lock<std::mutex> lock(arrivedLock);
+    if (acceptStopping) return;
+    if (error) {
+      // As pauseAccepting: out of descriptors, the connection idle the
+      // longest makes room; any failure waits, so that none spins.
+      std::chrono::milliseconds pause{10};
+      if (outOfDescriptors(error)) {
+        roomAnswered = false;
+        asio::post(context, [this] {
+          const bool made = closeLongestIdle();
+          std::lock_guard<std::mutex> answered(arrivedLock);
+          roomAnswered = true;
+          roomMade = made;
+          acceptWake.notify_all();
+        });
+        acceptWake.wait(lock, [this] { return roomAnswered || acceptStopping; });
+        if (roomMade) continue;
+        pause = std::chrono::milliseconds{500};
+      }
+      acceptWake.wait_for(lock, pause, [this] { return acceptStopping; });
+      continue;
+    }
+    arrived.push_back(std::move(socket));
+    if (!admitting) {
+      admitting = true;
+      asio::post(context, [this] { admitArrived(); });
+    }
+  }
+}
+
+void State::admitArrived() {
+  std::vector<tcp::socket> batch;
+  {
+    std::lock_guard<std::mutex> lock(arrivedLock);
+    while (!arrived.empty() && batch.size() < kAdmittedAtOnce) {
+      batch.push_back(std::move(arrived.front()));
+      arrived.pop_front();
+    }
+    if (arrived.empty())
+      admitting = false;
+    else
+      asio::post(context, [this] { admitArrived(); });
+  }
+  for (tcp::socket& socket : batch) admit(std::move(socket));
+}
+
+// The blocking accept ends on a connection of the server's own; closing the
+// listening socket under it is the last resort.
+void State::stopAccepting() {
+  if (!acceptThread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(arrivedLock);
+    acceptStopping = true;
+  }
+  acceptWake.notify_all();
+  asio::io_context local;
+  tcp::socket waker(local);
+  beast::error_code error;
+  waker.connect(tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port), error);
+  if (error) acceptor.close(error);
+  acceptThread.join();
+  // Still under the lock: an admitArrived queued before may be running.
+  std::lock_guard<std::mutex> lock(arrivedLock);
+  arrived.clear();
+}
+#else
 void State::acceptNext() {
   acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
     if (!acceptor.is_open() || error == asio::error::operation_aborted) return;
@@ -466,6 +572,7 @@ void State::pauseAccepting(const beast::error_code& error) {
     if (!waited && acceptor.is_open()) acceptNext();
   });
 }
+#endif
 
 void State::admit(tcp::socket socket) {
   if (connections.size() >= kMostConnections && !closeLongestIdle()) {
@@ -479,6 +586,30 @@ void State::admit(tcp::socket socket) {
   auto connection = std::make_shared<Connection>(*this, std::move(socket));
   connection->place = connections.insert(connections.end(), connection);
   connection->readRequest();
+}
+
+void State::watchDeadline(std::chrono::steady_clock::time_point when) {
+  if (when >= deadlinesAt) return;
+  deadlinesAt = when;
+  deadlines.expires_at(when);
+  deadlines.async_wait([this](beast::error_code error) {
+    if (!error) closeExpired();
+  });
+}
+
+void State::closeExpired() {
+  deadlinesAt = std::chrono::steady_clock::time_point::max();
+  const auto now = std::chrono::steady_clock::now();
+  auto next = std::chrono::steady_clock::time_point::max();
+  std::vector<std::shared_ptr<Connection>> expired;
+  for (const std::shared_ptr<Connection>& connection : connections) {
+    if (connection->deadline() <= now)
+      expired.push_back(connection);
+    else
+      next = std::min(next, connection->deadline());
+  }
+  for (const std::shared_ptr<Connection>& connection : expired) connection->close();
+  if (next != std::chrono::steady_clock::time_point::max()) watchDeadline(next);
 }
 
 // Connections that never brought a request the rules let through go first,
@@ -509,10 +640,11 @@ bool State::startCall(std::function<void()> task) {
   }
   RunningCall& call = calls.emplace_back();
   try {
-    call.thread = std::thread([&call, task = std::move(task)] {
+    std::function<void()> run = [&call, task = std::move(task)] {
       task();
       call.done = true;
-    });
+    };
+    call.thread = config.callThread ? config.callThread(std::move(run)) : std::thread(std::move(run));
   } catch (const std::system_error&) {
     calls.pop_back();
     return false;
@@ -580,10 +712,13 @@ std::chrono::steady_clock::time_point BrowserServer::lastHeardFrom() const {
 
 void BrowserServer::start() {
   if (state_->thread.joinable()) return;
-  // Several accepts wait at once: where each one is slow (Wine), a crowd of
-  // connections is worked through sooner and the page waits less behind it.
+#if defined(_WIN32)
+  state_->acceptThread = std::thread([state = state_.get()] { state->acceptOnThread(); });
+#else
+  // Several accepts wait at once, so that a crowd of connections is worked
+  // through sooner and the page waits less behind it.
   for (int waiting = 0; waiting < kWaitingAccepts; ++waiting) state_->acceptNext();
-#if !defined(_WIN32)
+
   // Signals go to the thread that waits for them, never to the server's:
   // the serving thread (and the call threads it makes) start with every
   // signal blocked.
@@ -591,7 +726,12 @@ void BrowserServer::start() {
   sigfillset(&every);
   pthread_sigmask(SIG_BLOCK, &every, &previous);
 #endif
-  state_->thread = std::thread([state = state_.get()] { state->context.run(); });
+  // The accept thread hands its connections over as work queued now and
+  // then: the context runs until stop() whether or not any is queued.
+  state_->thread = std::thread([state = state_.get()] {
+    const auto keep = asio::make_work_guard(state->context);
+    state->context.run();
+  });
 #if !defined(_WIN32)
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 #endif
@@ -599,6 +739,9 @@ void BrowserServer::start() {
 
 void BrowserServer::stop() {
   if (!state_->thread.joinable()) return;
+#if defined(_WIN32)
+  state_->stopAccepting();
+#endif
   {
     std::lock_guard<std::mutex> lock(state_->callsLock);
     state_->stopping = true;
@@ -615,7 +758,9 @@ void BrowserServer::stop() {
   for (State::RunningCall& call : running) call.thread.join();
   beast::error_code ignored;
   state_->acceptor.close(ignored);
+#if !defined(_WIN32)
   state_->acceptPause.cancel();
+#endif
   while (!state_->connections.empty()) {
     std::shared_ptr<Connection> connection = state_->connections.front();
     connection->close();

@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace lpr::host {
@@ -90,6 +91,10 @@ struct BrowserServerConfig {
   // the start page's address (the browser has left the start page).
   std::function<void()> pageOpened;
   ConnectionTimeouts timeouts = {};
+  // Makes the thread a bridge call runs on; one that cannot throws
+  // std::system_error, and the call is refused with 503. A plain
+  // std::thread when empty.
+  std::function<std::thread(std::function<void()>)> callThread;
 };
 
 class BrowserServer {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace lpr::host {
@@ -438,6 +439,28 @@ TEST_F(BrowserServerTest, StopWaitsForTheCallsThatAreRunning) {
   server->stop();
   EXPECT_EQ(finished, 4);
   for (std::thread& client : clients) client.join();
+}
+
+TEST_F(BrowserServerTest, ACallWithoutAThreadIsRefusedWithServiceUnavailableAndTheServerGoesOn) {
+  std::atomic<bool> noThreads{true};
+  BrowserServerConfig settings = config();
+  settings.callThread = [&noThreads](std::function<void()> run) {
+    if (noThreads) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    return std::thread(std::move(run));
+  };
+  restart(std::move(settings));
+  const fs::path target = folder / "refused.csv";
+  Reply refused = call(writeCall(target));
+  EXPECT_EQ(refused.status, 503u);
+  EXPECT_EQ(refused.body, "the program cannot take more calls now");
+  EXPECT_EQ(refused.headers["Connection"], "close");
+  EXPECT_EQ(refused.headers["X-Content-Type-Options"], "nosniff");
+  EXPECT_FALSE(fs::exists(target));
+  // The page and, once a thread can be made again, the bridge are served.
+  EXPECT_EQ(send(http::verb::get, "/index.html", {}).status, 200u);
+  noThreads = false;
+  EXPECT_EQ(call(writeCall(target)).status, 200u);
+  EXPECT_TRUE(fs::exists(target));
 }
 
 TEST_F(BrowserServerTest, WithoutTheBridgeNoHostCommandIsServed) {
