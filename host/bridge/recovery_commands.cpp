@@ -1,12 +1,99 @@
-// The recovery copy's commands and the one worker that touches the file.
+// The recovery copy's commands and the one worker that touches its files.
 #include "host/bridge/recovery_commands.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <future>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "platform/data_folder.hpp"
+#include "platform/random.hpp"
 
 namespace lpr::host {
+namespace {
+
+// Tries at a run id whose lock file is not there yet.
+constexpr int kRunIdTries = 8;
+
+// Sixteen hexadecimal digits from the system's random source.
+std::string newRunId() {
+  std::uint8_t bytes[8];
+  if (!platform::fillRandom(bytes, sizeof bytes)) {
+    std::random_device device;
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(device());
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (const std::uint8_t byte : bytes) {
+    id += kDigits[byte >> 4];
+    id += kDigits[byte & 0xF];
+  }
+  return id;
+}
+
+// Paths are UTF-8 texts; std::filesystem takes them as such on every system.
+std::filesystem::path pathOf(const std::string& text) { return std::u8string(text.begin(), text.end()); }
+
+std::string textOf(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+// "recovery-copy" or "recovery-copy-<run id>".
+bool isRecoveryName(std::string_view name) {
+  if (!name.starts_with(kRecoveryNameStart)) return false;
+  name.remove_prefix(kRecoveryNameStart.size());
+  return name.empty() || (name.size() > 1 && name.front() == '-');
+}
+
+// A copy not empty on disk, by its name without the ending.
+struct CopyOnDisk {
+  std::string name;
+  std::filesystem::file_time_type savedAt;
+};
+
+// The recovery files in `folder` other than this run's: the copies not
+// empty (an empty copy is no copy), and the lock files without a copy.
+struct RecoveryFiles {
+  std::vector<CopyOnDisk> copies;
+  std::vector<std::string> locksAlone;
+};
+
+RecoveryFiles listRecoveryFiles(const std::string& folder, const std::string& ownName) {
+  RecoveryFiles found;
+  std::vector<std::string> locks;
+  std::vector<std::string> copyNames;
+  // No step throws: a folder that cannot be read is one without copies.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(pathOf(folder), error), end; !error && entry != end;
+       entry.increment(error)) {
+    std::error_code entryError;
+    if (!entry->is_regular_file(entryError)) continue;
+    const std::string fileName = textOf(entry->path().filename());
+    const auto named = [&](std::string_view ending) -> std::optional<std::string> {
+      if (!fileName.ends_with(ending)) return std::nullopt;
+      std::string name = fileName.substr(0, fileName.size() - ending.size());
+      if (name == ownName || !isRecoveryName(name)) return std::nullopt;
+      return name;
+    };
+    if (auto name = named(kRecoveryLockEnding)) {
+      locks.push_back(std::move(*name));
+    } else if (auto copy = named(kRecoveryCopyEnding)) {
+      copyNames.push_back(*copy);
+      const auto size = entry->file_size(entryError);
+      const auto savedAt = entry->last_write_time(entryError);
+      if (!entryError && size > 0) found.copies.push_back({std::move(*copy), savedAt});
+    }
+  }
+  for (std::string& lock : locks) {
+    if (std::find(copyNames.begin(), copyNames.end(), lock) == copyNames.end()) found.locksAlone.push_back(lock);
+  }
+  return found;
+}
+
+}  // namespace
 
 RecoveryFile::RecoveryFile(std::function<platform::Result<std::string>()> folder)
     : folder_(std::move(folder)), worker_([this] { work(); }) {}
@@ -40,19 +127,115 @@ void RecoveryFile::work() {
   }
 }
 
-platform::Result<std::string> RecoveryFile::path() {
+platform::Status RecoveryFile::holdOwnLock(const std::string& folder) {
+  if (ownLock_.held()) return platform::Done{};
+  // A new id each try: a file of that name, or a lock someone holds, is
+  // another run's.
+  platform::FileError failure{0, "no free run id"};
+  for (int attempt = 0; attempt < kRunIdTries; ++attempt) {
+    std::string name = std::string(kRecoveryNameStart) + "-" + newRunId();
+    auto lock =
+        platform::lockFile(folder + name + std::string(kRecoveryLockEnding), platform::LockFileOpening::newOnly);
+    if (lock && lock.value().held()) {
+      ownName_ = std::move(name);
+      ownLock_ = std::move(lock.value());
+      return platform::Done{};
+    }
+    if (!lock) failure = lock.error();
+  }
+  return failure;
+}
+
+platform::Status RecoveryFile::saveCopy(std::string_view contents) {
   auto folder = folder_();
   if (!folder) return folder.error();
-  return folder.value() + std::string(kRecoveryFileName);
+  // The lock comes first: a copy without one would look like a dead run's.
+  if (platform::Status locked = holdOwnLock(folder.value()); !locked) return locked;
+  platform::Status saved = writeFileText(folder.value() + ownName_ + std::string(kRecoveryCopyEnding), contents);
+  if (!saved) return saved;
+  savedThisRun_ = true;
+  if (offered_) {
+    // The offered copy is replaced: a failure to remove it loses nothing.
+    (void)platform::removeFile(offered_->path);
+    (void)offered_->lock.releaseAndRemove();
+    offered_.reset();
+  }
+  return saved;
+}
+
+std::optional<RecoveryFile::OfferedCopy> RecoveryFile::takeNewestDeadRunCopy(const std::string& folder) {
+  RecoveryFiles found = listRecoveryFiles(folder, ownName_);
+  // A lock file alone is left by a run that died before saving a copy.
+  for (const std::string& name : found.locksAlone) {
+    auto lock = platform::lockFile(folder + name + std::string(kRecoveryLockEnding));
+    if (lock && lock.value().held()) (void)lock.value().releaseAndRemove();
+  }
+  std::sort(found.copies.begin(), found.copies.end(),
+            [](const CopyOnDisk& left, const CopyOnDisk& right) { return left.savedAt > right.savedAt; });
+  for (const CopyOnDisk& copy : found.copies) {
+    // A lock taken is a dead run's (or a copy of earlier versions, which has
+    // none yet); a lock held belongs to a live run.
+    auto lock = platform::lockFile(folder + copy.name + std::string(kRecoveryLockEnding));
+    if (!lock || !lock.value().held()) continue;
+    std::string path = folder + copy.name + std::string(kRecoveryCopyEnding);
+    // The copy may have gone while its lock was free.
+    if (platform::fileSize(path) == 0) {
+      (void)lock.value().releaseAndRemove();
+      continue;
+    }
+    return OfferedCopy{std::move(path), std::move(lock.value())};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RecoveryFile::copyToOffer() {
+  auto folder = folder_();
+  if (!folder) return std::nullopt;
+  if (savedThisRun_) {
+    std::string own = folder.value() + ownName_ + std::string(kRecoveryCopyEnding);
+    // An empty copy is no copy: nothing to offer.
+    if (platform::fileSize(own) == 0) return std::nullopt;
+    return own;
+  }
+  if (!offered_) offered_ = takeNewestDeadRunCopy(folder.value());
+  if (!offered_) return std::nullopt;
+  return offered_->path;
+}
+
+platform::Status RecoveryFile::removeCopies() {
+  auto folder = folder_();
+  if (!folder) return folder.error();
+  platform::Status removed = platform::Done{};
+  if (ownLock_.held()) removed = platform::removeFile(folder.value() + ownName_ + std::string(kRecoveryCopyEnding));
+  if (removed) savedThisRun_ = false;
+  if (offered_) {
+    platform::Status offeredRemoved = platform::removeFile(offered_->path);
+    if (offeredRemoved) {
+      (void)offered_->lock.releaseAndRemove();
+      offered_.reset();
+    } else if (removed) {
+      removed = std::move(offeredRemoved);
+    }
+  }
+  return removed;
 }
 
 void RecoveryFile::endRun() {
   std::promise<void> done;
   enqueue([this, &done] {
-    if (savedThisRun) {
-      if (auto copy = path()) (void)platform::removeFile(copy.value());
-      savedThisRun = false;
+    if (ownLock_.held()) {
+      if (auto folder = folder_()) {
+        if (platform::removeFile(folder.value() + ownName_ + std::string(kRecoveryCopyEnding))) {
+          (void)ownLock_.releaseAndRemove();
+        }
+      }
+      // A copy that could not be removed keeps its lock file: the next
+      // start finds it as a dead run's.
+      ownLock_.release();
+      savedThisRun_ = false;
     }
+    // Offered and not answered: it stays, for the next start.
+    offered_.reset();
     done.set_value();
   });
   done.get_future().wait();
@@ -79,9 +262,7 @@ void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile o
         auto contents = std::make_shared<std::string>(std::move(*pending));
         pending->clear();
         file.enqueue([&file, post, reply, contents] {
-          auto copy = file.path();
-          platform::Status saved = copy ? writeFileText(copy.value(), *contents) : platform::Status(copy.error());
-          if (saved) file.savedThisRun = true;
+          platform::Status saved = file.saveCopy(*contents);
           post([reply, saved = std::move(saved)] {
             if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
             reply(CallResult::success("null"));
@@ -90,12 +271,9 @@ void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile o
       });
   commands.add("recovery_read", [&file, offer = std::move(offer), post](const JsonValue&, const Reply& reply) {
     file.enqueue([&file, offer, post, reply] {
-      auto copy = file.path();
-      // An empty copy is no copy: nothing to offer.
-      if (!copy || platform::fileSize(copy.value()) == 0) {
-        return post([reply] { reply(CallResult::success("null")); });
-      }
-      auto offered = std::make_shared<platform::Result<OfferedFile>>(offer(copy.value()));
+      const std::optional<std::string> copy = file.copyToOffer();
+      if (!copy) return post([reply] { reply(CallResult::success("null")); });
+      auto offered = std::make_shared<platform::Result<OfferedFile>>(offer(*copy));
       post([reply, offered] {
         if (!*offered) return reply(CallResult::failure(readFailureText(offered->error())));
         reply(CallResult::bytesAt(std::move(offered->value().address), offered->value().size));
@@ -104,9 +282,7 @@ void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile o
   });
   commands.add("recovery_remove", [&file, post](const JsonValue&, const Reply& reply) {
     file.enqueue([&file, post, reply] {
-      auto copy = file.path();
-      platform::Status removed = copy ? platform::removeFile(copy.value()) : platform::Status(copy.error());
-      file.savedThisRun = false;
+      platform::Status removed = file.removeCopies();
       post([reply, removed = std::move(removed)] {
         if (!removed) return reply(CallResult::failure(saveFailureText(removed.error())));
         reply(CallResult::success("null"));

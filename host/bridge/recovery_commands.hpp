@@ -4,6 +4,9 @@
 // file layer's safe save (a temporary file renamed into place). One worker
 // does every save, read and removal in the order they were asked, so an
 // older copy never lands over a newer one and a removal is never undone.
+// Each run of the program keeps a copy of its own beside a lock it holds
+// while it lives, so programs running at once never take or remove each
+// other's copies; a copy whose lock is free was left by a run that died.
 #pragma once
 
 #include "host/bridge/bridge.hpp"
@@ -13,41 +16,72 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 
 namespace lpr::host {
 
-inline constexpr std::string_view kRecoveryFileName = "recovery-copy.txt";
+// A run's copy is "recovery-copy-<run id>.txt" beside its lock file
+// "recovery-copy-<run id>.lock". The one copy "recovery-copy.txt" that
+// earlier versions kept is offered as a dead run's copy is.
+inline constexpr std::string_view kRecoveryNameStart = "recovery-copy";
+inline constexpr std::string_view kRecoveryCopyEnding = ".txt";
+inline constexpr std::string_view kRecoveryLockEnding = ".lock";
 
 class RecoveryFile {
  public:
   // `folder` gives the folder of the copy when it is first needed, ending in
   // a separator (platform::userDataFolder in the program).
   explicit RecoveryFile(std::function<platform::Result<std::string>()> folder);
-  // Finishes the work asked for, then stops the worker.
+  // Finishes the work asked for, then stops the worker. Without endRun the
+  // locks are released and the files stay, as a crash leaves them.
   ~RecoveryFile();
   RecoveryFile(const RecoveryFile&) = delete;
   RecoveryFile& operator=(const RecoveryFile&) = delete;
 
   // Runs `task` on the worker after everything asked before it.
   void enqueue(std::function<void()> task);
-  // On the worker: the copy's path, or why there is none.
-  platform::Result<std::string> path();
-  // On the worker: whether this run has saved a copy not removed since.
-  bool savedThisRun = false;
+
+  // On the worker: saves this run's copy, under the lock this run holds
+  // from its first save on. A dead run's copy offered to this run is
+  // replaced by it, so it goes, with its lock file.
+  platform::Status saveCopy(std::string_view contents);
+  // On the worker: the path of the copy to offer, nothing when there is
+  // none: this run's own once saved, else the newest copy that no live run
+  // holds (the others stay for a later start). This run holds the offered
+  // copy's lock until the copy is answered or the run ends.
+  std::optional<std::string> copyToOffer();
+  // On the worker: removes this run's copy and the one offered to it.
+  platform::Status removeCopies();
 
   // A run that ends normally removes the copy it saved (the user chose to
-  // leave the list); a copy left by an earlier run, still unseen, stays.
-  // Waits for the worker.
+  // leave the list) and its lock file; a copy offered and left unanswered
+  // stays for the next start. Waits for the worker.
   void endRun();
 
  private:
+  // A dead run's copy this run offers, and that run's lock, now held here.
+  struct OfferedCopy {
+    std::string path;
+    platform::FileLock lock;
+  };
+
   void work();
+  // This run's lock, taken when first needed; why it could not be taken.
+  platform::Status holdOwnLock(const std::string& folder);
+  std::optional<OfferedCopy> takeNewestDeadRunCopy(const std::string& folder);
 
   std::function<platform::Result<std::string>()> folder_;
+  // Worker state: this run's name without an ending ("recovery-copy-<id>"),
+  // its lock, whether its copy is on disk, and the copy offered to it.
+  std::string ownName_;
+  platform::FileLock ownLock_;
+  bool savedThisRun_ = false;
+  std::optional<OfferedCopy> offered_;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
@@ -57,8 +91,9 @@ class RecoveryFile {
 
 // recovery_write {first, last} with a piece of the copy as its content:
 // `first` starts a new copy, each piece follows the one before, `last` saves
-// the whole (answered once it is on disk). recovery_read {}: the copy's bytes as read_file_bytes gives a
-// file's, or null when there is none. recovery_remove {}: removes it.
+// the whole (answered once it is on disk). recovery_read {}: the bytes of the
+// copy to offer as read_file_bytes gives a file's, or null when there is
+// none. recovery_remove {}: removes this run's copy and the one offered.
 void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile offer, PostToMainLoop post);
 
 }  // namespace lpr::host

@@ -6,6 +6,7 @@
 #include "host/bridge/bridge_endpoint.hpp"
 #include "host/bridge/file_commands.hpp"
 #include "host/bridge/recovery_commands.hpp"
+#include "platform/file_lock.hpp"
 #include "host/bridge/shell_commands.hpp"
 #include "host/web_process/file_hand_off.hpp"
 #include "host/bridge/json.hpp"
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -377,87 +379,180 @@ TEST_F(FileCommandCalls, FailuresArriveAsTheCommandsTexts) {
   EXPECT_THAT(write.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
 }
 
+// One program's run of the recovery copy's commands over a data folder. A
+// run destroyed without end() leaves its files and frees its lock, as a
+// killed program does.
+class RecoveryRun {
+ public:
+  RecoveryRun(const std::filesystem::path& data, ByteHandOff& handOff, MainLoopStandIn& loop)
+      : loop_(loop), handOff_(handOff) {
+    file_ = std::make_unique<RecoveryFile>([data]() -> platform::Result<std::string> { return data.string() + "/"; });
+    addRecoveryCommands(table, *file_, offerFileBytes(handOff), loop.poster());
+  }
+  CallResult write(std::string_view piece, bool first = true, bool last = true) {
+    return call(table,
+                std::string(R"({"command":"recovery_write","args":{"first":)") + (first ? "true" : "false") +
+                    R"(,"last":)" + (last ? "true" : "false") + "}}",
+                last ? &loop_ : nullptr, CallContent(piece));
+  }
+  // The copy the host offers; nothing when it has none.
+  std::optional<std::string> read() {
+    auto answer = call(table, R"({"command":"recovery_read","args":{}})", &loop_);
+    EXPECT_TRUE(answer.ok) << answer.error;
+    if (answer.bytesAddress.empty()) return std::nullopt;
+    auto bytes = handOff_.take(answer.bytesAddress);
+    return bytes ? std::optional<std::string>(textOf(*bytes)) : std::nullopt;
+  }
+  CallResult remove() { return call(table, R"({"command":"recovery_remove","args":{}})", &loop_); }
+  void end() { file_->endRun(); }
+
+  CommandTable table;
+
+ private:
+  MainLoopStandIn& loop_;
+  ByteHandOff& handOff_;
+  std::unique_ptr<RecoveryFile> file_;
+};
+
 // The recovery copy's commands in a data folder of the test's own.
 class RecoveryCommandCalls : public FileCommandCalls {
  protected:
-  std::unique_ptr<RecoveryFile> recovery;
-  CommandTable recoveryTable;
+  std::filesystem::path data;
 
   void SetUp() override {
     FileCommandCalls::SetUp();
-    startRun();
+    data = folder / "data";
+    std::filesystem::create_directories(data);
   }
-  void TearDown() override {
-    recovery.reset();
-    FileCommandCalls::TearDown();
+  // A new run of the program over the data folder.
+  std::unique_ptr<RecoveryRun> startRun() { return std::make_unique<RecoveryRun>(data, handOff, loop); }
+  // The names in the data folder, in order; run ids shown as "<id>".
+  std::vector<std::string> dataFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(data)) {
+      std::string name = entry.path().filename().string();
+      if (name.starts_with("recovery-copy-") && name.size() > 30) name.replace(14, name.find('.') - 14, "<id>");
+      names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
-  // A new run of the program over the same data folder.
-  void startRun() {
-    recovery.reset();
-    recovery = std::make_unique<RecoveryFile>(
-        [this]() -> platform::Result<std::string> { return (folder / "data").string() + "/"; });
-    std::filesystem::create_directories(folder / "data");
-    recoveryTable = CommandTable();
-    addRecoveryCommands(recoveryTable, *recovery, offerFileBytes(handOff), loop.poster());
+  // A copy left in the data folder, saved `minutesAgo` before now.
+  void leaveCopy(const std::string& name, std::string_view contents, int minutesAgo) {
+    std::ofstream(data / name, std::ios::binary) << contents;
+    std::filesystem::last_write_time(data / name,
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
   }
-  CallResult write(std::string_view piece, bool first, bool last) {
-    return call(recoveryTable,
-                std::string(R"({"command":"recovery_write","args":{"first":)") + (first ? "true" : "false") +
-                    R"(,"last":)" + (last ? "true" : "false") + "}}",
-                last ? &loop : nullptr, CallContent(piece));
-  }
-  // The copy the host gives back; nothing when it has none.
-  std::optional<std::string> readCopy() {
-    auto answer = call(recoveryTable, R"({"command":"recovery_read","args":{}})", &loop);
-    EXPECT_TRUE(answer.ok) << answer.error;
-    if (answer.bytesAddress.empty()) return std::nullopt;
-    auto bytes = handOff.take(answer.bytesAddress);
-    return bytes ? std::optional<std::string>(textOf(*bytes)) : std::nullopt;
-  }
-  std::filesystem::path copyPath() const { return folder / "data" / kRecoveryFileName; }
 };
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
 TEST_F(RecoveryCommandCalls, PiecesAreSavedWholeAndReadBack) {
-  EXPECT_EQ(readCopy(), std::nullopt);
-  ASSERT_TRUE(write("one ", true, false).ok);
-  EXPECT_FALSE(std::filesystem::exists(copyPath())) << "nothing is saved before the last piece";
-  ASSERT_TRUE(write("two ", false, false).ok);
-  ASSERT_TRUE(write("três\n", false, true).ok);
-  EXPECT_EQ(readCopy(), "one two três\n");
+  auto run = startRun();
+  EXPECT_EQ(run->read(), std::nullopt);
+  ASSERT_TRUE(run->write("one ", true, false).ok);
+  EXPECT_THAT(dataFiles(), IsEmpty()) << "nothing is saved before the last piece";
+  ASSERT_TRUE(run->write("two ", false, false).ok);
+  ASSERT_TRUE(run->write("três\n", false, true).ok);
+  EXPECT_EQ(run->read(), "one two três\n");
   // A new copy starts afresh and replaces the old one whole; no temporary file stays.
-  ASSERT_TRUE(write("new", true, true).ok);
-  EXPECT_EQ(readCopy(), "new");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "data"), {}), 1);
-  auto removed = call(recoveryTable, R"({"command":"recovery_remove","args":{}})", &loop);
+  ASSERT_TRUE(run->write("new").ok);
+  EXPECT_EQ(run->read(), "new");
+  EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.lock", "recovery-copy-<id>.txt"));
+  auto removed = run->remove();
   EXPECT_TRUE(removed.ok) << removed.error;
-  EXPECT_EQ(readCopy(), std::nullopt);
+  EXPECT_EQ(run->read(), std::nullopt);
   // Removing what is not there is no failure.
-  EXPECT_TRUE(call(recoveryTable, R"({"command":"recovery_remove","args":{}})", &loop).ok);
+  EXPECT_TRUE(run->remove().ok);
+  // The run holds its lock to its end, which removes it.
+  EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.lock"));
+  run->end();
+  EXPECT_THAT(dataFiles(), IsEmpty());
 }
 
 TEST_F(RecoveryCommandCalls, ANormalEndRemovesOnlyTheCopyItsRunSaved) {
-  ASSERT_TRUE(write("earlier run", true, true).ok);
+  auto run = startRun();
+  ASSERT_TRUE(run->write("earlier run").ok);
   // A run that ended without the normal end (a crash) leaves its copy.
-  startRun();
-  EXPECT_EQ(readCopy(), "earlier run");
+  run = startRun();
+  EXPECT_EQ(run->read(), "earlier run");
   // A run that only read it ends normally: the unanswered copy stays.
-  recovery->endRun();
-  startRun();
-  EXPECT_EQ(readCopy(), "earlier run");
-  ASSERT_TRUE(write("this run", true, true).ok);
-  recovery->endRun();
-  EXPECT_FALSE(std::filesystem::exists(copyPath()));
+  run->end();
+  run = startRun();
+  EXPECT_EQ(run->read(), "earlier run");
+  // This run's own copy replaces the one it was offered, lock file and all.
+  ASSERT_TRUE(run->write("this run").ok);
+  EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.lock", "recovery-copy-<id>.txt"));
+  run->end();
+  EXPECT_THAT(dataFiles(), IsEmpty());
+}
+
+// Two programs at once: neither is offered, nor removes, the other's live
+// copy; the copy of one that dies goes to the next start.
+TEST_F(RecoveryCommandCalls, RunsAtOnceKeepEachTheirOwnCopy) {
+  auto first = startRun();
+  ASSERT_TRUE(first->write("first's list").ok);
+  auto second = startRun();
+  EXPECT_EQ(second->read(), std::nullopt) << "the first run is alive";
+  ASSERT_TRUE(second->write("second's list").ok);
+  EXPECT_EQ(first->read(), "first's list");
+  first->end();
+  EXPECT_EQ(second->read(), "second's list");
+  EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.lock", "recovery-copy-<id>.txt"));
+
+  // Killed: its copy stays, and its lock is free.
+  second.reset();
+  auto third = startRun();
+  EXPECT_EQ(third->read(), "second's list");
+  // A run starting beside the one that was offered it is not offered it too.
+  EXPECT_EQ(startRun()->read(), std::nullopt);
+  EXPECT_TRUE(third->remove().ok);
+  EXPECT_THAT(dataFiles(), IsEmpty()) << "the dead run's lock file goes with its copy";
+}
+
+// Several copies no live run holds: each start is offered the newest one
+// left; the others stay. The single copy of earlier versions is one of
+// them, and a lock file without a copy is cleared away.
+TEST_F(RecoveryCommandCalls, TheNewestCopyNoLiveRunHoldsIsOffered) {
+  leaveCopy("recovery-copy.txt", "earlier version", 50);
+  leaveCopy("recovery-copy-0000000000000001.txt", "dead run", 40);
+  leaveCopy("recovery-copy-0000000000000002.txt", "dead run with its lock file", 30);
+  leaveCopy("recovery-copy-0000000000000002.lock", "", 30);
+  leaveCopy("recovery-copy-0000000000000003.txt", "live run", 20);
+  leaveCopy("recovery-copy-0000000000000004.txt", "", 10);   // empty: no copy
+  leaveCopy("recovery-copy-0000000000000005.lock", "", 10);  // died before saving
+  leaveCopy("unrelated.txt", "not ours", 0);
+  auto live = platform::lockFile((data / "recovery-copy-0000000000000003.lock").string());
+  ASSERT_TRUE(live && live.value().held());
+
+  auto first = startRun();
+  EXPECT_EQ(first->read(), "dead run with its lock file");
+  EXPECT_FALSE(std::filesystem::exists(data / "recovery-copy-0000000000000005.lock"));
+  auto second = startRun();
+  EXPECT_EQ(second->read(), "dead run");
+  // A new change replaces what was offered; recovery_remove removes it.
+  ASSERT_TRUE(first->write("first's list").ok);
+  EXPECT_TRUE(second->remove().ok);
+  for (const char* gone : {"recovery-copy-0000000000000001.txt", "recovery-copy-0000000000000001.lock",
+                           "recovery-copy-0000000000000002.txt", "recovery-copy-0000000000000002.lock"}) {
+    EXPECT_FALSE(std::filesystem::exists(data / gone)) << gone;
+  }
+  EXPECT_EQ(startRun()->read(), "earlier version");
+  live.value().release();
+  EXPECT_EQ(startRun()->read(), "live run") << "its run has ended";
 }
 
 TEST_F(RecoveryCommandCalls, BadCallsAndFailuresAnswerWithTheirText) {
+  auto run = startRun();
   // A piece travels only as content, never as a JSON text.
-  EXPECT_FALSE(call(recoveryTable, R"({"command":"recovery_write","args":{"piece":"x","last":true}})").ok);
+  EXPECT_FALSE(call(run->table, R"({"command":"recovery_write","args":{"piece":"x","last":true}})").ok);
   for (std::string_view message : {R"({"command":"recovery_write","args":{"first":1}})",
                                    R"({"command":"recovery_write","args":{"last":"yes"}})"}) {
-    EXPECT_FALSE(call(recoveryTable, message, nullptr, CallContent("x")).ok) << message;
+    EXPECT_FALSE(call(run->table, message, nullptr, CallContent("x")).ok) << message;
   }
-  std::filesystem::remove_all(folder / "data");
-  auto saved = write("x", true, true);
+  std::filesystem::remove_all(data);
+  auto saved = run->write("x");
   EXPECT_FALSE(saved.ok);
   EXPECT_THAT(saved.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
 }

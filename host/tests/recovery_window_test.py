@@ -3,10 +3,12 @@
 window under Xvfb: a list edited by hand is kept in the user's data folder
 shortly after the edit, survives the program being killed (SIGKILL), and is
 offered in the banner at the next start; restoring it gives the edited row
-back, as an unexported change.
+back, as an unexported change. Two programs open at once keep a copy each:
+neither is offered the other's, and the one killed is offered next.
 
 Usage: host/tests/recovery_window_test.py [-v]   (LPR_PROGRAM may point
 elsewhere than build/bin/quorel-lpr)"""
+import glob
 import os
 import re
 import shutil
@@ -26,7 +28,7 @@ OFFER = ".banner button.banner-action"
 class RecoveryWindowTest(unittest.TestCase):
     def setUp(self):
         self.data_home = tempfile.mkdtemp(prefix="lpr-recovery-")
-        self.copy = os.path.join(self.data_home, "quorel-lpr", "recovery-copy.txt")
+        self.folder = os.path.join(self.data_home, "quorel-lpr")
         self.xserver = XServer(extra_env={"XDG_DATA_HOME": self.data_home})
 
     def tearDown(self):
@@ -39,25 +41,57 @@ class RecoveryWindowTest(unittest.TestCase):
                    what="the page's screen")
         return desktop
 
-    def kept_copy(self):
+    def kept_copies(self):
+        """The copies in the data folder, by file name."""
+        copies = {}
+        for path in glob.glob(os.path.join(self.folder, "recovery-copy*.txt")):
+            try:
+                with open(path, encoding="utf-8") as kept:
+                    copies[os.path.basename(path)] = kept.read()
+            except FileNotFoundError:
+                pass
+        return copies
+
+    def kept_copy(self, holding=""):
+        """The one copy holding `holding` (every copy has the "saved" line)."""
+        found = [text for text in self.kept_copies().values() if holding in text]
+        return found[0] if len(found) == 1 else None
+
+    def edit_plate(self, desktop, plate):
+        desktop.click_button("Añadir fila")
+        wait_until(lambda: desktop.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
+                   what="the added row")
+        desktop.type_into('tbody input[placeholder="3339HMH"]', plate)
+        return wait_until(lambda: self.kept_copy(plate.upper()), what=f"the recovery copy with {plate.upper()}")
+
+    def kill(self, desktop):
+        pid = int(desktop.x("xdotool", "getwindowpid", desktop.window).strip())
+        os.kill(pid, signal.SIGKILL)
+        wait_until(lambda: self.gone(pid), what="the killed program to go")
+
+    @staticmethod
+    def gone(pid):
         try:
-            with open(self.copy, encoding="utf-8") as kept:
-                return kept.read()
+            with open(f"/proc/{pid}/stat") as status:
+                return status.read().rsplit(")", 1)[1].split()[0] == "Z"
         except FileNotFoundError:
-            return None
+            return True
+
+    def offer_of(self, desktop):
+        return wait_until(lambda: desktop.script(
+            f"const b = document.querySelector('{OFFER}'); return b ? b.textContent : null;"), what="the offer")
+
+    def restore(self, desktop):
+        desktop.script(f"document.querySelector('{OFFER}').click();")
+        wait_until(lambda: desktop.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
+                   what="the restored row")
+        return desktop.script("return document.querySelector('tbody input[placeholder=\"3339HMH\"]').value;")
 
     def test_a_killed_program_offers_its_list_at_the_next_start(self):
         first = self.start()
         try:
-            first.click_button("Añadir fila")
-            wait_until(lambda: first.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
-                       what="the added row")
-            first.type_into('tbody input[placeholder="3339HMH"]', "9999zzz")
-            copy = wait_until(lambda: (self.kept_copy() or "") if "9999ZZZ" in (self.kept_copy() or "") else None,
-                              what="the recovery copy with the edit")
-            pid = int(first.x("xdotool", "getwindowpid", first.window).strip())
-            os.kill(pid, signal.SIGKILL)
-            wait_until(lambda: first.find_window("Quorel LPR") is None, what="the killed window to go")
+            copy = self.edit_plate(first, "9999zzz")
+            self.kill(first)
         finally:
             first.stop()
         self.assertEqual(self.kept_copy(), copy, "a killed program leaves its copy as it was")
@@ -65,18 +99,32 @@ class RecoveryWindowTest(unittest.TestCase):
         saved_at = int(re.search(r"^saved (\d+)$", copy, re.MULTILINE).group(1)) / 1000
         second = self.start()
         try:
-            offer = wait_until(lambda: second.script(
-                f"const b = document.querySelector('{OFFER}'); return b ? b.textContent : null;"), what="the offer")
-            self.assertEqual(offer, "Recuperar la lista sin exportar de las " + time.strftime("%H:%M",
-                                                                                       time.localtime(saved_at)))
-            second.script(f"document.querySelector('{OFFER}').click();")
-            wait_until(lambda: second.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
-                       what="the restored row")
-            self.assertEqual(second.script(
-                "return document.querySelector('tbody input[placeholder=\"3339HMH\"]').value;"), "9999ZZZ")
+            self.assertEqual(self.offer_of(second), "Recuperar la lista sin exportar de las " + time.strftime(
+                "%H:%M", time.localtime(saved_at)))
+            self.assertEqual(self.restore(second), "9999ZZZ")
             self.assertIn("Sin exportar", second.script("return document.querySelector('.stats').textContent;"))
         finally:
             second.stop()
+
+    def test_programs_open_at_once_keep_each_their_own_copy(self):
+        first = self.start()
+        second = third = None
+        try:
+            first_copy = self.edit_plate(first, "1111aaa")
+            second = self.start()
+            self.assertEqual(second.invoke("recovery_read", {}), ["ok", None], "the first program is alive")
+            self.assertIsNone(second.script(f"return document.querySelector('{OFFER}');"))
+            self.edit_plate(second, "2222bbb")
+            self.assertEqual(self.kept_copy("1111AAA"), first_copy, "the second copy is one of its own")
+            self.kill(first)
+            third = self.start()
+            self.offer_of(third)
+            self.assertEqual(self.restore(third), "1111AAA")
+            self.assertIsNotNone(self.kept_copy("2222BBB"), "the live program's copy stays")
+        finally:
+            for desktop in (third, second, first):
+                if desktop is not None:
+                    desktop.stop()
 
 
 if __name__ == "__main__":

@@ -57,6 +57,8 @@ else
 fi
 
 register_as_edge "$stand_in"
+# No recovery files of an earlier test run: those this run makes are checked.
+find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Quorel LPR/recovery-copy*' -delete
 # What a run that crashed leaves behind, from a process long gone.
 temporary=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 mkdir -p "$temporary/QuorelLPR-4000000-0123456789abcdef/Default"
@@ -151,8 +153,10 @@ expect "read of a missing file" "$(call '{"command":"read_file_bytes","args":{"p
 grep -q '^No se pudo leer el archivo: .* (os error 2)$' "$work/body" || fail "read failure text: $(cat "$work/body")"
 
 # The recovery copy through the bridge: sent in pieces, kept whole in the
-# user's local application data, read back as bytes, removed.
-recovery_copy() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Quorel LPR/recovery-copy.txt'; }
+# user's local application data under the run's own name beside the run's
+# lock file, read back as bytes, removed; the lock file stays to the end.
+recovery_files() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Local/Quorel LPR/recovery-copy*'; }
+recovery_copy() { recovery_files | grep -E '/recovery-copy-[0-9a-f]{16}\.txt$' || true; }
 expect "recovery piece" "$(content_call '{"command":"recovery_write","args":{"first":true,"last":false}}' 'uno ')" 200
 expect "recovery save" "$(content_call '{"command":"recovery_write","args":{"first":false,"last":true}}' $'año\n')" 200
 kept=$(recovery_copy)
@@ -161,6 +165,7 @@ expect "recovery read" "$(call '{"command":"recovery_read","args":{}}')" 200
 cmp -s "$work/body" "$kept" || fail "recovery_read did not give the copy's bytes"
 expect "recovery remove" "$(call '{"command":"recovery_remove","args":{}}')" 200
 [[ -z "$(recovery_copy)" ]] || fail "recovery_remove left the copy"
+[[ "$(recovery_files)" == "${kept%.txt}.lock" ]] || fail "the run's lock file: $(recovery_files)"
 expect "recovery read of none" "$(call '{"command":"recovery_read","args":{}}')" 200
 [[ "$(cat "$work/body")" == "null" ]] || fail "recovery_read without a copy: $(cat "$work/body")"
 
@@ -194,7 +199,7 @@ touch "$work/stop"
 for _ in $(seq 60); do [[ -f "$work/exit-status" ]] && break; sleep 0.5; done
 [[ -f "$work/exit-status" ]] || fail "the program did not end with its browser"
 [[ ! -e "$profile_unix" ]] || fail "the profile folder $profile was left behind"
-[[ -z "$(recovery_copy)" ]] || fail "the exported list left its recovery copy"
+[[ -z "$(recovery_files)" ]] || fail "the exported list, or the normal end, left $(recovery_files)"
 
 if [[ -n "$installer" ]]; then
   # The uninstaller runs on as a copy of itself, so its end is waited for.
