@@ -22,7 +22,7 @@ class BrowserShell final : public Shell {
       : config_(std::move(config)),
         server_(BrowserServerConfig{files, config_.commands, config_.pageScripts, haveNativeDialogs(), config_.handOff,
                                     std::string(bridgeHttpScript()), [this] { removeStartPage(); },
-                                    ConnectionTimeouts{}}) {}
+                                    ConnectionTimeouts{}, {}}) {}
 
   void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override { done(runOpenDialog(request)); }
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override { done(runSaveDialog(request)); }
