@@ -125,7 +125,7 @@ def probe_announce(start=Program):
           f"address space {mib(before[1])} -> {mib(after[1])}; running {alive}; exit {program.end()}")
 
 
-def probe_idle(start=Program):
+def probe_idle(start=Program, label="idle"):
     resource.setrlimit(resource.RLIMIT_NOFILE, (8192, resource.getrlimit(resource.RLIMIT_NOFILE)[1]))
     program = start()
     before = program.status_kb("VmRSS")
@@ -176,7 +176,7 @@ def probe_idle(start=Program):
     kept_asker.join()
     for client in held:
         client.close()
-    print(f"idle: 2,000 idle connections; RSS {mib(before)} -> {mib(after)} (peak {mib(peak)}); "
+    print(f"{label}: 2,000 idle connections; RSS {mib(before)} -> {mib(after)} (peak {mib(peak)}); "
           f"slowest page answer {slowest[0] * 1000:.1f} ms on new connections (unanswered {unanswered[0]}), "
           f"{kept_slowest[0] * 1000:.1f} ms on a kept one{' (it was closed)' if kept_failed[0] else ''}; "
           f"exit {program.end()}")

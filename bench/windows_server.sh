@@ -26,4 +26,7 @@ trap cleanup EXIT
 start_x_server
 start_wine_server
 register_as_edge "$stand_in"
+# The floor beside the program: the least a server can do under the same burst.
+export LPR_ACCEPT_FLOOR=$work/accept-floor.exe
+x86_64-w64-mingw32-gcc-posix -O2 -static -o "$LPR_ACCEPT_FLOOR" "$root/bench/windows/accept_floor.c" -lws2_32
 /usr/bin/python3 "$root/bench/windows_server_probe.py" "$program" "$work" "$@"

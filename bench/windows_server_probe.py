@@ -9,7 +9,9 @@ read or write itself stay with Wine's server, so the limit may never be
 reached; the probe shows the CPU share and the page's answer all the same);
 then 20 closes of the browser while
 4 clients call the bridge, each of which must end the program with status 0
-and no crash report.
+and no crash report. The idle probe is also run against the least a server
+can do (bench/windows/accept_floor.c, built by bench/windows_server.sh as
+LPR_ACCEPT_FLOOR), the floor Wine itself sets for the page's answer.
 
 Usage: bench/windows_server_probe.py QUOREL_LPR_EXE WORK_FOLDER [probe...]
 (all probes by default)"""
@@ -26,7 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import server_probe  # noqa: E402
 
 EXE, WORK = sys.argv[1], sys.argv[2]
-CHOSEN = sys.argv[3:] or ["body", "announce", "idle", "files", "closes"]
+CHOSEN = sys.argv[3:] or ["body", "announce", "idle", "floor", "files", "closes"]
 
 
 class WineProgram(server_probe.Program):
@@ -82,6 +84,32 @@ class WineProgram(server_probe.Program):
         return status
 
 
+class FloorProgram(server_probe.Program):
+    """bench/windows/accept_floor.c under Wine."""
+
+    def __init__(self):
+        self.exe = os.environ["LPR_ACCEPT_FLOOR"]
+        self.process = subprocess.Popen(["wine", self.exe], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.port = int(re.search(r":(\d+)/", self.process.stdout.readline().decode()).group(1))
+        self.pid = self.windows_process()
+
+    def windows_process(self):
+        name = os.path.basename(self.exe).encode().lower()
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                    if entry.isdigit() and cmdline.read().split(b"\0")[0].lower().endswith(name):
+                        return int(entry)
+            except OSError:
+                continue
+        return self.process.pid
+
+    def end(self):
+        self.process.kill()
+        self.process.wait()
+        return "killed"
+
+
 def probe_closes():
     statuses, crashes = [], 0
     target = subprocess.run(["winepath", "-w", os.path.join(WORK, "probe.csv")], capture_output=True,
@@ -121,6 +149,7 @@ def probe_closes():
 PROBES = {"body": lambda: server_probe.probe_body(WineProgram),
           "announce": lambda: server_probe.probe_announce(WineProgram),
           "idle": lambda: server_probe.probe_idle(WineProgram),
+          "floor": lambda: server_probe.probe_idle(FloorProgram, "idle, the least a server can do"),
           "files": lambda: server_probe.probe_files(WineProgram),
           "closes": probe_closes}
 if __name__ == "__main__":
