@@ -28,6 +28,13 @@ run() {
   local status=0
   if [[ "$program" == *.exe ]]; then
     (cd "$folder" && wine "$program" "$@" >out 2>err) || status=$?
+    # Status 1 always comes with its message: one with nothing at all said is
+    # a start that Wine, loaded, did not make. The run is made once more.
+    if [[ $status == 1 && ! -s "$folder/out" && ! -s "$folder/err" ]]; then
+      echo "note: $program $* ended with status 1 and said nothing; run again" >&2
+      status=0
+      (cd "$folder" && wine "$program" "$@" >out 2>err) || status=$?
+    fi
   else
     (cd "$folder" && "$program" "$@" >out 2>err) || status=$?
   fi
