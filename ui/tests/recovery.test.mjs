@@ -2,7 +2,8 @@
 // host: an edited list comes back after a reload exactly as it was (the
 // export of the restored list is byte for byte the export of the edited
 // one); an export removes the copy; a damaged copy is not offered; an offer
-// left unanswered keeps its copy.
+// left unanswered keeps its copy; tabs of one browser keep their own copies
+// and are offered only those of tabs that are gone.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
