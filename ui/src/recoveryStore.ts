@@ -100,14 +100,14 @@ async function inStore<T>(
   }
 }
 
-function isWholeRecord(stored: unknown): stored is StoredRecoveryCopy {
+function isRecoveryRecord(stored: unknown): stored is StoredRecoveryCopy {
   const record = stored as StoredRecoveryCopy | undefined;
   return !!record && typeof record.savedAt === 'number' && record.copy instanceof Blob && record.copy.size > 0;
 }
 
 async function readRecord(key: string): Promise<Uint8Array | null> {
   const stored = await inStore('readonly', (store) => store.get(key));
-  return isWholeRecord(stored) ? new Uint8Array(await stored.copy.arrayBuffer()) : null;
+  return isRecoveryRecord(stored) ? new Uint8Array(await stored.copy.arrayBuffer()) : null;
 }
 
 /** Every recovery record kept, newest first (their copies stay Blobs, unread). */
@@ -119,7 +119,11 @@ async function keptRecords(): Promise<{ key: string; savedAt: number }[]> {
       const at = cursor.result;
       if (!at) return;
       const key = at.key;
-      if (typeof key === 'string' && (key === sharedKey || key.startsWith(tabKeyPrefix)) && isWholeRecord(at.value)) {
+      if (
+        typeof key === 'string' &&
+        (key === sharedKey || key.startsWith(tabKeyPrefix)) &&
+        isRecoveryRecord(at.value)
+      ) {
         records.push({ key, savedAt: at.value.savedAt });
       }
       at.continue();
