@@ -60,17 +60,21 @@ function installStandInHost() {
   };
 }
 
-/** In the page: the number of copies kept so far (in the browser's storage, or by the stand-in host). */
+/**
+ * In the page: what changes when a copy is kept (the count kept by the
+ * stand-in host, or the newest time of the tab's records in the browser's
+ * storage; the records' copies stay Blobs, unread).
+ */
 function copiesKept() {
   if (window.lprHost) return Promise.resolve(window.copiesSaved);
   return new Promise((resolve) => {
     const request = indexedDB.open('quorel-lpr', 1);
     request.onupgradeneeded = () => request.result.createObjectStore('recovery');
     request.onsuccess = () => {
-      const get = request.result.transaction('recovery').objectStore('recovery').get('copy');
-      get.onsuccess = () => {
+      const getAll = request.result.transaction('recovery').objectStore('recovery').getAll();
+      getAll.onsuccess = () => {
         request.result.close();
-        resolve(get.result ? get.result.savedAt : 0);
+        resolve(Math.max(0, ...getAll.result.map((record) => record.savedAt)));
       };
     };
   });

@@ -54,9 +54,17 @@ export function hostRecoveryStore(host: HostBridge): RecoveryStore {
   };
 }
 
+// In a browser, every tab (or window) of the page keeps its own record and
+// holds a Web Lock named after it for as long as it lives, so a record whose
+// lock nobody holds was left by a tab that closed or crashed: only such a
+// record is offered, and the tab offering it holds its lock in turn. Tabs
+// never write or remove each other's live records. Without Web Locks (an old
+// browser) all tabs share one record, as the version before did.
 export const recoveryDatabaseName = 'quorel-lpr';
 const storeName = 'recovery';
-const copyKey = 'copy';
+/** The one record without Web Locks, and the one the version before kept. */
+const sharedKey = 'copy';
+const tabKeyPrefix = 'copy-';
 
 /** The kept record: the copy as a Blob (its bytes stay out of the page's heap) and when it was saved. */
 export interface StoredRecoveryCopy {
@@ -73,14 +81,17 @@ function openDatabase(): Promise<IDBDatabase> {
   });
 }
 
-/** Runs one request in its own transaction and resolves once that transaction has committed. */
-async function inStore<T>(mode: IDBTransactionMode, use: (store: IDBObjectStore) => IDBRequest<T>): Promise<T> {
+/** Runs requests in one transaction and resolves, with the last request's result, once it has committed. */
+async function inStore<T>(
+  mode: IDBTransactionMode,
+  use: (store: IDBObjectStore) => IDBRequest<T> | void,
+): Promise<T | undefined> {
   const database = await openDatabase();
   try {
-    return await new Promise<T>((resolve, reject) => {
+    return await new Promise<T | undefined>((resolve, reject) => {
       const transaction = database.transaction(storeName, mode);
       const request = use(transaction.objectStore(storeName));
-      transaction.oncomplete = () => resolve(request.result);
+      transaction.oncomplete = () => resolve(request ? request.result : undefined);
       transaction.onerror = () => reject(transaction.error);
       transaction.onabort = () => reject(transaction.error);
     });
@@ -89,13 +100,103 @@ async function inStore<T>(mode: IDBTransactionMode, use: (store: IDBObjectStore)
   }
 }
 
-export const browserRecoveryStore: RecoveryStore = {
-  async load() {
-    const stored = (await inStore('readonly', (store) => store.get(copyKey))) as StoredRecoveryCopy | undefined;
-    if (!stored || !(stored.copy instanceof Blob) || stored.copy.size === 0) return null;
-    return new Uint8Array(await stored.copy.arrayBuffer());
-  },
-  write() {
+function isRecoveryRecord(stored: unknown): stored is StoredRecoveryCopy {
+  const record = stored as StoredRecoveryCopy | undefined;
+  return !!record && typeof record.savedAt === 'number' && record.copy instanceof Blob && record.copy.size > 0;
+}
+
+async function readRecord(key: string): Promise<Uint8Array | null> {
+  const stored = await inStore('readonly', (store) => store.get(key));
+  return isRecoveryRecord(stored) ? new Uint8Array(await stored.copy.arrayBuffer()) : null;
+}
+
+/** Every recovery record kept, newest first (their copies stay Blobs, unread). */
+async function keptRecords(): Promise<{ key: string; savedAt: number }[]> {
+  const records: { key: string; savedAt: number }[] = [];
+  await inStore('readonly', (store) => {
+    const cursor = store.openCursor();
+    cursor.onsuccess = () => {
+      const at = cursor.result;
+      if (!at) return;
+      const key = at.key;
+      if (
+        typeof key === 'string' &&
+        (key === sharedKey || key.startsWith(tabKeyPrefix)) &&
+        isRecoveryRecord(at.value)
+      ) {
+        records.push({ key, savedAt: at.value.savedAt });
+      }
+      at.continue();
+    };
+  });
+  return records.sort((a, b) => b.savedAt - a.savedAt);
+}
+
+const lockName = (key: string) => `${recoveryDatabaseName} recovery ${key}`;
+
+/**
+ * Takes the record's lock and holds it until the returned release is called;
+ * with `ifAvailable`, gives null at once when another tab holds it.
+ */
+function holdLock(key: string, ifAvailable: boolean): Promise<(() => void) | null> {
+  return new Promise((resolve, reject) => {
+    navigator.locks
+      .request(lockName(key), { ifAvailable }, (lock) => {
+        if (!lock) return resolve(null);
+        return new Promise<void>((release) => resolve(() => release()));
+      })
+      .catch(reject);
+  });
+}
+
+class BrowserRecoveryStore implements RecoveryStore {
+  /** This tab's record and its lock, held for the tab's life; null without Web Locks. Made at first use. */
+  private own: { key: string; held: Promise<unknown> } | null | undefined;
+  /** The record of an earlier tab that load() gave, with this tab's hold on its lock. */
+  private offered: { key: string; release: () => void } | null = null;
+
+  private ownRecord() {
+    if (this.own === undefined) {
+      // Web Locks exist only in a secure context, where randomUUID does too.
+      if (typeof navigator.locks?.request !== 'function') {
+        this.own = null;
+      } else {
+        const key = tabKeyPrefix + crypto.randomUUID();
+        const held = holdLock(key, false);
+        // A lock that could not be had fails each write instead.
+        held.catch(() => {});
+        this.own = { key, held };
+      }
+    }
+    return this.own;
+  }
+
+  async load(): Promise<Uint8Array | null> {
+    const own = this.ownRecord();
+    if (!own) return readRecord(sharedKey);
+    // The records are read before the locks: a tab holds its lock before it
+    // puts its record, so a record read whose lock is free afterwards has no
+    // live tab.
+    const records = await keptRecords();
+    const { held = [] } = await navigator.locks.query();
+    const live = new Set(held.map((lock) => lock.name));
+    for (const { key } of records) {
+      if (key === own.key || live.has(lockName(key))) continue;
+      // Another tab starting at the same moment may have taken it since.
+      const release = await holdLock(key, true);
+      if (!release) continue;
+      const bytes = await readRecord(key);
+      if (!bytes) {
+        release();
+        continue;
+      }
+      this.offered = { key, release };
+      return bytes;
+    }
+    return null;
+  }
+
+  write(): RecoveryWriting {
     // The pieces of one turn are gathered in one buffer, used again for
     // every turn, and become one Blob when taken (a Blob each would cost
     // more than the copy), so the copy never becomes a string in the page.
@@ -111,14 +212,38 @@ export const browserRecoveryStore: RecoveryStore = {
       async taken() {
         take();
       },
-      async finish() {
+      finish: async () => {
         take();
         const record: StoredRecoveryCopy = { savedAt: Date.now(), copy: new Blob(parts) };
-        await inStore('readwrite', (store) => store.put(record, copyKey));
+        const own = this.ownRecord();
+        await own?.held;
+        // This tab's own copy replaces the one offered, in the same transaction.
+        const replaced = this.offered;
+        await inStore('readwrite', (store) => {
+          store.put(record, own ? own.key : sharedKey);
+          if (replaced) store.delete(replaced.key);
+        });
+        this.letGo(replaced);
       },
     };
-  },
-  async remove() {
-    await inStore('readwrite', (store) => store.delete(copyKey));
-  },
-};
+  }
+
+  async remove(): Promise<void> {
+    const own = this.ownRecord();
+    const offered = this.offered;
+    await inStore('readwrite', (store) => {
+      store.delete(own ? own.key : sharedKey);
+      if (offered) store.delete(offered.key);
+    });
+    this.letGo(offered);
+  }
+
+  /** The offered record is gone: its lock is released. */
+  private letGo(offered: { key: string; release: () => void } | null): void {
+    if (!offered) return;
+    offered.release();
+    if (this.offered === offered) this.offered = null;
+  }
+}
+
+export const browserRecoveryStore: RecoveryStore = new BrowserRecoveryStore();

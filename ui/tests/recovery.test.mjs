@@ -2,7 +2,8 @@
 // host: an edited list comes back after a reload exactly as it was (the
 // export of the restored list is byte for byte the export of the edited
 // one); an export removes the copy; a damaged copy is not offered; an offer
-// left unanswered keeps its copy.
+// left unanswered keeps its copy; tabs of one browser keep their own copies
+// and are offered only those of tabs that are gone.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
@@ -60,21 +61,50 @@ async function exportDownload(page) {
   return readFileSync(await download.path());
 }
 
-/** The kept record's time, or null without one (read in the page from IndexedDB). */
-const keptCopyTime = (page) =>
+/** Every kept record as {key, savedAt}, newest first (read in the page from IndexedDB). */
+const keptCopies = (page) =>
   page.evaluate(
     () =>
       new Promise((resolve) => {
         const request = indexedDB.open('quorel-lpr', 1);
         request.onupgradeneeded = () => request.result.createObjectStore('recovery');
         request.onsuccess = () => {
-          const get = request.result.transaction('recovery').objectStore('recovery').get('copy');
-          get.onsuccess = () => {
+          const store = request.result.transaction('recovery').objectStore('recovery');
+          const keys = store.getAllKeys();
+          const values = store.getAll();
+          values.onsuccess = () => {
             request.result.close();
-            resolve(get.result ? get.result.savedAt : null);
+            const copies = keys.result.map((key, index) => ({ key, savedAt: values.result[index].savedAt }));
+            resolve(copies.sort((a, b) => b.savedAt - a.savedAt));
           };
         };
       }),
+  );
+
+/** The newest kept record's time, or null without one. */
+const keptCopyTime = async (page) => (await keptCopies(page))[0]?.savedAt ?? null;
+
+/** Moves a kept record to another key, copy and time unchanged. */
+const moveCopy = (page, from, to) =>
+  page.evaluate(
+    ({ from, to }) =>
+      new Promise((resolve) => {
+        const request = indexedDB.open('quorel-lpr', 1);
+        request.onsuccess = () => {
+          const transaction = request.result.transaction('recovery', 'readwrite');
+          const store = transaction.objectStore('recovery');
+          const get = store.get(from);
+          get.onsuccess = () => {
+            store.put(get.result, to);
+            store.delete(from);
+          };
+          transaction.oncomplete = () => {
+            request.result.close();
+            resolve();
+          };
+        };
+      }),
+    { from, to },
   );
 
 async function waitForKeptCopy(page, after = 0) {
@@ -152,18 +182,20 @@ describe('recovery copy in the browser', () => {
     await page.click('button:text-is("Añadir fila")');
     assert.equal(await page.locator(offerButton).count(), 0);
     await waitForKeptCopy(page, first);
+    assert.equal((await keptCopies(page)).length, 1, 'the offered copy went with it');
 
     // The copy cut short: refused whole, nothing offered.
+    const [{ key }] = await keptCopies(page);
     await page.evaluate(
-      () =>
+      (key) =>
         new Promise((resolve) => {
           const request = indexedDB.open('quorel-lpr', 1);
           request.onsuccess = async () => {
             const store = () => request.result.transaction('recovery', 'readwrite').objectStore('recovery');
-            const get = store().get('copy');
+            const get = store().get(key);
             get.onsuccess = async () => {
               const text = await get.result.copy.text();
-              const put = store().put({ savedAt: get.result.savedAt, copy: new Blob([text.slice(0, -20)]) }, 'copy');
+              const put = store().put({ savedAt: get.result.savedAt, copy: new Blob([text.slice(0, -20)]) }, key);
               put.onsuccess = () => {
                 request.result.close();
                 resolve();
@@ -171,6 +203,7 @@ describe('recovery copy in the browser', () => {
             };
           };
         }),
+      key,
     );
     await page.reload();
     await page.waitForSelector('.app:not([aria-busy])');
@@ -179,6 +212,99 @@ describe('recovery copy in the browser', () => {
     // "Nueva lista" on the clean start removes even a copy that could not be offered.
     await page.click('button:text-is("Nueva lista")');
     assert.equal(await keptCopyTime(page), null);
+    await closePage(page);
+  });
+});
+
+describe('recovery copy in two tabs of one browser', () => {
+  test("a second tab is not offered the first's live copy, and its own copy and export leave it", async () => {
+    const first = await openPage();
+    await dropCsv(first, oddCsv);
+    await editFirstPlate(first);
+    const time = await waitForKeptCopy(first);
+    const [{ key }] = await keptCopies(first);
+
+    const second = await openPage();
+    await second.waitForTimeout(300);
+    assert.equal(await second.locator(offerButton).count(), 0, "a live tab's copy is not offered");
+    await dropCsv(second, oddCsv);
+    await editFirstPlate(second);
+    await waitForKeptCopy(second, time);
+    assert.equal((await keptCopies(second)).length, 2, 'each tab keeps its own copy');
+    await exportDownload(second);
+    assert.deepEqual(await keptCopies(second), [{ key, savedAt: time }], 'the export removed only its own copy');
+    await closePage(second);
+
+    await exportDownload(first);
+    assert.deepEqual(await keptCopies(first), []);
+    await closePage(first);
+  });
+
+  test('a tab closed without export leaves its copy to the next tab, offered in one tab at a time', async () => {
+    const closed = await openPage();
+    await dropCsv(closed, oddCsv);
+    await editFirstPlate(closed);
+    const time = await waitForKeptCopy(closed);
+    const [{ key }] = await keptCopies(closed);
+    await closePage(closed);
+
+    const next = await openPage();
+    await next.waitForSelector(offerButton);
+    assert.equal(await next.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
+    // The tab offering it holds it: a third tab is not offered it as well.
+    const third = await openPage();
+    await third.waitForTimeout(300);
+    assert.equal(await third.locator(offerButton).count(), 0);
+    await closePage(third);
+
+    await next.click(offerButton);
+    assert.equal(await next.locator('tbody tr[data-id]').count(), 3);
+    assert.match(await next.locator('.stats').innerText(), /Sin exportar/);
+    // The restored list's own copy replaces the one offered.
+    await waitForKeptCopy(next, time);
+    const copies = await keptCopies(next);
+    assert.equal(copies.length, 1);
+    assert.notEqual(copies[0].key, key);
+    await exportDownload(next);
+    assert.deepEqual(await keptCopies(next), []);
+    await closePage(next);
+  });
+
+  test('the one shared record of the version before is offered', async () => {
+    const before = await openPage();
+    await dropCsv(before, oddCsv);
+    await editFirstPlate(before);
+    const time = await waitForKeptCopy(before);
+    const [{ key }] = await keptCopies(before);
+    await moveCopy(before, key, 'copy');
+    await closePage(before);
+
+    const page = await openPage();
+    await page.waitForSelector(offerButton);
+    assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
+    await page.click(offerButton);
+    assert.equal(await page.locator('tbody tr[data-id]').count(), 3);
+    // "Nueva lista" removes the offered record too.
+    await page.click('button:text-is("Nueva lista")');
+    await page.waitForSelector('tbody tr[data-id]', { state: 'detached' });
+    for (let tries = 0; tries < 50 && (await keptCopyTime(page)) !== null; tries++) await page.waitForTimeout(100);
+    assert.deepEqual(await keptCopies(page), []);
+    await closePage(page);
+  });
+
+  test('without Web Locks the tabs share one record, as before', async () => {
+    const withoutLocks = () => delete Navigator.prototype.locks;
+    const page = await openPage(withoutLocks);
+    await dropCsv(page, oddCsv);
+    await editFirstPlate(page);
+    const time = await waitForKeptCopy(page);
+    assert.deepEqual(await keptCopies(page), [{ key: 'copy', savedAt: time }]);
+    await page.reload();
+    await page.waitForSelector(offerButton);
+    await page.click(offerButton);
+    assert.equal(await page.locator('tbody tr[data-id]').count(), 3);
+    await exportDownload(page);
+    assert.deepEqual(await keptCopies(page), []);
     await closePage(page);
   });
 });
