@@ -20,9 +20,15 @@ class BrowserShell final : public Shell {
  public:
   BrowserShell(ShellConfig config, std::span<const EmbeddedFile> files)
       : config_(std::move(config)),
-        server_(BrowserServerConfig{files, config_.commands, config_.pageScripts, haveNativeDialogs(), config_.handOff,
-                                    std::string(bridgeHttpScript()), [this] { removeStartPage(); },
-                                    ConnectionTimeouts{}, {}}) {}
+        server_(BrowserServerConfig{files,
+                                    config_.commands,
+                                    config_.pageScripts,
+                                    haveNativeDialogs(),
+                                    config_.handOff,
+                                    std::string(bridgeHttpScript()),
+                                    [this] { removeStartPage(); },
+                                    ConnectionTimeouts{},
+                                    {}}) {}
 
   void showOpenDialog(const OpenDialogRequest& request, OpenDialogDone done) override { done(runOpenDialog(request)); }
   void showSaveDialog(const SaveDialogRequest& request, SaveDialogDone done) override { done(runSaveDialog(request)); }
