@@ -116,6 +116,13 @@ async function waitForKeptCopy(page, after = 0) {
   assert.fail('no recovery copy was kept');
 }
 
+/** Imports the odd template, edits its first plate and waits for the copy kept after `after`; gives its time. */
+async function importEditAndKeep(page, after = 0) {
+  await dropCsv(page, oddCsv);
+  await editFirstPlate(page);
+  return waitForKeptCopy(page, after);
+}
+
 const hhmm = (time) => {
   const date = new Date(time);
   return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
@@ -132,9 +139,7 @@ describe('recovery copy in the browser', () => {
     await closePage(reference);
 
     const page = await openPage();
-    await dropCsv(page, oddCsv);
-    await editFirstPlate(page);
-    const time = await waitForKeptCopy(page);
+    const time = await importEditAndKeep(page);
     await page.reload();
     await page.waitForSelector(offerButton);
     assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
@@ -155,9 +160,7 @@ describe('recovery copy in the browser', () => {
 
   test('undoing back to the imported list removes the copy', async () => {
     const page = await openPage();
-    await dropCsv(page, oddCsv);
-    await editFirstPlate(page);
-    await waitForKeptCopy(page);
+    await importEditAndKeep(page);
     await page.click('button:text-is("Deshacer")');
     assert.doesNotMatch(await page.locator('.stats').innerText(), /Sin exportar/);
     for (let tries = 0; tries < 50 && (await keptCopyTime(page)) !== null; tries++) await page.waitForTimeout(100);
@@ -167,9 +170,7 @@ describe('recovery copy in the browser', () => {
 
   test('a closed offer keeps its copy; a new change replaces it; a damaged copy is not offered', async () => {
     const page = await openPage();
-    await dropCsv(page, oddCsv);
-    await editFirstPlate(page);
-    const first = await waitForKeptCopy(page);
+    const first = await importEditAndKeep(page);
     await page.reload();
     await page.waitForSelector(offerButton);
     await page.click('.banner button:text-is("Cerrar")');
@@ -219,17 +220,13 @@ describe('recovery copy in the browser', () => {
 describe('recovery copy in two tabs of one browser', () => {
   test("a second tab is not offered the first's live copy, and its own copy and export leave it", async () => {
     const first = await openPage();
-    await dropCsv(first, oddCsv);
-    await editFirstPlate(first);
-    const time = await waitForKeptCopy(first);
+    const time = await importEditAndKeep(first);
     const [{ key }] = await keptCopies(first);
 
     const second = await openPage();
     await second.waitForTimeout(300);
     assert.equal(await second.locator(offerButton).count(), 0, "a live tab's copy is not offered");
-    await dropCsv(second, oddCsv);
-    await editFirstPlate(second);
-    await waitForKeptCopy(second, time);
+    await importEditAndKeep(second, time);
     assert.equal((await keptCopies(second)).length, 2, 'each tab keeps its own copy');
     await exportDownload(second);
     assert.deepEqual(await keptCopies(second), [{ key, savedAt: time }], 'the export removed only its own copy');
@@ -242,9 +239,7 @@ describe('recovery copy in two tabs of one browser', () => {
 
   test('a tab closed without export leaves its copy to the next tab, offered in one tab at a time', async () => {
     const closed = await openPage();
-    await dropCsv(closed, oddCsv);
-    await editFirstPlate(closed);
-    const time = await waitForKeptCopy(closed);
+    const time = await importEditAndKeep(closed);
     const [{ key }] = await keptCopies(closed);
     await closePage(closed);
 
@@ -272,9 +267,7 @@ describe('recovery copy in two tabs of one browser', () => {
 
   test('the one shared record of the version before is offered', async () => {
     const before = await openPage();
-    await dropCsv(before, oddCsv);
-    await editFirstPlate(before);
-    const time = await waitForKeptCopy(before);
+    const time = await importEditAndKeep(before);
     const [{ key }] = await keptCopies(before);
     await moveCopy(before, key, 'copy');
     await closePage(before);
@@ -295,9 +288,7 @@ describe('recovery copy in two tabs of one browser', () => {
   test('without Web Locks the tabs share one record, as before', async () => {
     const withoutLocks = () => delete Navigator.prototype.locks;
     const page = await openPage(withoutLocks);
-    await dropCsv(page, oddCsv);
-    await editFirstPlate(page);
-    const time = await waitForKeptCopy(page);
+    const time = await importEditAndKeep(page);
     assert.deepEqual(await keptCopies(page), [{ key: 'copy', savedAt: time }]);
     await page.reload();
     await page.waitForSelector(offerButton);
