@@ -10,8 +10,11 @@ import { join } from 'node:path';
 const require = createRequire(new URL('../../ui/package.json', import.meta.url));
 const { chromium } = require('playwright-core');
 
-/** Starts the app window; resolves once its page for `address` exists. */
-export async function openAppWindow(address) {
+/**
+ * Starts the app window on `address`; resolves once it shows a page of
+ * `origin` (the address's own, unless it leads elsewhere, as a start page does).
+ */
+export async function openAppWindow(address, origin = new URL(address).origin) {
   const profile = mkdtempSync(join(tmpdir(), 'lpr-chromium-'));
   try {
     // Spanish among the languages read, as the program's users have it, so
@@ -43,7 +46,6 @@ export async function openAppWindow(address) {
         '--test-type',
       ],
     });
-    const origin = new URL(address).origin;
     const page =
       context.pages().find((candidate) => candidate.url().startsWith(origin)) ??
       (await context.waitForEvent('page', {

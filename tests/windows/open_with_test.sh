@@ -91,7 +91,8 @@ has_key "$work/installed" "$classes\\.xlsx\\OpenWithList\\OtherApp.exe" || fail 
 
 # Starts the program as its open command does, with the file's Windows path
 # for "%1"; the stand-in browser registered as Edge records the address.
-# Leaves the page's address in $address and the program's process in
+# Leaves the page's address in $address, the start page the browser was
+# given (its Linux path) in $start_page and the program's process in
 # $program_pid; $run names this start's files.
 start_program() {
   local run=$1 file=$2
@@ -102,6 +103,9 @@ start_program() {
   [[ -f "$LPR_STAND_IN_LOG" ]] || { echo "FAIL: $run: the browser was never started" >&2; exit 1; }
   address=$(grep -o 'http://127\.0\.0\.1:[0-9]*/index\.html?opened=[0-9a-f]*#[0-9a-f]*' "$LPR_STAND_IN_LOG" | head -1)
   [[ -n "$address" ]] || { echo "FAIL: $run: no address in $(cat "$LPR_STAND_IN_LOG")" >&2; exit 1; }
+  start_page=$(winepath -u "$(sed -n '1s/.*"--app=file:\/\/\/\([^"]*\)".*/\1/p' "$LPR_STAND_IN_LOG" |
+    /usr/bin/python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.stdin.read().strip()))')" 2>/dev/null)
+  [[ -f "$start_page" ]] || { echo "FAIL: $run: no start page at $start_page" >&2; exit 1; }
 }
 # Ends the program by closing its browser, as a user closing the window does.
 stop_program() {
@@ -110,15 +114,17 @@ stop_program() {
   for _ in $(seq 60); do [[ -f "$work/$run.exit-status" ]] && break; sleep 0.5; done
   [[ -f "$work/$run.exit-status" ]] || { fail "$run: the program did not end with its browser"; kill "$program_pid" || true; }
 }
-# The page's side of one start; $3 holds the expected rows, or null.
+# The page's side of one start, the browser opened on the start page as
+# Edge is; $3 holds the expected rows, or null.
 check_page() {
   /usr/bin/python3 -c '
-import json, sys
+import json, pathlib, sys
 rows = json.load(open(sys.argv[4], encoding="utf-8")) if sys.argv[4] != "null" else None
 config = {"address": sys.argv[2], "fileName": sys.argv[3], "rows": rows, "shot": sys.argv[5],
-          "savedName": sys.argv[3].rsplit(".", 1)[0] + ".csv"}
+          "savedName": sys.argv[3].rsplit(".", 1)[0] + ".csv", "startPage": sys.argv[6],
+          "startPageAddress": pathlib.Path(sys.argv[6]).as_uri()}
 json.dump(config, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
-' "$work/$1.json" "$address" "$2" "$3" "$WINDOWS_BUILD/screenshots/$1.png"
+' "$work/$1.json" "$address" "$2" "$3" "$WINDOWS_BUILD/screenshots/$1.png" "$start_page"
   node "$here/start_file_flow.mjs" "$work/$1.json" || fail "$1: the page (screen in $WINDOWS_BUILD/screenshots/$1.png)"
 }
 

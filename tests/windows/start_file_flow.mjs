@@ -7,13 +7,17 @@
 // page still reaches the program, which has handed its path out once.
 // Usage (from tests/windows/open_with_test.sh), with DISPLAY set:
 //   node start_file_flow.mjs CONFIG.json
-// CONFIG: address (the page's, with its secret); fileName (the base name of
+// The browser is opened on the program's own start page, as Edge is, and
+// must follow it to the page, which takes the start page away.
+// CONFIG: address (the page's, with its secret); startPage and
+// startPageAddress (the start page's Linux path and file: address);
+// fileName (the base name of
 // the file given); rows (the Linux converter's --json rows of it, or null
 // when the file is missing); savedName (the name the export proposes);
 // shot (the path of the page's screen).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { openAppWindow } from './app_window.mjs';
 import { assertShownRows } from './shown_rows.mjs';
 
@@ -44,12 +48,14 @@ async function acceptSaveDialog() {
 let appWindow;
 let step = 'starting Chromium';
 try {
-  appWindow = await openAppWindow(config.address);
+  appWindow = await openAppWindow(config.startPageAddress, new URL(config.address).origin);
   const { page } = appWindow;
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
   step = 'loading the page';
   await page.waitForSelector('.app:not([aria-busy])', { timeout: 60_000 });
+  assert.equal(page.url(), config.address, 'the start page leads to the address with the secret');
+  assert.equal(existsSync(config.startPage), false, 'the start page is gone once the page is served');
   if (config.rows) {
     step = `importing ${config.fileName} at start`;
     await assertShownRows(page, config.rows);
