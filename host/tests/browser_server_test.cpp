@@ -68,7 +68,8 @@ class BrowserServerTest : public ::testing::Test {
   fs::path folder;
 
   BrowserServerConfig config() {
-    BrowserServerConfig settings{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript, {}, {}};
+    BrowserServerConfig settings{files, &commands, {"window.linkScript = 1;"}, true, &handOff, kBridgeScript, {},
+                                 {},    {}};
     return settings;
   }
   void restart(BrowserServerConfig settings) {
@@ -140,7 +141,7 @@ TEST_F(BrowserServerTest, ServesThePageWithTheHostScriptsAheadOfItsOwn) {
 }
 
 TEST_F(BrowserServerTest, EveryAnswerCarriesTheSecurityHeaders) {
-  for (const std::string& target : {"/index.html", "/assets/index-abc.js", "/missing.js", "/lpr-host/bridge.js"}) {
+  for (const char* target : {"/index.html", "/assets/index-abc.js", "/missing.js", "/lpr-host/bridge.js"}) {
     Reply reply = send(http::verb::get, target, {});
     EXPECT_EQ(reply.headers["Content-Security-Policy"], pageContentSecurityPolicy) << target;
     EXPECT_EQ(reply.headers["X-Content-Type-Options"], "nosniff") << target;
@@ -162,7 +163,7 @@ TEST_F(BrowserServerTest, FilesGoCompressedToBrowsersThatTakeBrotliAndWholeToOth
 }
 
 TEST_F(BrowserServerTest, PathsOutsideTheTableAndOtherMethodsAreRefused) {
-  for (const std::string& target : {"/etc/passwd", "/../index.html", "/assets/", "/index.html/", "/%69ndex.html"}) {
+  for (const char* target : {"/etc/passwd", "/../index.html", "/assets/", "/index.html/", "/%69ndex.html"}) {
     EXPECT_EQ(send(http::verb::get, target, {}).status, 404u) << target;
   }
   EXPECT_EQ(send(http::verb::put, "/index.html", {}).status, 405u);
