@@ -20,7 +20,7 @@ groups[test]="libgtest-dev libgmock-dev googletest zlib1g-dev clang libclang-rt-
 groups[package]="dpkg-dev"
 # Benchmarks and the peers they are measured against.
 groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
-  python3-xlrd xlsx2csv unzip time hyperfine"
+  python3-xlrd xlsx2csv unzip time hyperfine gnumeric python3-odf python3-pandas"
 # The Windows programs: the mingw-w64 cross compiler, zlib and GoogleTest
 # (from source) for the Windows unit tests, Boost's header-only HTTP server,
 # the installer builder, and Wine (and curl) to run and test them.
