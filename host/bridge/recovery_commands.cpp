@@ -280,6 +280,12 @@ void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile o
       });
     });
   });
+  commands.add("recovery_pass", [&file, post](const JsonValue&, const Reply& reply) {
+    file.enqueue([&file, post, reply] {
+      file.passOffered();
+      post([reply] { reply(CallResult::success("null")); });
+    });
+  });
   commands.add("recovery_remove", [&file, post](const JsonValue&, const Reply& reply) {
     file.enqueue([&file, post, reply] {
       platform::Status removed = file.removeCopies();

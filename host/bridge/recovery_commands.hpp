@@ -57,6 +57,10 @@ class RecoveryFile {
   std::optional<std::string> copyToOffer();
   // On the worker: removes this run's copy and the one offered to it.
   platform::Status removeCopies();
+  // On the worker: the copy offered was never shown (the list had changes
+  // by then): it is let go untouched, for a later start, and this run's own
+  // copy no longer replaces it.
+  void passOffered() { offered_.reset(); }
 
   // A run that ends normally removes the copy it saved (the user chose to
   // leave the list) and its lock file; a copy offered and left unanswered
@@ -94,6 +98,7 @@ class RecoveryFile {
 // the whole (answered once it is on disk). recovery_read {}: the bytes of the
 // copy to offer as read_file_bytes gives a file's, or null when there is
 // none. recovery_remove {}: removes this run's copy and the one offered.
+// recovery_pass {}: lets the copy read go untouched, as passOffered.
 void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile offer, PostToMainLoop post);
 
 }  // namespace lpr::host

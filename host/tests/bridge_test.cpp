@@ -404,6 +404,7 @@ class RecoveryRun {
     return bytes ? std::optional<std::string>(textOf(*bytes)) : std::nullopt;
   }
   CallResult remove() { return call(table, R"({"command":"recovery_remove","args":{}})", &loop_); }
+  CallResult pass() { return call(table, R"({"command":"recovery_pass","args":{}})", &loop_); }
   void end() { file_->endRun(); }
 
   CommandTable table;
@@ -486,6 +487,19 @@ TEST_F(RecoveryCommandCalls, ANormalEndRemovesOnlyTheCopyItsRunSaved) {
   EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.lock", "recovery-copy-<id>.txt"));
   run->end();
   EXPECT_THAT(dataFiles(), IsEmpty());
+}
+
+// The page read a copy but never showed it (the list had changes by then):
+// the copy stays for a later start, and this run's own copy leaves it be.
+TEST_F(RecoveryCommandCalls, ACopyReadButNeverShownIsLeftForALaterStart) {
+  startRun()->write("dead run");
+  auto run = startRun();
+  ASSERT_EQ(run->read(), "dead run");
+  EXPECT_TRUE(run->pass().ok);
+  ASSERT_TRUE(run->write("this run").ok);
+  EXPECT_EQ(startRun()->read(), "dead run");
+  run->end();
+  EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.lock", "recovery-copy-<id>.txt"));
 }
 
 // Two programs at once: neither is offered, nor removes, the other's live

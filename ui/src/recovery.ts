@@ -69,7 +69,11 @@ export class RecoveryKeeper {
       .then((bytes) => {
         if (!bytes) return;
         this.list.whenReady((state) => {
-          if (state.dirty()) return;
+          // Not offered over changes made meanwhile; nor replaced by their copy.
+          if (state.dirty()) {
+            this.inTurn(() => this.store.pass()).catch(() => {});
+            return;
+          }
           const savedAt = this.list.offerRecoveryCopy(bytes);
           if (savedAt >= 0) this.setOffer(recoveryOfferText(savedAt));
         });

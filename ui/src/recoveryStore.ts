@@ -19,6 +19,8 @@ export interface RecoveryStore {
   load(): Promise<Uint8Array | null>;
   write(): RecoveryWriting;
   remove(): Promise<void>;
+  /** The copy load() gave was never offered (the list had changes by then): it stays, untouched, for a later start. */
+  pass(): Promise<void>;
 }
 
 export function hostRecoveryStore(host: HostBridge): RecoveryStore {
@@ -50,6 +52,9 @@ export function hostRecoveryStore(host: HostBridge): RecoveryStore {
     },
     async remove() {
       await host.invoke('recovery_remove', {});
+    },
+    async pass() {
+      await host.invoke('recovery_pass', {});
     },
   };
 }
@@ -238,7 +243,11 @@ class BrowserRecoveryStore implements RecoveryStore {
     this.letGo(offered);
   }
 
-  /** The offered record is gone: its lock is released. */
+  async pass(): Promise<void> {
+    this.letGo(this.offered);
+  }
+
+  /** The offered record is gone, or left to a later start: its lock is released. */
   private letGo(offered: { key: string; release: () => void } | null): void {
     if (!offered) return;
     offered.release();

@@ -345,5 +345,31 @@ describe('recovery copy in the desktop host', () => {
     await next.waitForFunction(() => window.recoveryCalls.some((call) => call.command === 'recovery_remove'));
     await closePage(page);
     await closePage(next);
+
+    // A copy that comes only once the list has changes is not offered over
+    // them: the host is told to leave it for a later start.
+    const late = await openPage((copy) => {
+      window.recoveryCalls = [];
+      let giveCopy;
+      window.giveCopy = () => giveCopy(new TextEncoder().encode(copy));
+      window.lprHost = {
+        invoke(command, args) {
+          if (command.startsWith('recovery_')) window.recoveryCalls.push({ command, args });
+          if (command === 'recovery_read') return new Promise((resolve) => (giveCopy = resolve));
+          return Promise.resolve(null);
+        },
+      };
+    }, copy);
+    await late.click('button:text-is("Añadir fila")');
+    await late.evaluate(() => window.giveCopy());
+    await late.waitForFunction(() => window.recoveryCalls.some((call) => call.args.last));
+    assert.equal(await late.locator(offerButton).count(), 0);
+    assert.deepEqual(
+      await late.evaluate(() =>
+        window.recoveryCalls.map((call) => call.command).filter((name) => name !== 'recovery_write'),
+      ),
+      ['recovery_read', 'recovery_pass'],
+    );
+    await closePage(late);
   });
 });
