@@ -35,8 +35,8 @@ class RecoveryWindowTest(unittest.TestCase):
         self.xserver.stop()
         shutil.rmtree(self.data_home, ignore_errors=True)
 
-    def start(self):
-        desktop = Desktop(program_path(), self.xserver)
+    def start(self, *args):
+        desktop = Desktop(program_path(), self.xserver, args=args)
         wait_until(lambda: desktop.script("return !!document.querySelector('.app:not([aria-busy])');"),
                    what="the page's screen")
         return desktop
@@ -105,6 +105,32 @@ class RecoveryWindowTest(unittest.TestCase):
             self.assertIn("Sin exportar", second.script("return document.querySelector('.stats').textContent;"))
         finally:
             second.stop()
+
+    def test_a_template_opened_after_a_crash_shows_the_offer_and_a_change_keeps_the_copy(self):
+        first = self.start()
+        try:
+            copy = self.edit_plate(first, "9999zzz")
+            self.kill(first)
+        finally:
+            first.stop()
+        # Opened again with a template, as "Abrir con" does: the offer stands
+        # beside the file's message, and a change made without answering it
+        # leaves the copy for a later start.
+        template = os.path.join(self.data_home, "Plantilla.csv")
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "dos_matriculas.csv"),
+                    template)
+        second = self.start(template)
+        try:
+            wait_until(lambda: "cargadas desde Plantilla.csv" in second.script(
+                "return [...document.querySelectorAll('.banner')].map((b) => b.textContent).join(' ');"),
+                what="the file's message")
+            self.assertTrue(self.offer_of(second).startswith("Recuperar la lista sin exportar de las "))
+            second.type_into('tbody input[placeholder="3339HMH"]', "1")
+            wait_until(lambda: len(self.kept_copies()) == 2, what="the list's own copy beside the one offered")
+            self.assertIn(copy, self.kept_copies().values())
+        finally:
+            second.stop()
+        self.assertIn(copy, self.kept_copies().values())
 
     def test_programs_open_at_once_keep_each_their_own_copy(self):
         first = self.start()

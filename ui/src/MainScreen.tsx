@@ -185,7 +185,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         {messageType !== '' && (
           <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
         )}
-        {messageType === '' && recovery?.offer && (
+        {recovery?.offer && (
           <Banner
             type="info"
             text=""

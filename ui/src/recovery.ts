@@ -6,7 +6,8 @@
 // is clean again remove the copy (the desktop host removes it too when the
 // program ends normally). At start a copy that
 // is there is offered in the banner until the user restores it, closes the
-// offer or changes the list; an offer left unanswered keeps its copy.
+// offer or changes the list; an offer left unanswered, or withdrawn by a
+// change, keeps its copy for a later start.
 import type { FileAccess } from './fileAccess';
 import type { PageState, PlateList } from './plateList';
 import type { RecoveryStore } from './recoveryStore';
@@ -133,8 +134,14 @@ export class RecoveryKeeper {
       else clearTimeout(this.timer);
       return;
     }
-    // A new change replaces the offered copy once it is written.
-    this.setOffer(null);
+    // A change made while the offer stands withdraws it, and the copy
+    // offered stays, untouched, for a later start: the user never chose to
+    // leave it. (A copy restored, or an offer closed, is replaced by the
+    // list's own copy.)
+    if (this.offer !== null) {
+      this.setOffer(null);
+      this.inTurn(() => this.store.pass()).catch(() => {});
+    }
     if (state.rowsRevision() === this.keptRevision) return;
     clearTimeout(this.timer);
     this.generation += 1;

@@ -168,7 +168,7 @@ describe('recovery copy in the browser', () => {
     await closePage(page);
   });
 
-  test('a closed offer keeps its copy; a new change replaces it; a damaged copy is not offered', async () => {
+  test('a closed offer keeps its copy; a change over a standing offer keeps it for later; a damaged copy is not offered', async () => {
     const page = await openPage();
     const first = await importEditAndKeep(page);
     await page.reload();
@@ -178,14 +178,22 @@ describe('recovery copy in the browser', () => {
     await page.reload();
     await page.waitForSelector(offerButton);
     assert.equal(await keptCopyTime(page), first, 'ignoring the offer keeps the copy');
+    // A file opened meanwhile shows its message, and the offer stands beside it.
+    await dropCsv(page, oddCsv);
+    await page.waitForSelector('.banner:has-text("matrículas cargadas")');
+    assert.equal(await page.locator(offerButton).count(), 1);
 
-    // A new change withdraws the offer and its copy is replaced.
+    // A change made while the offer stands withdraws it; the copy offered
+    // is not replaced by the new one, but stays for a later start.
     await page.click('button:text-is("Añadir fila")');
     assert.equal(await page.locator(offerButton).count(), 0);
-    await waitForKeptCopy(page, first);
-    assert.equal((await keptCopies(page)).length, 1, 'the offered copy went with it');
+    const second = await waitForKeptCopy(page, first);
+    assert.deepEqual(
+      (await keptCopies(page)).map((copy) => copy.savedAt),
+      [second, first],
+    );
 
-    // The copy cut short: refused whole, nothing offered.
+    // The newest copy cut short: refused whole, nothing offered.
     const [{ key }] = await keptCopies(page);
     await page.evaluate(
       (key) =>
@@ -210,7 +218,12 @@ describe('recovery copy in the browser', () => {
     await page.waitForSelector('.app:not([aria-busy])');
     await page.waitForTimeout(300);
     assert.equal(await page.locator(offerButton).count(), 0);
-    // "Nueva lista" on the clean start removes even a copy that could not be offered.
+    // "Nueva lista" on the clean start removes even a copy that could not be
+    // offered; the one kept for later is offered at the next start.
+    await page.click('button:text-is("Nueva lista")');
+    assert.equal(await keptCopyTime(page), first);
+    await page.reload();
+    await page.waitForSelector(offerButton);
     await page.click('button:text-is("Nueva lista")');
     assert.equal(await keptCopyTime(page), null);
     await closePage(page);
