@@ -31,6 +31,24 @@ EXE, WORK = sys.argv[1], sys.argv[2]
 CHOSEN = sys.argv[3:] or ["body", "announce", "idle", "floor", "files", "closes"]
 
 
+def linux_process_of(exe_name, environment_entry=""):
+    """The Linux process that runs the Windows program `exe_name` (with that
+    entry in its environment), for its memory figures; None when not found."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                line = cmdline.read()
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                own = environment_entry.encode() in environ.read()
+        except OSError:
+            continue
+        if own and line.split(b"\0")[0].lower().endswith(exe_name.lower().encode()):
+            return int(entry)
+    return None
+
+
 class WineProgram(server_probe.Program):
     def __init__(self, file_limit=None):
         self.log = os.path.join(WORK, "command-line")
@@ -59,19 +77,7 @@ class WineProgram(server_probe.Program):
         self.pid = self.windows_process()
 
     def windows_process(self):
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                    line = cmdline.read()
-                with open(f"/proc/{entry}/environ", "rb") as environ:
-                    own = f"LPR_STAND_IN_LOG={self.log}".encode() in environ.read()
-            except OSError:
-                continue
-            if own and line.split(b"\0")[0].lower().endswith(b"quorel-lpr.exe"):
-                return int(entry)
-        return self.process.pid
+        return linux_process_of("quorel-lpr.exe", f"LPR_STAND_IN_LOG={self.log}") or self.process.pid
 
     def end(self):
         open(self.stop, "w").close()
@@ -94,15 +100,7 @@ class FloorProgram(server_probe.Program):
         self.pid = self.windows_process()
 
     def windows_process(self):
-        name = os.path.basename(self.exe).encode().lower()
-        for entry in os.listdir("/proc"):
-            try:
-                with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                    if entry.isdigit() and cmdline.read().split(b"\0")[0].lower().endswith(name):
-                        return int(entry)
-            except OSError:
-                continue
-        return self.process.pid
+        return linux_process_of(os.path.basename(self.exe)) or self.process.pid
 
     def end(self):
         self.process.kill()

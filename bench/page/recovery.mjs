@@ -80,22 +80,32 @@ function copiesKept() {
   });
 }
 
-/** In the page: the gaps between turns of the same ping loop over a quiet second, for comparison. */
-async function quietGaps() {
-  const gaps = [];
-  const channel = new MessageChannel();
-  let last = performance.now();
-  let running = true;
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    gaps.push(now - last);
-    last = now;
-    if (running) channel.port2.postMessage(0);
+/**
+ * In the page: `window.gapsWhile(wait)` pings the page over a message
+ * channel until `wait` resolves, and gives every gap between its turns (ms).
+ */
+function installPingLoop() {
+  window.gapsWhile = async (wait) => {
+    const gaps = [];
+    const channel = new MessageChannel();
+    let last = performance.now();
+    let running = true;
+    channel.port1.onmessage = () => {
+      const now = performance.now();
+      gaps.push(now - last);
+      last = now;
+      if (running) channel.port2.postMessage(0);
+    };
+    channel.port2.postMessage(0);
+    await wait();
+    running = false;
+    return gaps;
   };
-  channel.port2.postMessage(0);
-  await new Promise((next) => setTimeout(next, 1000));
-  running = false;
-  return gaps;
+}
+
+/** In the page: the gaps of the same ping loop over a quiet second, for comparison. */
+function quietGaps() {
+  return window.gapsWhile(() => new Promise((next) => setTimeout(next, 1000)));
 }
 
 /**
@@ -111,22 +121,9 @@ async function editAndMeasure({ round }) {
   field.value += String(round % 10);
   field.dispatchEvent(new Event('input', { bubbles: true }));
   await new Promise((next) => setTimeout(next, 300));
-  const gaps = [];
-  const channel = new MessageChannel();
-  let last = performance.now();
-  let running = true;
-  channel.port1.onmessage = () => {
-    const now = performance.now();
-    gaps.push(now - last);
-    last = now;
-    if (running) channel.port2.postMessage(0);
-  };
-  channel.port2.postMessage(0);
-  for (;;) {
-    await new Promise((next) => setTimeout(next, 20));
-    if ((await window.copiesKept()) !== kept) break;
-  }
-  running = false;
+  const gaps = await window.gapsWhile(async () => {
+    while ((await window.copiesKept()) === kept) await new Promise((next) => setTimeout(next, 20));
+  });
   return { gaps, total: performance.now() - edited };
 }
 
@@ -134,6 +131,7 @@ async function measure(browser, address, hosted) {
   const page = await browser.context.newPage();
   if (hosted) await page.addInitScript(installStandInHost);
   await page.addInitScript(`window.copiesKept = ${copiesKept.toString()}`);
+  await page.addInitScript(installPingLoop);
   await page.goto(address);
   await page.waitForSelector('.app:not([aria-busy])');
   // The file goes in as text, so the page's heap holds no large array of the test's own.
