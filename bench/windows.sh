@@ -15,26 +15,7 @@
 # Wine's server is kept running between runs, as a running Windows would be.
 # Usage: bench/windows.sh   (after make windows-build; LPR_BENCH_RUNS=N, default 5)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-export WINDOWS_BUILD=${LPR_WINDOWS_BUILD:-$root/build/windows}
-program=$WINDOWS_BUILD/quorel-lpr.exe
-stand_in=$WINDOWS_BUILD/cmake/host/windows/lpr-stand-in-browser.exe
-if [[ ! -f "$program" || ! -f "$stand_in" ]] || ! command -v wine >/dev/null; then
-  echo "bench/windows.sh: no Windows build in $WINDOWS_BUILD (make windows-build) or no Wine; skipped"
-  exit 0
-fi
-source "$root/tests/windows/wine-env.sh"
-
-work=$(mktemp -d)
-XVFB_PID=
-cleanup() {
-  rm -rf "$work"
-  wineserver -k 2>/dev/null || true
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null || true
-}
-trap cleanup EXIT
-start_x_server
-start_wine_server
+source "$(dirname "$0")/windows/wine_bench.sh" bench/windows.sh
 
 data=${LPR_BENCH_DATA:-$root/build/bench-data}
 linux=$root/build/bin/lpr-convert

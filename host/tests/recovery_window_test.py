@@ -87,13 +87,18 @@ class RecoveryWindowTest(unittest.TestCase):
                    what="the restored row")
         return desktop.script("return document.querySelector('tbody input[placeholder=\"3339HMH\"]').value;")
 
-    def test_a_killed_program_offers_its_list_at_the_next_start(self):
-        first = self.start()
+    def killed_during_an_edit(self, plate):
+        """A program killed once its copy with `plate` is kept; the copy."""
+        desktop = self.start()
         try:
-            copy = self.edit_plate(first, "9999zzz")
-            self.kill(first)
+            copy = self.edit_plate(desktop, plate)
+            self.kill(desktop)
         finally:
-            first.stop()
+            desktop.stop()
+        return copy
+
+    def test_a_killed_program_offers_its_list_at_the_next_start(self):
+        copy = self.killed_during_an_edit("9999zzz")
         self.assertEqual(self.kept_copy(), copy, "a killed program leaves its copy as it was")
 
         saved_at = int(re.search(r"^saved (\d+)$", copy, re.MULTILINE).group(1)) / 1000
@@ -107,12 +112,7 @@ class RecoveryWindowTest(unittest.TestCase):
             second.stop()
 
     def test_a_template_opened_after_a_crash_shows_the_offer_and_a_change_keeps_the_copy(self):
-        first = self.start()
-        try:
-            copy = self.edit_plate(first, "9999zzz")
-            self.kill(first)
-        finally:
-            first.stop()
+        copy = self.killed_during_an_edit("9999zzz")
         # Opened again with a template, as "Abrir con" does: the offer stands
         # beside the file's message, and a change made without answering it
         # leaves the copy for a later start.
