@@ -182,6 +182,7 @@ describe('recovery copy in the browser', () => {
     await dropCsv(page, oddCsv);
     await page.waitForSelector('.banner:has-text("matrículas cargadas")');
     assert.equal(await page.locator(offerButton).count(), 1);
+    assert.deepEqual(await axeViolations(page), [], "the offer beside the file's message");
 
     // A change made while the offer stands withdraws it; the copy offered
     // is not replaced by the new one, but stays for a later start.
