@@ -1,7 +1,7 @@
 // JSON output of lpr-convert: rows and their validation messages.
 #include "cli/json_rows.hpp"
 
-#include "core/json_string.hpp"
+#include "core/text/json_string.hpp"
 #include "core/user_texts.hpp"
 
 namespace lpr::cli {

@@ -12,7 +12,7 @@
 #include "cli/convert_main.hpp"
 #include "cli/heap.hpp"
 #include "cli/json_rows.hpp"
-#include "core/control_characters.hpp"
+#include "core/text/control_characters.hpp"
 #include "core/export_refusal.hpp"
 #include "core/user_texts.hpp"
 #include "core/validation.hpp"

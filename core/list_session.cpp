@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "core/control_characters.hpp"
+#include "core/text/control_characters.hpp"
 #include "core/user_texts.hpp"
 
 namespace lpr {

@@ -10,9 +10,9 @@
 #include <cstddef>
 #include <string>
 
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 #include "core/user_texts.hpp"
-#include "core/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

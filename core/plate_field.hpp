@@ -1,12 +1,16 @@
 // The six editable fields of a plate record, named once: the enumeration a
 // change uses to say which field it touched, the names the page and the
-// sort use, and which fields validation and the search read.
+// sort use, the titles of the table, the clipboard, the system CSV and a
+// template's header row, the layouts' columns, and which fields validation
+// and the search read. A reader, writer or view of the fields loops over
+// kPlateFields rather than spelling them out.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,21 +20,66 @@ namespace lpr {
 
 enum class PlateField : std::uint8_t { Plate, Card, Owner, Start, End, Status };
 
-struct PlateFieldInfo {
-  PlateField field;
-  std::string_view name;  // as the page names it
-  bool validated;         // read by validation
-  bool searched;          // read by the search
+// What a field holds, which decides how it is read from a file and shown.
+enum class PlateFieldKind : std::uint8_t {
+  Text,      // free text, trimmed where read
+  DateTime,  // a date-time text (YYYY-MM-DD HH:MM:SS), empty or "-" for none
+  Status,    // "Active" or "Inactive"
 };
 
-// Every field, in record order.
+// Header titles a template may give a field, in the normal form of
+// normalizeTitle (import/header_titles.hpp): lower case, accents and
+// punctuation gone, single spaces.
+inline constexpr std::string_view kPlateTitles[] = {
+    "matricula",        "matriculas",          "n matricula",   "no matricula", "num matricula",
+    "numero matricula", "numero de matricula", "placa",         "plate",        "plate no",
+    "plate number",     "licence plate",       "license plate", "registration"};
+inline constexpr std::string_view kCardTitles[] = {
+    "tarjeta",           "n tarjeta",           "no tarjeta", "num tarjeta", "numero tarjeta",
+    "numero de tarjeta", "tarjeta parking",     "card",       "card no",     "card number",
+    "parking card",      "parking card number", "tag"};
+inline constexpr std::string_view kOwnerTitles[] = {"propietario",        "titular", "nombre",    "nombre y apellidos",
+                                                    "apellidos y nombre", "usuario", "conductor", "owner",
+                                                    "owner name",         "name"};
+inline constexpr std::string_view kStartTitles[] = {"inicio", "fecha inicio", "fecha de inicio", "f inicio",
+                                                    "desde",  "valido desde", "fecha alta",      "fecha de alta",
+                                                    "start",  "start time",   "start date",      "valid from"};
+inline constexpr std::string_view kEndTitles[] = {"fin",          "fecha fin",
+                                                  "fecha de fin", "f fin",
+                                                  "hasta",        "valido hasta",
+                                                  "caducidad",    "fecha caducidad",
+                                                  "vencimiento",  "fecha vencimiento",
+                                                  "fecha baja",   "fecha de baja",
+                                                  "end",          "end time",
+                                                  "end date",     "valid to",
+                                                  "valid until",  "expiry"};
+inline constexpr std::string_view kStatusTitles[] = {"estado", "activo", "activa", "situacion", "status", "state"};
+
+struct PlateFieldInfo {
+  PlateField field;
+  std::string_view name;                           // as the page, the JSON and the sort name it
+  std::string_view title;                          // the page's column, the clipboard's header
+  std::string_view systemTitle;                    // the system CSV's header
+  std::size_t templateColumn;                      // cell of the template layout (plate first)
+  std::size_t systemColumn;                        // cell of the system layout (row number first)
+  std::span<const std::string_view> headerTitles;  // titles a header row may give it
+  PlateFieldKind kind;
+  bool validated;  // read by validation
+  bool searched;   // read by the search
+};
+
+// The system CSV's first column, the row's position; no record field.
+inline constexpr std::string_view kSystemNumberTitle = "No.";
+
+// Every field, in record order: the order of the table's columns, of the
+// system CSV's and of the template's.
 inline constexpr std::array<PlateFieldInfo, 6> kPlateFields{{
-    {PlateField::Plate, "plate", true, true},
-    {PlateField::Card, "card", true, true},
-    {PlateField::Owner, "owner", false, true},
-    {PlateField::Start, "start", true, false},
-    {PlateField::End, "end", true, false},
-    {PlateField::Status, "status", false, true},
+    {PlateField::Plate, "plate", "Matrícula", "Plate No.", 0, 1, kPlateTitles, PlateFieldKind::Text, true, true},
+    {PlateField::Card, "card", "Tarjeta", "Parking Card Number", 1, 2, kCardTitles, PlateFieldKind::Text, true, true},
+    {PlateField::Owner, "owner", "Propietario", "Owner Name", 2, 3, kOwnerTitles, PlateFieldKind::Text, false, true},
+    {PlateField::Start, "start", "Inicio", "Start time", 3, 4, kStartTitles, PlateFieldKind::DateTime, true, false},
+    {PlateField::End, "end", "Fin", "End time", 4, 5, kEndTitles, PlateFieldKind::DateTime, true, false},
+    {PlateField::Status, "status", "Estado", "Status", 5, 6, kStatusTitles, PlateFieldKind::Status, false, true},
 }};
 
 inline constexpr const PlateFieldInfo& infoOf(PlateField field) {

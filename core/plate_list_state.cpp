@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/list_sorting.hpp"
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 
 namespace lpr {
 namespace {

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "core/number_text.hpp"
-#include "core/text.hpp"
+#include "core/text/number_text.hpp"
+#include "core/text/text.hpp"
 #include "platform/local_time.hpp"
 #include "platform/random.hpp"
 

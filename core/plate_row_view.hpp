@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/plate_row.hpp"
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 
 namespace lpr {
 

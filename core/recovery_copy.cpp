@@ -8,7 +8,7 @@
 
 #include <charconv>
 
-#include "core/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

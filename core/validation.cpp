@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 
 namespace lpr {
 namespace {

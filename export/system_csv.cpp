@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 #include "import/delimited_text.hpp"
 
 namespace lpr {

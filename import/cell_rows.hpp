@@ -47,10 +47,26 @@ class CellRows {
     return column < storedCellCount(row) && cells_[rowStarts_[row] + column].plainNumber;
   }
 
+  // True for a workbook date cell whose format shows no time of day: its
+  // text is the day at 00:00:00, and an end date read from it means the
+  // whole of that day.
+  bool isDateWithoutTime(std::size_t row, std::size_t column) const {
+    return column < storedCellCount(row) && cells_[rowStarts_[row] + column].dateWithoutTime;
+  }
+
   // True for a cell that refers to sharedText() rather than holding a copy.
   bool refersToSharedText(std::size_t row, std::size_t column) const {
     return column < storedCellCount(row) && cells_[rowStarts_[row] + column].shared;
   }
+
+  // The row's number in its source, counted from 1: the sheet row, or the
+  // CSV line on which the row begins. What a report names a row by.
+  std::uint32_t sourceRowNumber(std::size_t row) const {
+    return sourceRows_.empty() ? firstSourceRow_ + static_cast<std::uint32_t>(row) : sourceRows_[row];
+  }
+  // The source number of the table's first row, when rows follow one
+  // another from there (a sheet's used range starting at row 3 gives 3).
+  void setFirstSourceRow(std::uint32_t number) { firstSourceRow_ = number; }
 
   // Every row reads as at least this many cells long (a sheet's used range
   // is as wide in every row), without storing the empty ones.
@@ -78,15 +94,28 @@ class CellRows {
   void setSharedText(std::shared_ptr<const std::string> text) { shared_ = std::move(text); }
   const std::shared_ptr<const std::string>& sharedText() const { return shared_; }
 
-  // Building, row by row and cell by cell.
+  // Building, row by row and cell by cell. A row numbered in its source
+  // follows the row before it (see sourceRowNumber).
   void addRow() {
-    if (filter_ != nullptr && !rowStarts_.empty() && !filter_(*this, rowStarts_.size() - 1)) {
-      truncate(rowStarts_.size() - 1);
+    finishRow();
+    if (!sourceRows_.empty()) sourceRows_.push_back(sourceRows_.back() + 1);
+    rowStarts_.push_back(cells_.size());
+  }
+  // A row that begins at this source number, where rows do not follow one
+  // another (a CSV record after a quoted line break, rows filtered out).
+  void addRowAt(std::uint32_t sourceRow) {
+    finishRow();
+    if (sourceRows_.empty()) {
+      sourceRows_.reserve(rowStarts_.capacity());
+      for (std::size_t row = 0; row < rowStarts_.size(); ++row) sourceRows_.push_back(sourceRowNumber(row));
     }
+    sourceRows_.push_back(sourceRow);
     rowStarts_.push_back(cells_.size());
   }
   void addCell(std::string_view text) { push(text, false); }
   void addNumberCell(std::string_view text) { push(text, true); }
+  // A workbook date's text; `withoutTime` when its format shows no time.
+  void addDateCell(std::string_view text, bool withoutTime) { push(text, false, withoutTime); }
   // A cell whose text is a piece of sharedText(): referred to, not copied.
   void addSharedCell(std::string_view textInSharedText) {
     const auto offset = static_cast<std::uint64_t>(textInSharedText.data() - shared_->data());
@@ -97,7 +126,7 @@ class CellRows {
     if (column >= other.storedCellCount(row)) return addCell({});
     const Cell& c = other.cells_[other.rowStarts_[row] + column];
     if (c.shared) return addSharedCell(other.cell(row, column));
-    push(other.cell(row, column), c.plainNumber != 0);
+    push(other.cell(row, column), c.plainNumber != 0, c.dateWithoutTime != 0);
   }
 
   // Drops every row from rowCount on, with its cells and their text.
@@ -118,6 +147,7 @@ class CellRows {
     text_.resize(static_cast<std::size_t>(keptOwnText));
     cells_.resize(firstCell);
     rowStarts_.resize(rowCount);
+    if (!sourceRows_.empty()) sourceRows_.resize(rowCount);
   }
   void reserve(std::size_t rows, std::size_t cells, std::size_t textBytes) {
     rowStarts_.reserve(rows);
@@ -131,16 +161,24 @@ class CellRows {
   // offset then indexes: no text is ever cut.
   struct Cell {
     std::uint64_t offset : 40;  // 40 bits reach 1 TiB of text
-    std::uint64_t length : 22;
+    std::uint64_t length : 21;
     std::uint64_t shared : 1;
     std::uint64_t plainNumber : 1;
+    std::uint64_t dateWithoutTime : 1;
   };
   struct Span {
     std::uint64_t offset;
     std::uint64_t length;
   };
-  static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << 22) - 1;
+  static constexpr std::uint64_t kLongLength = (std::uint64_t{1} << 21) - 1;
   static constexpr std::uint64_t kMaxOffset = (std::uint64_t{1} << 40) - 1;
+
+  // The row before the one about to start is dropped unless the filter keeps it.
+  void finishRow() {
+    if (filter_ != nullptr && !rowStarts_.empty() && !filter_(*this, rowStarts_.size() - 1)) {
+      truncate(rowStarts_.size() - 1);
+    }
+  }
 
   std::size_t rowEnd(std::size_t row) const {
     return row + 1 < rowStarts_.size() ? rowStarts_[row + 1] : cells_.size();
@@ -157,13 +195,13 @@ class CellRows {
     return std::string_view(store).substr(static_cast<std::size_t>(span.offset), static_cast<std::size_t>(span.length));
   }
 
-  void push(std::string_view text, bool plainNumber) {
+  void push(std::string_view text, bool plainNumber, bool dateWithoutTime = false) {
     const std::uint64_t offset = text_.size();
-    place(offset, text.size(), false, plainNumber);
+    place(offset, text.size(), false, plainNumber, dateWithoutTime);
     text_.append(text);
   }
 
-  void place(std::uint64_t offset, std::uint64_t length, bool shared, bool plainNumber) {
+  void place(std::uint64_t offset, std::uint64_t length, bool shared, bool plainNumber, bool dateWithoutTime = false) {
     if (length > textBudget_ - expandedBytes_ || cells_.size() >= cellBudget_) {
       throw ReaderError(ReaderErrorKind::SheetTooLarge);
     }
@@ -171,6 +209,7 @@ class CellRows {
     Cell cell;
     cell.shared = shared ? 1 : 0;
     cell.plainNumber = plainNumber ? 1 : 0;
+    cell.dateWithoutTime = dateWithoutTime ? 1 : 0;
     if (length < kLongLength && offset <= kMaxOffset) {
       cell.offset = offset & kMaxOffset;
       cell.length = length & kLongLength;
@@ -183,6 +222,8 @@ class CellRows {
   }
 
   std::vector<std::size_t> rowStarts_;
+  std::vector<std::uint32_t> sourceRows_;  // empty while rows follow on from firstSourceRow_
+  std::uint32_t firstSourceRow_ = 1;
   std::vector<Cell> cells_;
   std::vector<Span> longCells_;
   std::string text_;

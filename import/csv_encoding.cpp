@@ -7,8 +7,8 @@
 #include <array>
 #include <cstring>
 
-#include "core/utf16.hpp"
-#include "core/utf8.hpp"
+#include "core/text/utf16.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <fast_float/fast_float.h>
 
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 #include "import/serial_date.hpp"
 
 namespace lpr {

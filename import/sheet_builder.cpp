@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/number_text.hpp"
+#include "core/text/number_text.hpp"
 #include "core/plate_row.hpp"
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 #include "import/reader_error.hpp"
 #include "import/serial_date.hpp"
 

@@ -68,6 +68,44 @@ TEST(CellRows, FilterDropsEachFinishedRowItRefuses) {
   EXPECT_EQ(rows.expandedTextBytes(), 5u);
 }
 
+TEST(CellRows, RowsKeepTheirSourceNumbersThroughGapsAndTheFilter) {
+  CellRows sheet;
+  sheet.setFirstSourceRow(3);  // a used range from row 3
+  for (int i = 0; i < 3; ++i) sheet.addRow();
+  EXPECT_EQ(sheet.sourceRowNumber(0), 3u);
+  EXPECT_EQ(sheet.sourceRowNumber(2), 5u);
+
+  CellRows lines;
+  lines.keepRowsWhere([](const CellRows& table, std::size_t row) { return !table.cell(row, 0).empty(); });
+  lines.addRow();  // line 1
+  lines.addCell("a");
+  lines.addRowAt(2);  // blank, dropped
+  lines.addRowAt(3);  // a quoted line break takes lines 3 and 4
+  lines.addCell("b\nc");
+  lines.addRowAt(5);
+  lines.addCell("d");
+  lines.addRow();  // line 6
+  lines.addCell("e");
+  ASSERT_EQ(lines.rowCount(), 4u);
+  EXPECT_EQ(lines.sourceRowNumber(0), 1u);
+  EXPECT_EQ(lines.sourceRowNumber(1), 3u);
+  EXPECT_EQ(lines.sourceRowNumber(2), 5u);
+  EXPECT_EQ(lines.sourceRowNumber(3), 6u);
+}
+
+TEST(CellRows, DateCellsWithoutTimeAreMarked) {
+  CellRows rows;
+  rows.addRow();
+  rows.addDateCell("2025-12-31 00:00:00", true);
+  rows.addDateCell("2025-12-31 00:00:00", false);
+  rows.addNumberCell("45000");
+  EXPECT_TRUE(rows.isDateWithoutTime(0, 0));
+  EXPECT_FALSE(rows.isDateWithoutTime(0, 1));
+  EXPECT_FALSE(rows.isDateWithoutTime(0, 2));
+  EXPECT_FALSE(rows.isDateWithoutTime(0, 9));
+  EXPECT_TRUE(rows.isPlainNumber(0, 2));
+}
+
 TEST(CellRows, TextPastTheBudgetIsRefusedAndSharedCellsCountWhole) {
   const auto shared = std::make_shared<const std::string>(40, 'S');
   CellRows rows;

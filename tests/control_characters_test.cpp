@@ -1,6 +1,6 @@
 // Control characters from a file written out in messages, and nothing else
 // touched.
-#include "core/control_characters.hpp"
+#include "core/text/control_characters.hpp"
 
 #include <gtest/gtest.h>
 

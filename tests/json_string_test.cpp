@@ -1,6 +1,6 @@
 // The one JSON string writer: escapes, UTF-8 passed through or replaced, and
 // the forms that keep a literal safe inside script text.
-#include "core/json_string.hpp"
+#include "core/text/json_string.hpp"
 
 #include <gtest/gtest.h>
 

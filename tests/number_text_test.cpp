@@ -1,5 +1,5 @@
 // Number text as the web platform writes a double, and leading-integer reading.
-#include "core/number_text.hpp"
+#include "core/text/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/list_session.hpp"
-#include "core/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

@@ -1,5 +1,5 @@
 // Trimming, white space, full case mappings and UTF-16 ordering.
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Writes core/case_tables.cpp: the Unicode default full case mappings and the
+"""Writes core/text/case_tables.cpp: the Unicode default full case mappings and the
 Cased / Case_Ignorable properties that the final-sigma rule needs, as compact
 range tables, from the Unicode Character Database installed by Debian's
 unicode-data package.
 
-Usage: tools/gen_case_tables.py [UCD folder] > core/case_tables.cpp
+Usage: tools/gen_case_tables.py [UCD folder] > core/text/case_tables.cpp
 """
 
 import os
@@ -120,7 +120,7 @@ def main():
         f"// {ucd_version()} (UnicodeData.txt, SpecialCasing.txt, DerivedCoreProperties.txt).",
         "// Do not edit: run the script again after a Unicode update.",
         "// clang-format off",
-        "#include \"core/case_tables.hpp\"",
+        "#include \"core/text/case_tables.hpp\"",
         "",
         "namespace lpr::case_tables {",
         "",

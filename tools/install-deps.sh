@@ -4,10 +4,12 @@
 set -euo pipefail
 
 declare -A groups
-# Native build of the core, the converter and the desktop program.
+# Native build of the core, the converter and the desktop program (whose
+# browser shell, for a machine without a display, is Boost's header-only
+# HTTP server).
 groups[build]="cmake g++ make pkg-config libfmt-dev libfast-float-dev
   emscripten node-acorn nodejs
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli"
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev brotli libboost1.74-dev"
 # Everything the test suites run: unit tests, fuzz smoke runs, the page in
 # headless Chromium, the desktop program in a real X server with screenshots
 # of the whole screen (xwd, turned into PNG by netpbm) and window-manager
@@ -22,8 +24,8 @@ groups[package]="dpkg-dev"
 groups[bench]="libbenchmark-dev python3-openpyxl python3-xlsxwriter python3-xlwt
   python3-xlrd xlsx2csv unzip time hyperfine gnumeric python3-odf python3-pandas"
 # The Windows programs: the mingw-w64 cross compiler, zlib and GoogleTest
-# (from source) for the Windows unit tests, Boost's header-only HTTP server,
-# the installer builder, and Wine (and curl) to run and test them.
+# (from source) for the Windows unit tests, Boost's header-only HTTP server
+# (also the Linux build's), the installer builder, and Wine (and curl) to run and test them.
 groups[windows]="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest libboost1.74-dev
   nsis wine wine64 curl"
 # Writers of the committed spreadsheet fixtures (only to regenerate them).

@@ -23,7 +23,7 @@
 #include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
 #include "core/recovery_copy_pieces.hpp"
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 #include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"

@@ -17,6 +17,8 @@ const rowCount = 100000;
 const writes = 7;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+// A loop, not Math.max(...values): a ping loop gathers more gaps than a call may take arguments.
+const largest = (values) => values.reduce((most, value) => (value > most ? value : most), -Infinity);
 
 function templateCsv() {
   const lines = ['Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado'];
@@ -148,9 +150,9 @@ async function measure(browser, address, hosted) {
   const quiet = [];
   for (let round = 0; round < writes; round++) {
     const { gaps, total } = await page.evaluate(editAndMeasure, { round });
-    worst.push(Math.max(...gaps));
+    worst.push(largest(gaps));
     totals.push(total);
-    quiet.push(Math.max(...(await page.evaluate(quietGaps))));
+    quiet.push(largest(await page.evaluate(quietGaps)));
   }
   // The first write warms up the code paths; it counts in the worst figure all the same.
   console.log(

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json_string.hpp"
+#include "core/text/json_string.hpp"
 
 namespace lpr::host {
 

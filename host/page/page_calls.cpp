@@ -2,7 +2,7 @@
 // literals, which are safe script text whatever a file's name holds.
 #include "host/page/page_calls.hpp"
 
-#include "core/json_string.hpp"
+#include "core/text/json_string.hpp"
 
 namespace lpr::host {
 

@@ -1,7 +1,7 @@
 // The host's page scripts by name, from the table built from host/scripts.
 #include "host/page/page_scripts.hpp"
 
-#include "core/json_string.hpp"
+#include "core/text/json_string.hpp"
 #include "host/bridge/external_address.hpp"
 
 #include <stdexcept>

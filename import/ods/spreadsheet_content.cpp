@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "core/plate_row.hpp"
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 #include "import/iso_date_time.hpp"
 #include "import/ods/cell_text.hpp"
 #include "import/reader_error.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "import/byte_readers.hpp"
-#include "core/utf16.hpp"
+#include "core/text/utf16.hpp"
 #include "import/reader_error.hpp"
 
 namespace lpr::biff8 {

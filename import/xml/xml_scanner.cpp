@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

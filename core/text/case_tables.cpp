@@ -2,7 +2,7 @@
 // 15.0.0 (UnicodeData.txt, SpecialCasing.txt, DerivedCoreProperties.txt).
 // Do not edit: run the script again after a Unicode update.
 // clang-format off
-#include "core/case_tables.hpp"
+#include "core/text/case_tables.hpp"
 
 namespace lpr::case_tables {
 

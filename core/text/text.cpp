@@ -1,13 +1,13 @@
 // Text rules over UTF-8: trimming, white space, full case mappings and
 // UTF-16 ordering. Invalid UTF-8 never fails: each byte of a broken sequence
 // passes through unchanged and orders as the lone code unit 0xDC00 + byte.
-#include "core/text.hpp"
+#include "core/text/text.hpp"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "core/case_tables.hpp"
-#include "core/utf8.hpp"
+#include "core/text/case_tables.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

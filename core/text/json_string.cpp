@@ -1,10 +1,10 @@
 // The JSON string writer: ASCII controls, quotes and backslashes escaped,
 // well-formed UTF-8 copied, everything else replaced.
-#include "core/json_string.hpp"
+#include "core/text/json_string.hpp"
 
 #include <cstdint>
 
-#include "core/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {

@@ -1,7 +1,7 @@
 // Numbers as text the way the web platform writes and reads a double: the
 // shortest round-trip digits, laid out in plain or exponent form by the
 // magnitude of the number, and correctly rounded reading of integer texts.
-#include "core/number_text.hpp"
+#include "core/text/number_text.hpp"
 
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>

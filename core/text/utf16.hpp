@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/utf8.hpp"
+#include "core/text/utf8.hpp"
 
 namespace lpr {
 

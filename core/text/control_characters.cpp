@@ -1,7 +1,7 @@
 // Control characters written out as "\xHH". C0 controls and DEL are single
 // bytes; C1 controls are the UTF-8 pairs C2 80 to C2 9F, and no other
 // sequence holds those bytes in that order at a character's start.
-#include "core/control_characters.hpp"
+#include "core/text/control_characters.hpp"
 
 namespace lpr {
 namespace {
