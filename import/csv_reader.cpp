@@ -5,8 +5,6 @@
 
 #include <fmt/format.h>
 
-#include <limits>
-
 #include "import/delimited_text.hpp"
 
 namespace lpr {
@@ -25,7 +23,8 @@ std::size_t afterLineEnd(std::string_view text, std::size_t at) {
 }
 
 // A first line "sep=X": X, one character other than CR, LF and the double
-// quote, else 0. Only an ASCII character can separate fields here.
+// quote, else 0 (as for a NUL). Only an ASCII character can separate fields
+// here.
 char namedSeparator(std::string_view text) {
   constexpr std::string_view kWord = "sep=";
   if (text.size() < kWord.size() + 1 || !text.starts_with(kWord)) return 0;
