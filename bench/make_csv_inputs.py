@@ -3,6 +3,8 @@
 - plates_100000_comma_utf8.csv and plates_100000_semicolon_cp1252.csv: the
   same 100,000 plate rows with accented owners, once as UTF-8 with commas,
   once as Spanish Excel saves them (semicolons, Windows-1252, CR LF);
+- plates_100000_semicolon_cp1252_ddmmyyyy.csv: the latter with its start
+  dates as Spanish Excel shows them (dd/mm/yyyy);
 - one_text_200mb.csv: one line of 200 MB without a separator or a header,
   which would be a single plate;
 - owner_200mb.csv: one plate row whose owner is 200 MB;
@@ -28,9 +30,15 @@ def plate_rows(count):
         yield [plate, str(i), f"{OWNERS[i % len(OWNERS)]} {i}", "2024-01-01 08:00:00", "", "Activa" if i % 7 else "Inactiva"]
 
 
-def write_rows(path, delimiter, encoding, line_end):
+def spanish_dates(rows):
+    """The rows with their start as Spanish Excel shows a date: dd/mm/yyyy."""
+    for i, row in enumerate(rows):
+        yield row if i == 0 else row[:3] + [f"{1 + i % 28:02d}/{1 + i % 12:02d}/2024"] + row[4:]
+
+
+def write_rows(path, delimiter, encoding, line_end, rows=None):
     text = io.StringIO(newline="")
-    csv.writer(text, delimiter=delimiter, lineterminator=line_end).writerows(plate_rows(100_000))
+    csv.writer(text, delimiter=delimiter, lineterminator=line_end).writerows(rows or plate_rows(100_000))
     with open(path, "wb") as f:
         f.write(text.getvalue().encode(encoding))
 
@@ -61,6 +69,8 @@ def main():
     jobs = {
         "plates_100000_comma_utf8.csv": lambda p: write_rows(p, ",", "utf-8", "\r\n"),
         "plates_100000_semicolon_cp1252.csv": lambda p: write_rows(p, ";", "cp1252", "\r\n"),
+        "plates_100000_semicolon_cp1252_ddmmyyyy.csv":
+            lambda p: write_rows(p, ";", "cp1252", "\r\n", spanish_dates(plate_rows(100_000))),
         "one_text_200mb.csv": lambda p: write_repeated(p, b"ABCDEFGHIJ", 200_000_000),
         "owner_200mb.csv": lambda p: write_prefixed(p, b"1234ABC,7,", b"ABCDEFGHIJ", 200_000_000),
         "short_lines_20m.csv": lambda p: write_repeated(p, b"1234ABC,7\n", 200_000_000),

@@ -6,6 +6,7 @@
 // copying it, so a table costs what the file holds, not what it repeats.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -62,7 +63,12 @@ class CellRows {
   // The row's number in its source, counted from 1: the sheet row, or the
   // CSV line on which the row begins. What a report names a row by.
   std::uint32_t sourceRowNumber(std::size_t row) const {
-    return sourceRows_.empty() ? firstSourceRow_ + static_cast<std::uint32_t>(row) : sourceRows_[row];
+    // The last jump at or before the row; rows follow on from it.
+    auto jump = std::upper_bound(sourceJumps_.begin(), sourceJumps_.end(), row,
+                                 [](std::size_t r, const SourceJump& j) { return r < j.row; });
+    if (jump == sourceJumps_.begin()) return firstSourceRow_ + static_cast<std::uint32_t>(row);
+    --jump;
+    return jump->sourceRow + static_cast<std::uint32_t>(row - jump->row);
   }
   // The source number of the table's first row, when rows follow one
   // another from there (a sheet's used range starting at row 3 gives 3).
@@ -98,18 +104,15 @@ class CellRows {
   // follows the row before it (see sourceRowNumber).
   void addRow() {
     finishRow();
-    if (!sourceRows_.empty()) sourceRows_.push_back(sourceRows_.back() + 1);
     rowStarts_.push_back(cells_.size());
   }
-  // A row that begins at this source number, where rows do not follow one
+  // A row that begins at this source number, where rows may not follow one
   // another (a CSV record after a quoted line break, rows filtered out).
+  // Costs nothing where the row does follow on.
   void addRowAt(std::uint32_t sourceRow) {
     finishRow();
-    if (sourceRows_.empty()) {
-      sourceRows_.reserve(rowStarts_.capacity());
-      for (std::size_t row = 0; row < rowStarts_.size(); ++row) sourceRows_.push_back(sourceRowNumber(row));
-    }
-    sourceRows_.push_back(sourceRow);
+    const std::size_t row = rowStarts_.size();
+    if (sourceRowNumber(row) != sourceRow) sourceJumps_.push_back({row, sourceRow});
     rowStarts_.push_back(cells_.size());
   }
   void addCell(std::string_view text) { push(text, false); }
@@ -147,7 +150,7 @@ class CellRows {
     text_.resize(static_cast<std::size_t>(keptOwnText));
     cells_.resize(firstCell);
     rowStarts_.resize(rowCount);
-    if (!sourceRows_.empty()) sourceRows_.resize(rowCount);
+    while (!sourceJumps_.empty() && sourceJumps_.back().row >= rowCount) sourceJumps_.pop_back();
   }
   void reserve(std::size_t rows, std::size_t cells, std::size_t textBytes) {
     rowStarts_.reserve(rows);
@@ -222,7 +225,13 @@ class CellRows {
   }
 
   std::vector<std::size_t> rowStarts_;
-  std::vector<std::uint32_t> sourceRows_;  // empty while rows follow on from firstSourceRow_
+  // Where the source numbers jump: from `row` on, rows follow on from
+  // `sourceRow`. Before the first jump they follow on from firstSourceRow_.
+  struct SourceJump {
+    std::size_t row;
+    std::uint32_t sourceRow;
+  };
+  std::vector<SourceJump> sourceJumps_;
   std::uint32_t firstSourceRow_ = 1;
   std::vector<Cell> cells_;
   std::vector<Span> longCells_;

@@ -1,7 +1,7 @@
 // The CSV file's encoding: one scan tells well-formed UTF-8 (taken without a
-// copy) from Windows-1252 (no multi-byte sequence at all) and from broken
-// UTF-8 (some of each, decoded with replacement characters); a UTF-16
-// byte-order mark decides by itself.
+// copy) from Windows-1252 (no multi-byte sequence at all) and from a mix of
+// the two, which is then decoded line by line; a UTF-16 byte-order mark
+// decides by itself.
 #include "import/csv_encoding.hpp"
 
 #include <array>
@@ -14,7 +14,7 @@ namespace lpr {
 namespace {
 
 constexpr std::uint8_t kUtf8ByteOrderMark[3] = {0xEF, 0xBB, 0xBF};
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // for UTF-16 cut short
 
 bool startsWithUtf8ByteOrderMark(const std::uint8_t* begin, const std::uint8_t* end) {
   return end - begin >= 3 && std::memcmp(begin, kUtf8ByteOrderMark, 3) == 0;
@@ -53,23 +53,6 @@ Utf8Scan scanUtf8(const std::uint8_t* p, const std::uint8_t* const end) {
   return scan;
 }
 
-std::string decodeUtf8WithReplacement(const std::uint8_t* p, const std::uint8_t* const end) {
-  std::string text;
-  text.reserve(static_cast<std::size_t>(end - p));
-  const std::uint8_t* run = p;  // start of the well-formed bytes not yet copied
-  while ((p = skipAscii(p, end)) != end) {
-    const Utf8Sequence sequence = measureUtf8Sequence(p, end);
-    if (!sequence.wellFormed) {
-      text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
-      text.append(kReplacementCharacter);
-      run = p + sequence.length;
-    }
-    p += sequence.length;
-  }
-  text.append(reinterpret_cast<const char*>(run), static_cast<std::size_t>(end - run));
-  return text;
-}
-
 // Bytes 80 to 9F of Windows-1252 (WHATWG index-windows-1252.txt); A0 to FF
 // are U+00A0 to U+00FF.
 constexpr char16_t kWindows1252High[32] = {
@@ -102,15 +85,17 @@ constexpr std::array<Utf8Form, 128> makeWindows1252Forms() {
 }
 constexpr std::array<Utf8Form, 128> kWindows1252Forms = makeWindows1252Forms();
 
-// Two passes: the decoded size, then the text written into it.
-std::string decodeWindows1252(const std::uint8_t* const begin, const std::uint8_t* const end) {
+std::size_t windows1252Size(const std::uint8_t* const begin, const std::uint8_t* const end) {
   std::size_t size = static_cast<std::size_t>(end - begin);
   for (const std::uint8_t* p = skipAscii(begin, end); p != end; p = skipAscii(p + 1, end)) {
     size += kWindows1252Forms[*p - 0x80].length - 1;
   }
-  std::string text(size, '\0');
-  char* out = text.data();
-  const std::uint8_t* p = begin;
+  return size;
+}
+
+// Writes the bytes' text at `out`, which has room for windows1252Size, and
+// returns the end of what it wrote.
+char* writeWindows1252(char* out, const std::uint8_t* p, const std::uint8_t* const end) {
   while (p != end) {
     const std::uint8_t* ascii = skipAscii(p, end);
     std::memcpy(out, p, static_cast<std::size_t>(ascii - p));
@@ -121,7 +106,63 @@ std::string decodeWindows1252(const std::uint8_t* const begin, const std::uint8_
     std::memcpy(out, form.bytes, form.length);
     out += form.length;
   }
+  return out;
+}
+
+// Two passes: the decoded size, then the text written into it.
+std::string decodeWindows1252(const std::uint8_t* const begin, const std::uint8_t* const end) {
+  std::string text(windows1252Size(begin, end), '\0');
+  writeWindows1252(text.data(), begin, end);
   return text;
+}
+
+// One line of a text read line by line: up to and including its LF.
+struct JudgedLine {
+  const std::uint8_t* end;
+  Utf8Scan scan;
+};
+
+JudgedLine judgeLine(const std::uint8_t* p, const std::uint8_t* const end) {
+  const void* lineFeed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+  const std::uint8_t* const lineEnd = lineFeed != nullptr ? static_cast<const std::uint8_t*>(lineFeed) + 1 : end;
+  return {lineEnd, scanUtf8(p, lineEnd)};
+}
+
+// Each line as UTF-8 where it is well-formed UTF-8, else as Windows-1252;
+// two passes, as for Windows-1252 alone. The encoding says which kinds of
+// line there were: only a line that holds a multi-byte sequence is UTF-8
+// as opposed to Windows-1252.
+CsvText decodeLineByLine(const std::uint8_t* const begin, const std::uint8_t* const end) {
+  std::size_t size = 0;
+  bool utf8Lines = false;
+  bool windows1252Lines = false;
+  for (const std::uint8_t* p = begin; p != end;) {
+    const JudgedLine line = judgeLine(p, end);
+    if (line.scan.wellFormed) {
+      size += static_cast<std::size_t>(line.end - p);
+      utf8Lines = utf8Lines || line.scan.multiByte;
+    } else {
+      size += windows1252Size(p, line.end);
+      windows1252Lines = true;
+    }
+    p = line.end;
+  }
+  std::string text(size, '\0');
+  char* out = text.data();
+  for (const std::uint8_t* p = begin; p != end;) {
+    const JudgedLine line = judgeLine(p, end);
+    if (line.scan.wellFormed) {
+      std::memcpy(out, p, static_cast<std::size_t>(line.end - p));
+      out += line.end - p;
+    } else {
+      out = writeWindows1252(out, p, line.end);
+    }
+    p = line.end;
+  }
+  const CsvEncoding encoding = !windows1252Lines ? CsvEncoding::Utf8
+                               : utf8Lines       ? CsvEncoding::Utf8AndWindows1252
+                                                 : CsvEncoding::Windows1252;
+  return CsvText(std::move(text), encoding);
 }
 
 std::string decodeUtf16(const std::uint8_t* p, const std::uint8_t* const end, bool bigEndian) {
@@ -150,19 +191,17 @@ CsvText decodeCsvText(std::span<const std::uint8_t> bytes) {
     return CsvText(decodeUtf16(p + 2, end, true), CsvEncoding::Utf16BigEndian);
   }
 
-  // The reader drops one mark, and the UTF-8 decoder drops one more.
-  bool markedUtf8 = false;
-  for (int mark = 0; mark < 2 && startsWithUtf8ByteOrderMark(p, end); ++mark) {
-    p += 3;
-    markedUtf8 = true;
-  }
+  // Up to two marks are dropped (as a reader and then its UTF-8 decoder
+  // would), before any line is judged: a mark says nothing of the lines.
+  for (int mark = 0; mark < 2 && startsWithUtf8ByteOrderMark(p, end); ++mark) p += 3;
   const Utf8Scan scan = scanUtf8(p, end);
   if (scan.wellFormed) {
     return CsvText(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)),
                    CsvEncoding::Utf8);
   }
-  if (!scan.multiByte && !markedUtf8) return CsvText(decodeWindows1252(p, end), CsvEncoding::Windows1252);
-  return CsvText(decodeUtf8WithReplacement(p, end), CsvEncoding::Utf8);
+  // Without a multi-byte sequence every line would be read as Windows-1252.
+  if (!scan.multiByte) return CsvText(decodeWindows1252(p, end), CsvEncoding::Windows1252);
+  return decodeLineByLine(p, end);
 }
 
 }  // namespace lpr

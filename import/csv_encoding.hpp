@@ -10,7 +10,15 @@
 
 namespace lpr {
 
-enum class CsvEncoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Windows1252 };
+enum class CsvEncoding {
+  Utf8,
+  Utf16LittleEndian,
+  Utf16BigEndian,
+  Windows1252,
+  // Some lines in each: a UTF-8 file with lines added by a program that
+  // saves Windows-1252, or the other way round.
+  Utf8AndWindows1252,
+};
 
 // A file's text, as UTF-8, and the encoding it was read in. Well-formed
 // UTF-8 is not copied: the text is then a view into the bytes it came from.
@@ -36,12 +44,12 @@ class CsvText {
 //   gives U+FFFD;
 // - otherwise up to two leading UTF-8 byte-order marks are dropped, and
 //   well-formed UTF-8 is the text as it stands;
-// - bytes that are not well-formed UTF-8 and hold no well-formed multi-byte
-//   sequence (nor a UTF-8 mark) are Windows-1252, by the WHATWG index: 80 is
-//   U+20AC, and the five bytes without a character there (81, 8D, 8F, 90,
-//   9D) are U+0081 and so on;
-// - anything else stays UTF-8, each maximal ill-formed subpart becoming one
-//   U+FFFD, as the WHATWG UTF-8 decoder does.
+// - bytes that hold no well-formed multi-byte sequence are Windows-1252, by
+//   the WHATWG index: 80 is U+20AC, and the five bytes without a character
+//   there (81, 8D, 8F, 90, 9D) are U+0081 and so on;
+// - anything else is read line by line, a line ending at LF only and
+//   holding it: each is UTF-8 where it is well-formed UTF-8, else
+//   Windows-1252. No byte becomes U+FFFD.
 CsvText decodeCsvText(std::span<const std::uint8_t> bytes);
 
 }  // namespace lpr

@@ -1,9 +1,9 @@
 // The CSV text reader: the encoding (csv_encoding.cpp), then the separator,
 // then the rows (delimited_text.cpp). The separator is chosen by one scan of
-// the first records, with the same quoting rules the rows are then read by.
+// the first records, read with the same quoting rules as the rows.
 #include "import/csv_reader.hpp"
 
-#include <limits>
+#include <fmt/format.h>
 
 #include "import/delimited_text.hpp"
 
@@ -22,36 +22,51 @@ std::size_t afterLineEnd(std::string_view text, std::size_t at) {
   return at + 1;
 }
 
-// A first line "sep=X", X a comma or a semicolon: X, else 0.
+// A first line "sep=X": X, one character other than CR, LF and the double
+// quote, else 0 (as for a NUL). Only an ASCII character can separate fields
+// here.
 char namedSeparator(std::string_view text) {
-  if (text.size() < 5) return 0;
-  const std::string_view word = text.substr(0, 4);
-  if ((word[0] != 's' && word[0] != 'S') || (word[1] != 'e' && word[1] != 'E') || (word[2] != 'p' && word[2] != 'P') ||
-      word[3] != '=') {
-    return 0;
-  }
-  const char separator = text[4];
-  if (separator != kComma && separator != kSemicolon) return 0;
-  if (text.size() > 5 && !isLineEnd(text[5])) return 0;
+  constexpr std::string_view kWord = "sep=";
+  if (text.size() < kWord.size() + 1 || !text.starts_with(kWord)) return 0;
+  const char separator = text[kWord.size()];
+  if (isLineEnd(separator) || separator == kQuote || static_cast<unsigned char>(separator) >= 0x80) return 0;
+  if (text.size() > kWord.size() + 1 && !isLineEnd(text[kWord.size() + 1])) return 0;
   return separator;
 }
 
-// The commas and semicolons outside quotes in the first record that has
-// any, from `from` on. Quoted runs may span lines; with `lineByLine` they end
-// with their line instead.
-struct SeparatorCount {
-  std::size_t commas = 0;
-  std::size_t semicolons = 0;
-  bool openAtEnd = false;       // the text ended inside a quoted run
-  std::size_t recordStart = 0;  // where the record counted last began
+// The votes of the first lines that hold a comma or a semicolon outside
+// quotes: each for the one it holds more of, neither on a tie.
+constexpr std::size_t kVotingLines = 100;
+
+struct SeparatorVotes {
+  std::size_t comma = 0;
+  std::size_t semicolon = 0;
+  std::size_t lines = 0;  // lines that voted or tied
 };
 
-SeparatorCount countSeparators(std::string_view text, std::size_t from, bool lineByLine) {
-  SeparatorCount count;
+struct VoteCount {
+  bool openAtEnd = false;       // the text ended inside a quoted run
+  std::size_t recordStart = 0;  // where the record holding that run began
+};
+
+// Counts the votes of the records from `from` on, each line as the rows
+// reader reads it: quoted runs may span lines, or with `lineByLine` end
+// with their line.
+VoteCount countVotes(std::string_view text, std::size_t from, bool lineByLine, SeparatorVotes& votes) {
+  std::size_t commas = 0;
+  std::size_t semicolons = 0;
+  const auto vote = [&] {
+    if (commas + semicolons == 0) return;
+    if (commas > semicolons) ++votes.comma;
+    if (semicolons > commas) ++votes.semicolon;
+    ++votes.lines;
+    commas = semicolons = 0;
+  };
+  VoteCount count;
   count.recordStart = from;
   bool quoted = false;
   std::size_t at = from;
-  while (at < text.size()) {
+  while (at < text.size() && votes.lines < kVotingLines) {
     const char c = text[at];
     if (quoted) {
       if (c == kQuote && at + 1 < text.size() && text[at + 1] == kQuote) {
@@ -67,26 +82,28 @@ SeparatorCount countSeparators(std::string_view text, std::size_t from, bool lin
       continue;
     }
     if (isLineEnd(c)) {
-      if (count.commas + count.semicolons > 0) return count;
+      vote();
       at = afterLineEnd(text, at);
       count.recordStart = at;
       continue;
     }
     if (c == kQuote) quoted = true;
-    if (c == kComma) ++count.commas;
-    if (c == kSemicolon) ++count.semicolons;
+    if (c == kComma) ++commas;
+    if (c == kSemicolon) ++semicolons;
     ++at;
   }
-  count.openAtEnd = quoted;
+  count.openAtEnd = quoted && !lineByLine && at >= text.size();
+  if (!count.openAtEnd) vote();  // the last record, ended by the text
   return count;
 }
 
-char separatorOfFirstRecords(std::string_view text) {
-  SeparatorCount count = countSeparators(text, 0, false);
-  // A quote never closed is a stray one: the rows reader reads that record
-  // line by line, so it is counted again that way.
-  if (count.openAtEnd) count = countSeparators(text, count.recordStart, true);
-  return count.semicolons > count.commas ? kSemicolon : kComma;
+char separatorByVotes(std::string_view text) {
+  SeparatorVotes votes;
+  const VoteCount count = countVotes(text, 0, false, votes);
+  // A quote never closed is a stray one: the rows reader reads the record
+  // holding it, and all after it, line by line, so they vote that way.
+  if (count.openAtEnd) countVotes(text, count.recordStart, true, votes);
+  return votes.semicolon > votes.comma ? kSemicolon : kComma;
 }
 
 }  // namespace
@@ -103,9 +120,10 @@ std::vector<std::string> splitCsvLine(std::string_view line) { return splitDelim
 
 CsvSeparator chooseCsvSeparator(std::string_view text) {
   if (const char named = namedSeparator(text); named != 0) {
-    return {named, text.size() > 5 ? afterLineEnd(text, 5) : text.size()};
+    constexpr std::size_t kLineEnd = 5;  // after "sep=X"
+    return {named, text.size() > kLineEnd ? afterLineEnd(text, kLineEnd) : text.size(), true};
   }
-  return {separatorOfFirstRecords(text), 0};
+  return {separatorByVotes(text), 0, false};
 }
 
 CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, CsvBudgets budgets, CsvReading& reading) {
@@ -117,14 +135,36 @@ CellRows readCsvFile(std::span<const std::uint8_t> bytes, RowFilter keepRow, Csv
   rows.keepRowsWhere(keepRow);
   rows.setTextBudget(budgets.textBytes);
   rows.setCellBudget(budgets.cells);
-  readDelimitedText(text.substr(separator.textStart), {separator.separator, QuoteStyle::Csv}, rows);
+  // The "sep=" line is line 1 of the file, and no row.
+  readDelimitedText(text.substr(separator.textStart), {separator.separator, QuoteStyle::Csv}, rows,
+                    separator.named ? 2 : 1);
   return rows;
 }
 
 std::string csvReadingNote(const CsvReading& reading) {
   if (reading.encoding == CsvEncoding::Utf8 && reading.separator == kComma) return {};
   std::string note = "Leído como CSV separado por ";
-  note += reading.separator == kSemicolon ? "punto y coma" : "comas";
+  switch (reading.separator) {
+    case kComma:
+      note += "comas";
+      break;
+    case kSemicolon:
+      note += "punto y coma";
+      break;
+    case '\t':
+      note += "tabuladores";
+      break;
+    case ' ':
+      note += "espacios";
+      break;
+    default:
+      if (static_cast<unsigned char>(reading.separator) < 0x20 || reading.separator == 0x7F) {
+        note += fmt::format("el carácter U+{:04X}", static_cast<unsigned char>(reading.separator));
+      } else {
+        note += fmt::format("«{}»", reading.separator);
+      }
+      break;
+  }
   note += ", codificación ";
   switch (reading.encoding) {
     case CsvEncoding::Utf8:
@@ -137,7 +177,11 @@ std::string csvReadingNote(const CsvReading& reading) {
     case CsvEncoding::Windows1252:
       note += "Windows-1252";
       break;
+    case CsvEncoding::Utf8AndWindows1252:
+      note += "mixta: UTF-8 en unas líneas y Windows-1252 en otras";
+      break;
   }
+  note += '.';
   return note;
 }
 

@@ -44,19 +44,18 @@ bool isQuoteTrigger(char character, char separator) {
   return character == kQuote || character == separator || character == kLineFeed || character == kCarriageReturn;
 }
 
-// The end of a quoted run's text: the next double quote or CR, or, when the
-// run ends with its line, LF as well.
-const char* findQuotedRunStop(const char* from, const char* end, bool endsWithLine) {
-  while (from != end && *from != kQuote && *from != kCarriageReturn && !(endsWithLine && *from == kLineFeed)) ++from;
+// The end of a quoted run's text: the next double quote or line end.
+const char* findQuotedRunStop(const char* from, const char* end) {
+  while (from != end && *from != kQuote && *from != kCarriageReturn && *from != kLineFeed) ++from;
   return from;
 }
 
-// Reads the text from `from` on, starting a row there. With
+// Reads the text from `from` on, starting a row there, on line `line`. With
 // `quotesEndWithLine` a quoted run also ends where its line does, and the
 // line end then ends the row as any other: the reading of a record that
-// holds a stray quote.
-void readFrom(std::string_view text, std::size_t from, DelimitedDialect dialect, bool quotesEndWithLine, CellRows& rows,
-              std::string& buffer) {
+// holds a stray quote. Each row is numbered by the line it begins on.
+void readFrom(std::string_view text, std::size_t from, std::uint32_t line, DelimitedDialect dialect,
+              bool quotesEndWithLine, CellRows& rows, std::string& buffer) {
   const char separator = dialect.separator;
   const bool clipboard = dialect.quotes == QuoteStyle::Clipboard;
   const OutsideStops stops(separator);
@@ -66,9 +65,10 @@ void readFrom(std::string_view text, std::size_t from, DelimitedDialect dialect,
   const char* p = begin + from;  // where the current field's text not yet taken begins
   const char* scan = p;          // where the search for the next stop goes on
   const char* recordStart = p;   // where the current row's line began
+  std::uint32_t recordLine = line;
   std::size_t recordRow = rows.rowCount();
   bool buffered = false;  // the current field is being assembled in the buffer
-  rows.addRow();
+  rows.addRowAt(line);
 
   const auto finishField = [&](const char* fieldEnd) {
     if (buffered) {
@@ -97,9 +97,11 @@ void readFrom(std::string_view text, std::size_t from, DelimitedDialect dialect,
       p = stop + 1;
       if (c == kCarriageReturn && p != end && *p == kLineFeed) ++p;
       scan = p;
+      ++line;
       if (clipboard && p == end) return;
-      rows.addRow();
+      rows.addRowAt(line);
       recordStart = p;
+      recordLine = line;
       recordRow = rows.rowCount() - 1;
       continue;
     }
@@ -115,23 +117,24 @@ void readFrom(std::string_view text, std::size_t from, DelimitedDialect dialect,
     buffered = true;
     p = stop + 1;
     for (;;) {
-      const char* mark = findQuotedRunStop(p, end, quotesEndWithLine);
+      const char* mark = findQuotedRunStop(p, end);
       buffer.append(p, mark);
       if (mark == end && !clipboard && !quotesEndWithLine) {
         // Still open at the end of the text: a stray quote. Read the record
         // where it stands line by line, so it cannot swallow what follows.
         rows.truncate(recordRow);
-        readFrom(text, static_cast<std::size_t>(recordStart - begin), dialect, true, rows, buffer);
+        readFrom(text, static_cast<std::size_t>(recordStart - begin), recordLine, dialect, true, rows, buffer);
         return;
       }
       if (mark == end || (quotesEndWithLine && (*mark == kCarriageReturn || *mark == kLineFeed))) {
         p = mark;  // the run ends with the text, or with its line
         break;
       }
-      if (*mark == kCarriageReturn) {  // CR LF and lone CR become LF
+      if (*mark == kCarriageReturn || *mark == kLineFeed) {  // CR LF, lone CR and LF become LF
         buffer.push_back(kLineFeed);
+        ++line;
         p = mark + 1;
-        if (p != end && *p == kLineFeed) ++p;
+        if (*mark == kCarriageReturn && p != end && *p == kLineFeed) ++p;
         continue;
       }
       if (mark + 1 != end && mark[1] == kQuote) {  // a doubled quote stands for one
@@ -148,19 +151,20 @@ void readFrom(std::string_view text, std::size_t from, DelimitedDialect dialect,
 
 }  // namespace
 
-void readDelimitedText(std::string_view text, DelimitedDialect dialect, CellRows& rows) {
+void readDelimitedText(std::string_view text, DelimitedDialect dialect, CellRows& rows, std::uint32_t firstLine) {
   // Cell texts never outgrow the text. Rows and cells are guessed from the
   // size (a plate line is some 60 bytes of about 8 cells); beyond the guess
   // the table grows as usual.
   rows.reserve(text.size() / 64 + 1, text.size() / 8 + 1, text.size());
+  rows.setFirstSourceRow(firstLine);
   std::string buffer;
-  readFrom(text, 0, dialect, false, rows, buffer);
+  readFrom(text, 0, firstLine, dialect, false, rows, buffer);
 }
 
 std::vector<std::string> splitDelimitedLine(std::string_view line, char separator) {
   CellRows rows;
   std::string buffer;
-  readFrom(line, 0, {separator, QuoteStyle::Csv}, true, rows, buffer);
+  readFrom(line, 0, 1, {separator, QuoteStyle::Csv}, true, rows, buffer);
   std::vector<std::string> fields;
   for (std::size_t column = 0; column < rows.storedCellCount(0); ++column) fields.emplace_back(rows.cell(0, column));
   return fields;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,9 @@ struct DelimitedDialect {
 
 // Reads the text into `rows`, which holds no rows yet and carries the
 // caller's limits (budget, filter). CR LF, CR and LF end lines; a quoted run
-// may hold line ends, each kept as LF.
-void readDelimitedText(std::string_view text, DelimitedDialect dialect, CellRows& rows);
+// may hold line ends, each kept as LF. Each row's source number is the line
+// it begins on, the text's first line being `firstLine`.
+void readDelimitedText(std::string_view text, DelimitedDialect dialect, CellRows& rows, std::uint32_t firstLine = 1);
 
 // Splits one line (no CR or LF) at the separators outside double quotes, in
 // the CSV style. Always gives at least one field.

@@ -1,6 +1,7 @@
-// The CSV text reader: decoding (UTF-8 with replacement, Windows-1252,
+// The CSV text reader: decoding (UTF-8, Windows-1252, the two line by line,
 // UTF-16), line and field splitting, quoted fields across line breaks, the
-// stray-quote fallback, and the choice of separator.
+// stray-quote fallback, the choice of separator, and the line each row
+// begins on.
 #include "import/csv_reader.hpp"
 
 #include <gmock/gmock.h>
@@ -77,32 +78,43 @@ TEST(DecodeCsvBytes, ByteOrderMarksAndWellFormedUtf8) {
   }
 }
 
-// Text that holds a well-formed multi-byte sequence (here é) stays UTF-8:
-// each maximal ill-formed subpart becomes one U+FFFD.
-TEST(DecodeCsvBytes, BrokenUtf8GetsReplacementCharacters) {
-  const std::string fffd = kFffd;
-  const std::string e = "\xC3\xA9";
+// Text with well-formed multi-byte sequences beside bytes that are not
+// UTF-8 is read line by line (a line ending at LF only, and holding it):
+// UTF-8 where the line is well-formed UTF-8, else Windows-1252.
+TEST(DecodeCsvBytes, MixedTextIsReadLineByLine) {
+  const std::string e = "\xC3\xA9";  // é in UTF-8
+  const CsvEncoding mixed = CsvEncoding::Utf8AndWindows1252;
+  const CsvEncoding windows1252 = CsvEncoding::Windows1252;
   const struct {
     std::string bytes;
     std::string text;
+    CsvEncoding encoding;
   } cases[] = {
-      // bytes                                   text
-      {e + "Matr\xED" + "cula", e + "Matr" + fffd + "cula"},
-      {e + "\xE9", e + fffd},
-      {e + "x\xE2\x82", e + "x" + fffd},                        // cut short at the end: one
-      {e + "\xC0\x80", e + fffd + fffd},                        // overlong: two
-      {e + "\xED\xA0\x80", e + fffd + fffd + fffd},             // encoded surrogate: three
-      {e + "\xF4\x90\x80\x80", e + fffd + fffd + fffd + fffd},  // past U+10FFFF
-      {e + "\xE2\x28\xA1", e + fffd + "(" + fffd},              // the breaking byte is read again
-      {"\xF0\x9F\x98" + e, fffd + e},
-      // The eight-byte ASCII path meets a bad byte in the middle of a word.
-      {e + "abcdefghijk\x80lmnopqrstuvw", e + "abcdefghijk" + fffd + "lmnopqrstuvw"},
-      // A UTF-8 byte-order mark says UTF-8 as well.
-      {std::string(kBom) + "Jos\xE9", "Jos" + fffd},
+      // bytes                                      text                      encoding
+      {"Jos" + e + "\nMu\xF1oz\n", "José\nMuñoz\n", mixed},
+      {"Jos" + e + "\r\n\xCD\xF1igo\r\n", "José\r\nÍñigo\r\n", mixed},  // CR LF ends with LF
+      {"a\nJos\xE9\n" + e, "a\nJosé\né", mixed},                        // the last line has no LF
+      // CR alone ends no line here: one line, not well-formed, all Windows-1252.
+      {"Jos" + e + "\rMu\xF1oz\n", "JosÃ©\rMuñoz\n", windows1252},
+      // A well-formed pair on a line that is not UTF-8 ("CAFÉ–BAR" in
+      // Windows-1252 holds C9 96) is Windows-1252 with its line.
+      {"Cafeter\xED"
+       "a CAF\xC9\x96"
+       "BAR;1\r\nJos\xE9\r\n",
+       "Cafetería CAFÉ–BAR;1\r\nJosé\r\n", windows1252},
+      {e + "\n\xC0\x80\n", "é\nÀ€\n", mixed},              // overlong
+      {e + "\n\xED\xA0\x80\n", "é\ní\xC2\xA0€\n", mixed},  // an encoded surrogate
+      {e + "\nx\xE2\x82", "é\nxâ‚", mixed},                // cut short at the end
+      {e + "\nabcdefghijk\x80lmnopqrstuvw", "é\nabcdefghijk€lmnopqrstuvw", mixed},
+      // Leading marks are dropped before the first line is judged.
+      {std::string(kBom) + "Jos\xE9\n" + e, "José\né", mixed},
+      {std::string(kBom) + kBom + "Jos\xE9", "José", windows1252},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decode(c.bytes), c.text) << testing::PrintToString(c.bytes);
-    EXPECT_EQ(decodeCsvText(bytesOf(c.bytes)).encoding(), CsvEncoding::Utf8);
+    const CsvText decoded = decodeCsvText(bytesOf(c.bytes));
+    EXPECT_EQ(decoded.text(), c.text) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decoded.encoding(), c.encoding) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(decoded.text().find(kFffd), std::string_view::npos);
   }
 }
 
@@ -252,7 +264,11 @@ TEST(ReadPlateCells, LinesThatHoldNoRecordAreNotKept) {
   text += "1234ABC,7,Ana\r\n\r\n,,\nNOTA: dos palabras,x\n5678DEF,,Bob\n";
   for (int i = 0; i < 1000; ++i) text += ",\n";
   const CellRows kept = readPlateCells("plates.csv", bytesOf(text));
-  EXPECT_EQ(kept.rowCount(), 3u);  // the two records and the last line, kept as it stands
+  ASSERT_EQ(kept.rowCount(), 3u);  // the two records and the last line, kept as it stands
+  // Each keeps the number of its line in the file.
+  EXPECT_EQ(kept.sourceRowNumber(0), 100002u);
+  EXPECT_EQ(kept.sourceRowNumber(1), 100006u);
+  EXPECT_EQ(kept.sourceRowNumber(2), 101007u);
   const std::vector<PlateRow> records = recognizePlateRows(kept);
   const std::vector<PlateRow> fromWholeTable = recognizePlateRows(parseCsvText(text));
   ASSERT_EQ(records.size(), 2u);
@@ -296,35 +312,81 @@ TEST(ReadCsvFile, CellsPastTheBudgetAreRefused) {
   EXPECT_EQ(readCsvFile(bytesOf("a,b,c\nd,e,f\nx,y\nx"), keepFirstCellX, {100, 4}, reading).rowCount(), 2u);
 }
 
-TEST(ChooseCsvSeparator, FirstRecordWithEitherDecides) {
+std::string repeated(std::string_view line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+TEST(ChooseCsvSeparator, LinesVoteForTheOneTheyHoldMoreOf) {
   const struct {
     std::string text;
     char separator;
-    std::size_t textStart;
   } cases[] = {
-      // text                                      separator  rows from
-      {"", ',', 0},
-      {"1234ABC\n5678DEF", ',', 0},  // neither anywhere
-      {"a;b;c\n", ';', 0},
-      {"a;b,c\n", ',', 0},                            // as many: the comma
-      {"1234ABC;7;Pérez, Juan;01/05/2024;", ';', 0},  // a bare comma in a field
-      {"1234ABC;7;Ana;1,5", ';', 0},                  // a decimal comma
-      {"\r\n\n1234ABC;7;Ana", ';', 0},                // blank lines say nothing
-      {"LISTADO\r\n1;2,3,4", ',', 0},                 // nor lines without either
-      {"\"a;b;c\",d\n", ',', 0},                      // semicolons inside quotes do not count
-      {"\"a\nb,c,d\";e", ';', 0},                     // a quoted run spans lines
-      {"\"\"\"a,b\"\"\";c;d", ';', 0},                // doubled quotes inside quotes
-      {"x,\"abc;d;e\nf;g", ',', 0},                   // an unclosed quote ends with its line
-      {"sep=;\r\na,b,c", ';', 7},                     // named
-      {"SEP=,\na;b;c", ',', 6},
+      // text                                                          separator
+      {"", ','},
+      {"1234ABC\n5678DEF", ','},  // neither anywhere
+      {"a;b;c\n", ';'},
+      {"a;b,c\n", ','},     // a tie votes for neither
+      {"a;b,c\nd;e", ';'},  // so the next line decides
+      {"a,b\nc;d", ','},    // as many votes: the comma
+      {"a,b\nc;d\ne;f", ';'},
+      {"1234ABC;7;Pérez, Juan;01/05/2024;", ';'},  // a bare comma in a field
+      {"1234ABC;7;Ana;1,5", ';'},                  // a decimal comma
+      {"\r\n\n1234ABC;7;Ana", ';'},                // blank lines say nothing
+      // A title over a semicolon table is outvoted.
+      {"Listado, enero 2025\r\nMatrícula;Tarjeta\r\n1234ABC;7\r\n", ';'},
+      {"\"a;b;c\",d\n", ','},        // semicolons inside quotes do not count
+      {"\"\"\"a,b\"\"\";c;d", ';'},  // doubled quotes inside quotes
+      // A quoted multi-line field is part of one line, which votes once.
+      {"\"P\nJ\";a;b\nc,d\ne;f", ';'},
+      // A quote still open at the end is a stray one: from its line on each
+      // line votes alone, as the rows are read.
+      {"a;b\nx\"y,z\nc,d\ne,f", ','},
+      {"x,\"abc;d;e\nf;g", ','},
+      // Only the first 100 lines that hold either vote.
+      {repeated("a,b\n", 100) + repeated("c;d\n", 101), ','},
+      {repeated("a,b\n", 50) + repeated("c;d\n", 101), ','},
+      {repeated("a,b\n", 49) + repeated("c;d\n", 101), ';'},
+      {repeated("x\n", 200) + "c;d", ';'},
+  };
+  for (const auto& c : cases) {
+    const CsvSeparator chosen = chooseCsvSeparator(c.text);
+    EXPECT_EQ(chosen.separator, c.separator) << testing::PrintToString(c.text);
+    EXPECT_EQ(chosen.textStart, 0u) << testing::PrintToString(c.text);
+    EXPECT_FALSE(chosen.named) << testing::PrintToString(c.text);
+  }
+}
+
+TEST(ChooseCsvSeparator, FirstLineSepNamesIt) {
+  const struct {
+    std::string text;
+    char separator;
+    std::size_t textStart;  // 0: no separator line
+  } cases[] = {
+      // text                      separator  rows from
+      {"sep=;\r\na,b,c", ';', 7},
+      {"sep=,\na;b;c", ',', 6},
       {"sep=;", ';', 5},
-      {"sep=|\na;b", ';', 0},   // no separator the reader knows: a line like others
-      {"sep=; \na,b", ';', 0},  // not the named form: a line like others
+      {"sep=\t\ra\tb", '\t', 6},
+      {"sep=|\na;b", '|', 6},
+      {"sep= \n", ' ', 6},
+      // Not the named form: a line like others, which votes.
+      {"SEP=,\na;b;c\nd;e", ';', 0},
+      {"Sep=;\na,b\nc,d", ',', 0},
+      {"sep=; \na,b", ',', 0},  // one vote each
+      {"sep=;;\na,b\nc;d", ';', 0},
+      {"sep=\na;b", ';', 0},
+      {"sep=", ',', 0},
+      {"sep=\"\na;b", ';', 0},
+      {" sep=;\na,b", ',', 0},
+      {"sep=\xC3\xA9\na;b", ';', 0},  // no single byte to split at
   };
   for (const auto& c : cases) {
     const CsvSeparator chosen = chooseCsvSeparator(c.text);
     EXPECT_EQ(chosen.separator, c.separator) << testing::PrintToString(c.text);
     EXPECT_EQ(chosen.textStart, c.textStart) << testing::PrintToString(c.text);
+    EXPECT_EQ(chosen.named, c.textStart != 0) << testing::PrintToString(c.text);
   }
 }
 
@@ -339,11 +401,52 @@ TEST(ReadCsvFile, SemicolonsSplitWithTheSameQuoting) {
 }
 
 TEST(CsvReadingNote, OnlyWhenNotUtf8WithCommas) {
-  EXPECT_EQ(csvReadingNote({CsvEncoding::Utf8, ','}), "");
-  EXPECT_EQ(csvReadingNote({CsvEncoding::Windows1252, ';'}),
-            "Leído como CSV separado por punto y coma, codificación Windows-1252");
-  EXPECT_EQ(csvReadingNote({CsvEncoding::Utf16BigEndian, ','}),
-            "Leído como CSV separado por comas, codificación UTF-16");
+  const struct {
+    CsvReading reading;
+    std::string note;
+  } cases[] = {
+      {{CsvEncoding::Utf8, ','}, ""},
+      {{CsvEncoding::Windows1252, ';'}, "Leído como CSV separado por punto y coma, codificación Windows-1252."},
+      {{CsvEncoding::Utf16BigEndian, ','}, "Leído como CSV separado por comas, codificación UTF-16."},
+      {{CsvEncoding::Utf8AndWindows1252, ';'},
+       "Leído como CSV separado por punto y coma, codificación mixta: UTF-8 en unas líneas y Windows-1252 en "
+       "otras."},
+      {{CsvEncoding::Utf8, '\t'}, "Leído como CSV separado por tabuladores, codificación UTF-8."},
+      {{CsvEncoding::Utf8, ' '}, "Leído como CSV separado por espacios, codificación UTF-8."},
+      {{CsvEncoding::Windows1252, '|'}, "Leído como CSV separado por «|», codificación Windows-1252."},
+      {{CsvEncoding::Utf8, '\x1F'}, "Leído como CSV separado por el carácter U+001F, codificación UTF-8."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvReadingNote(c.reading), c.note) << c.note;
+}
+
+// Each row is numbered by the line it begins on, as a report names it:
+// lines end at CR LF, CR or LF, inside quotes as well.
+TEST(ReadCsvFile, RowsKeepTheLineTheyBeginOn) {
+  const RowFilter keepUnlessBlank = [](const CellRows& rows, std::size_t row) {
+    return rows.storedCellCount(row) > 1 || !rows.cell(row, 0).empty();
+  };
+  const struct {
+    std::string text;
+    std::vector<std::uint32_t> lines;
+  } cases[] = {
+      // text                                            lines of the rows kept
+      {"a\nb\r\nc\rd", {1, 2, 3, 4}},
+      {"sep=;\r\na;b\r\nc", {2, 3}},
+      {"1,\"Juan\nPérez\",x\n2,y", {1, 3}},
+      {"1,\"a\r\n\r\rb\"\n2", {1, 5}},
+      {"a\n\n\nb\n\n,\nc", {1, 4, 6, 7}},                // blank lines dropped
+      {"\n\nsep=;\na;b", {3, 4}},                        // no separator line but on line 1
+      {"a,b\nx\"y,z\nc,d", {1, 2, 3}},                   // a stray quote
+      {"1,\"a\nb\",c\n2,\"oops\n3,x", {1, 3, 4}},        // read again from its line
+      {"\n1,\"a\nb\",c\n\n2,\"oops\n\n3,x", {2, 5, 7}},  // ... with lines dropped on both sides
+  };
+  for (const auto& c : cases) {
+    CsvReading reading;
+    const CellRows rows = readCsvFile(bytesOf(c.text), keepUnlessBlank, {1 << 20, 100}, reading);
+    std::vector<std::uint32_t> lines;
+    for (std::size_t row = 0; row < rows.rowCount(); ++row) lines.push_back(rows.sourceRowNumber(row));
+    EXPECT_EQ(lines, c.lines) << testing::PrintToString(c.text);
+  }
 }
 
 }  // namespace

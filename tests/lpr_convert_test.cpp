@@ -121,11 +121,10 @@ TEST_F(LprConvert, FixturesToStandardOutput) {
       {"single_column_no_separator.csv",
        "1,Matriculas,,,-,-,Active\r\n2,1234ABC,,,-,-,Active\r\n3,5678DEF,,,-,-,Active\r\n",
        "3 matrículas → salida estándar\n"},
-      // A well-formed é beside a Windows-1252 ñ: UTF-8, the ñ a U+FFFD.
-      {"mixed_utf8_and_windows1252_stays_utf8.csv",
-       "1,1234ABC,7,José Pe\xEF\xBF\xBD"
-       "a,-,-,Active\r\n",
-       "1 matrícula → salida estándar\n"},
+      // A well-formed é beside a Windows-1252 ñ on one line: the line is
+      // not UTF-8, so it is Windows-1252 whole.
+      {"utf8_and_windows1252_on_one_line.csv", "1,1234ABC,7,JosÃ© Peña,-,-,Active\r\n",
+       "Leído como CSV separado por comas, codificación Windows-1252.\n1 matrícula → salida estándar\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -141,7 +140,7 @@ TEST_F(LprConvert, FixturesToStandardOutput) {
 // and the separator are recognised, said in one line before the summary,
 // and the system CSV is UTF-8 with commas all the same.
 TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
-  const std::string semicolonsIn1252 = "Leído como CSV separado por punto y coma, codificación Windows-1252\n";
+  const std::string semicolonsIn1252 = "Leído como CSV separado por punto y coma, codificación Windows-1252.\n";
   const std::string excelRows =
       "1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n2,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n"
       "3,9012GHI,9,Taller; nave 2,-,-,Active\r\n";
@@ -159,13 +158,13 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
       // fixture                                  note and summary      rows
       {"excel_semicolons_windows1252.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
       {"excel_semicolons_utf8_with_bom.csv",
-       "Leído como CSV separado por punto y coma, codificación UTF-8\n3 matrículas → salida estándar\n", excelRows},
+       "Leído como CSV separado por punto y coma, codificación UTF-8.\n3 matrículas → salida estándar\n", excelRows},
       // "sep=;" names the separator and is no row.
       {"excel_sep_line_names_semicolon.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
       {"libreoffice_semicolons_windows1252.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n",
        libreOfficeRows},
       {"libreoffice_semicolons_utf16le.csv",
-       "Leído como CSV separado por punto y coma, codificación UTF-16\n3 matrículas → salida estándar\n",
+       "Leído como CSV separado por punto y coma, codificación UTF-16.\n3 matrículas → salida estándar\n",
        libreOfficeRows},
       // No header: the first line, with an owner's comma bare or quoted, decides.
       {"headerless_semicolons_owner_with_comma.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n", headerless},
@@ -178,12 +177,26 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
       // Once read as one cell per line, with the header as a plate and the
       // line with a space skipped.
       {"semicolons.csv",
-       "Leído como CSV separado por punto y coma, codificación UTF-8\n2 matrículas → salida estándar\n",
+       "Leído como CSV separado por punto y coma, codificación UTF-8.\n2 matrículas → salida estándar\n",
        "1,1234ABC,1,Ana,-,-,Active\r\n2,5678DEF,2,Ana López,-,-,Active\r\n"},
       // Once "Jos\uFFFD Mu\uFFFDoz".
       {"windows1252_accent.csv",
-       "Leído como CSV separado por comas, codificación Windows-1252\n1 matrícula → salida estándar\n",
+       "Leído como CSV separado por comas, codificación Windows-1252.\n1 matrícula → salida estándar\n",
        "1,1234ABC,1,José Muñoz,-,-,Active\r\n"},
+      // Once read as UTF-8 for the pair, every other accent a U+FFFD.
+      {"excel_windows1252_with_a_utf8_pair.csv", semicolonsIn1252 + "4 matrículas → salida estándar\n",
+       excelRows + "4,3456JKL,10,Cafetería CAFÉ–BAR,-,-,Active\r\n"},
+      // Once "\uFFFD\uFFFDigo Mu\uFFFDoz".
+      {"utf8_with_a_row_in_windows1252.csv",
+       "Leído como CSV separado por comas, codificación mixta: UTF-8 en unas líneas y Windows-1252 en otras.\n"
+       "4 matrículas → salida estándar\n",
+       excelRows + "4,3456JKL,10,Íñigo Muñoz,-,-,Active\r\n"},
+      // Once read as commas: the header a plate, the rows lost.
+      {"title_with_comma_over_semicolons.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
+      // Once "sep=" as a plate.
+      {"sep_line_names_tab.csv",
+       "Leído como CSV separado por tabuladores, codificación Windows-1252.\n3 matrículas → salida estándar\n",
+       excelRows},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fixture);
@@ -197,11 +210,11 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
   const RunResult json = run({"--json", kFixtures + "windows1252_accent.csv"});
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_EQ(json.out,
-            "{\"reading\":\"Leído como CSV separado por comas, codificación Windows-1252\",\"rows\":[\n"
+            "{\"reading\":\"Leído como CSV separado por comas, codificación Windows-1252.\",\"rows\":[\n"
             "  {\"plate\":\"1234ABC\",\"card\":\"1\",\"owner\":\"José Muñoz\",\"start\":\"\",\"end\":\"\","
             "\"status\":\"Active\",\"issues\":{}}\n"
             "]}\n");
-  EXPECT_EQ(json.err, "Leído como CSV separado por comas, codificación Windows-1252\n");
+  EXPECT_EQ(json.err, "Leído como CSV separado por comas, codificación Windows-1252.\n");
   EXPECT_TRUE(filesLeft().empty());
 }
 

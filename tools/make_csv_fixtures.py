@@ -74,8 +74,29 @@ def main():
                       ["5678DEF", "8", "Bob", "", "", "", "12,25"]]).encode("cp1252"))
     write("single_column_no_separator.csv", b"Matriculas\r\n1234ABC\r\n5678DEF\r\n")
     write("first_line_blank_semicolons.csv", ("\r\n" + excel_text(ROWS[:1])).encode("cp1252"))
-    # Valid UTF-8 (the é) beside a Windows-1252 byte (F1): stays UTF-8.
-    write("mixed_utf8_and_windows1252_stays_utf8.csv", b"1234ABC,7,Jos\xc3\xa9 Pe\xf1a\r\n")
+    # Valid UTF-8 (the é) beside a Windows-1252 byte (F1) on one line: the
+    # line is not UTF-8, so all of it is Windows-1252.
+    write("utf8_and_windows1252_on_one_line.csv", b"1234ABC,7,Jos\xc3\xa9 Pe\xf1a\r\n")
+    # "CAFÉ–BAR" in Windows-1252 is C9 96, a well-formed UTF-8 pair, on a
+    # line whose other accents are not.
+    write("excel_windows1252_with_a_utf8_pair.csv",
+          excel_text(table + [["3456JKL", "10", "Cafetería CAFÉ–BAR", "", ""]]).encode("cp1252"))
+    # A UTF-8 file (commas, as a web export writes it) with one row added by
+    # a program that saves Windows-1252.
+    utf8_part = io.StringIO(newline="")
+    csv.writer(utf8_part, lineterminator="\r\n").writerows(table)
+    added_row = io.StringIO(newline="")
+    csv.writer(added_row, lineterminator="\r\n").writerow(["3456JKL", "10", "Íñigo Muñoz", "", ""])
+    write("utf8_with_a_row_in_windows1252.csv",
+          utf8_part.getvalue().encode("utf-8") + added_row.getvalue().encode("cp1252"))
+    # A title typed above an Excel table: its comma is outvoted by the
+    # semicolons of the lines below.
+    write("title_with_comma_over_semicolons.csv", excel_text(table, "Listado, enero 2025").encode("cp1252"))
+    # "sep=" followed by a tab names the tab.
+    tabs = io.StringIO(newline="")
+    tabs.write("sep=\t\r\n")
+    csv.writer(tabs, delimiter="\t", lineterminator="\r\n").writerows(table)
+    write("sep_line_names_tab.csv", tabs.getvalue().encode("cp1252"))
     # LibreOffice: separator 59 (;), quote 34 ("), character set 65535
     # (UTF-16, little-endian with its mark) or 1 (Windows-1252).
     with_libreoffice(table, "59,34,65535,1", "libreoffice_semicolons_utf16le.csv")

@@ -519,7 +519,7 @@ describe('import', () => {
     });
     assert.equal(
       await bannerText(page),
-      '3 matrículas cargadas desde excel.csv. Leído como CSV separado por punto y coma, codificación Windows-1252',
+      '3 matrículas cargadas desde excel.csv. Leído como CSV separado por punto y coma, codificación Windows-1252.',
     );
     const { bytes } = await exportDownload(page);
     assert.equal(
