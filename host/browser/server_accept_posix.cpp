@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <chrono>
+#include <utility>
+
 namespace lpr::host {
 namespace {
 
@@ -41,22 +44,28 @@ class PosixAccepting final : public Accepting {
 
   // Out of descriptors, the connection idle the longest makes room and the
   // accept is tried again; without one to close, accepting waits a while.
-  // Any other failure waits a little: a failing accept never spins.
+  // Any other failure waits a little: a failing accept never spins. The
+  // waiting accepts tend to fail together, and they wait out one pause:
+  // setting the timer again would cancel the wait of those before.
   void pauseAccepting(const beast::error_code& error) {
     std::chrono::milliseconds pause{10};
     if (outOfDescriptors(error)) {
       if (handlers_.makeRoom()) return acceptNext();
       pause = std::chrono::milliseconds{500};
     }
+    if (paused_++ > 0) return;
     pause_.expires_after(pause);
     pause_.async_wait([this](beast::error_code waited) {
-      if (!waited && listener_.is_open()) acceptNext();
+      const int resumed = std::exchange(paused_, 0);
+      if (waited || !listener_.is_open()) return;
+      for (int accept = 0; accept < resumed; ++accept) acceptNext();
     });
   }
 
   tcp::acceptor& listener_;
   AcceptHandlers handlers_;
   asio::steady_timer pause_;
+  int paused_ = 0;  // accepts waiting out the pause
 };
 
 }  // namespace
