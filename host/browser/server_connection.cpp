@@ -28,11 +28,11 @@ using State = BrowserServer::State;
 // Served on the serving thread: headers, then (for a bridge call the rules
 // let through) the body, the call, the answer, and again while the client
 // keeps the connection.
-class Connection : public std::enable_shared_from_this<Connection> {
+class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
  public:
   enum class Phase { awaitingRequest, readingBody, calling, answering };
 
-  Connection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {}
+  ClientConnection(State& state, tcp::socket socket) : state_(state), socket_(std::move(socket)) {}
 
   Connections::Place place;
   Phase phase() const { return phase_; }
@@ -191,16 +191,16 @@ void Connections::admit(tcp::socket socket) {
     socket.close(ignored);
     return;
   }
-  auto connection = std::make_shared<Connection>(state_, std::move(socket));
+  auto connection = std::make_shared<ClientConnection>(state_, std::move(socket));
   connection->place = open_.insert(open_.end(), connection);
   connection->readRequest();
 }
 
 bool Connections::closeLongestIdle() {
   for (const bool servedToo : {false, true}) {
-    for (const std::shared_ptr<Connection>& connection : open_) {
-      if (connection->phase() == Connection::Phase::awaitingRequest && (servedToo || !connection->served())) {
-        std::shared_ptr<Connection> keep = connection;  // close() erases it from the list
+    for (const std::shared_ptr<ClientConnection>& connection : open_) {
+      if (connection->phase() == ClientConnection::Phase::awaitingRequest && (servedToo || !connection->served())) {
+        std::shared_ptr<ClientConnection> keep = connection;  // close() erases it from the list
         keep->close();
         return true;
       }
@@ -211,7 +211,7 @@ bool Connections::closeLongestIdle() {
 
 void Connections::closeAll() {
   while (!open_.empty()) {
-    std::shared_ptr<Connection> connection = open_.front();
+    std::shared_ptr<ClientConnection> connection = open_.front();
     connection->close();
   }
 }
@@ -232,14 +232,14 @@ void Connections::closeExpired() {
   deadlinesAt_ = std::chrono::steady_clock::time_point::max();
   const auto now = std::chrono::steady_clock::now();
   auto next = std::chrono::steady_clock::time_point::max();
-  std::vector<std::shared_ptr<Connection>> expired;
-  for (const std::shared_ptr<Connection>& connection : open_) {
+  std::vector<std::shared_ptr<ClientConnection>> expired;
+  for (const std::shared_ptr<ClientConnection>& connection : open_) {
     if (connection->deadline() <= now)
       expired.push_back(connection);
     else
       next = std::min(next, connection->deadline());
   }
-  for (const std::shared_ptr<Connection>& connection : expired) connection->close();
+  for (const std::shared_ptr<ClientConnection>& connection : expired) connection->close();
   if (next != std::chrono::steady_clock::time_point::max()) watchDeadline(next);
 }
 

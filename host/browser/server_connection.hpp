@@ -14,11 +14,11 @@
 
 namespace lpr::host {
 
-class Connection;
+class ClientConnection;
 
 class Connections {
  public:
-  using Place = std::list<std::shared_ptr<Connection>>::iterator;
+  using Place = std::list<std::shared_ptr<ClientConnection>>::iterator;
 
   explicit Connections(BrowserServer::State& state);
 
@@ -43,7 +43,7 @@ class Connections {
 
   BrowserServer::State& state_;
   // The longest idle first.
-  std::list<std::shared_ptr<Connection>> open_;
+  std::list<std::shared_ptr<ClientConnection>> open_;
   // One timer for the deadlines of every connection, set for the earliest.
   // A timer of each connection's own would cost a cancellation at every
   // close: under Wine a round trip of its server apiece, in a crowd.
