@@ -18,6 +18,7 @@
 
 #include "host/bridge/bridge_endpoint.hpp"
 #include "host/bridge/byte_hand_off.hpp"
+#include "host/browser/bridge_secret.hpp"
 #include "host/page/page_files.hpp"
 
 #include <chrono>
@@ -62,11 +63,6 @@ struct ConnectionTimeouts {
   std::chrono::milliseconds bodyPiece{30'000};
   std::chrono::milliseconds answer{60'000};
 };
-
-// 256 random bits as 64 hexadecimal digits.
-std::string makeBridgeSecret();
-// Equal texts, in a time that does not depend on where they differ.
-bool sameSecret(std::string_view given, std::string_view expected);
 
 // index.html with the host's two script elements (the bridge, then the
 // host's page scripts) placed ahead of its first script, or at the end of

@@ -5,6 +5,7 @@
 // printed address needs no secret and the server offers no host command.
 #include "host/browser/browser_window.hpp"
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -36,6 +37,12 @@ void spawnDetached(const char* program, const std::string& argument) {
   }
 }
 
+// The thread that waits for the stopping signals. Threads made before it
+// blocked them (a library's own) take them too, and would end the program
+// at once: they hand each one on to the waiting thread instead.
+pthread_t stopWaiter;
+void handToStopWaiter(int stop) { pthread_kill(stopWaiter, stop); }
+
 }  // namespace
 
 bool haveNativeDialogs() { return false; }
@@ -47,6 +54,11 @@ int showInBrowser(const BrowserStart& start, const WindowSettings& window, const
   sigaddset(&stopping, SIGTERM);
   sigaddset(&stopping, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+  stopWaiter = pthread_self();
+  struct sigaction handOn = {};
+  handOn.sa_handler = handToStopWaiter;
+  sigemptyset(&handOn.sa_mask);
+  for (const int stop : {SIGINT, SIGTERM, SIGHUP}) sigaction(stop, &handOn, nullptr);
 
   std::cout << window.title << ": no display here; open " << start.pageAddress << " in a browser (Ctrl+C ends)"
             << std::endl;
