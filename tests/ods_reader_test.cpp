@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/system_csv.hpp"
@@ -37,6 +38,24 @@ std::optional<Kind> readFailure(const Bytes& bytes) {
     return e.kind();
   }
   return std::nullopt;
+}
+
+// A package whose content.xml holds these sheets' XML.
+Bytes packageOf(const std::string& tables) {
+  PackageWriter w;
+  w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+      .add("content.xml", "<office:document-content><office:body><office:spreadsheet>" + tables +
+                              "</office:spreadsheet></office:body></office:document-content>");
+  return w.build();
+}
+
+std::string sheet(const std::string& name, const std::string& rows) {
+  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+
+std::string stringCell(const std::string& text, const std::string& attributes = "") {
+  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
+         "</text:p></table:table-cell>";
 }
 
 const std::vector<std::string> kHeader = {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"};
@@ -71,6 +90,12 @@ TEST(OdsReader, FixturesFromRealProgramsReadAsWholeSheets) {
         {"1234ABC", "suelto", "12abc", "", "", ""}}},
       {"text_spacing_and_paragraphs_by_odfpy",
        {{"1234ABC", "Ana   García", "a\tb\nc", "primera\nsegunda\ntercera", "x en enlace"}}},
+      {"raw_white_space_by_odfpy", {{"1234ABC", "Ana  García", "a\tb  c\nd", "lead  span  trail"}}},
+      // Error results (Gnumeric writes their names as strings) are empty
+      // cells, also an error's name written by a formula as text; typed
+      // as plain text it stays.
+      {"error_cells_by_gnumeric",
+       {{"1234ABC", "", "", "", "", "#N/A", "#N/A x"}, {"5678DEF", "", "", "", "", "7", "ok"}}},
       {"hidden_matriculas_sheet_by_odfpy", {{"1234ABC", "7"}}},
       {"repeats_and_covered_cells_by_odfpy",
        {{"Listado", "", "", ""}, {"", "x", "x", "x"}, {"1234ABC", "7", "", ""}, {"1234ABC", "7", "", ""}}},
@@ -98,6 +123,41 @@ TEST(OdsReader, SameTemplateAsXlsxAndAsOdsGivesTheSameSystemCsv) {
   }
 }
 
+TEST(OdsReader, NullDate1904IsThe1904DateSystem) {
+  // LibreOffice saved the same 1904 workbook as .ods and as .xlsx: the time
+  // of day and the plain number read the same from both.
+  const CellRows fromOds = readWorkbookRows(fixture("dates_1904_by_libreoffice"));
+  const CellRows fromXlsx = readWorkbookRows(fixture("dates_1904_by_libreoffice", "xlsx"));
+  EXPECT_TRUE(fromOds.date1904());
+  EXPECT_TRUE(fromXlsx.date1904());
+  const Table expected = {{"1234ABC", "7", "Ana", "2024-01-05 07:08:09", "2025-01-05 00:00:00", "Activa"},
+                          {"5678DEF", "8", "Bob", "1904-01-01 08:30:00", "45000", "Activa"}};
+  EXPECT_TRUE(tableEquals(fromOds, expected));
+  EXPECT_TRUE(tableEquals(fromXlsx, expected));
+  EXPECT_EQ(writeSystemCsv(readPlateFile("a.ods", fixture("dates_1904_by_libreoffice"))),
+            writeSystemCsv(readPlateFile("a.xlsx", fixture("dates_1904_by_libreoffice", "xlsx"))));
+
+  // Gnumeric writes the null date without leading zeros; other null dates
+  // are the 1900 system.
+  const auto nullDate = [](const std::string& date) {
+    return "<table:calculation-settings><table:null-date table:date-value=\"" + date +
+           "\"/></table:calculation-settings>" +
+           sheet("S",
+                 "<table:table-row><table:table-cell office:value-type=\"time\" "
+                 "office:time-value=\"PT12H\"/></table:table-row>");
+  };
+  for (const auto& [date, date1904, text] :
+       std::vector<std::tuple<std::string, bool, std::string>>{{"1904-1-1", true, "1904-01-01 12:00:00"},
+                                                               {"1904-01-01", true, "1904-01-01 12:00:00"},
+                                                               {"1899-12-30", false, "1899-12-30 12:00:00"},
+                                                               {"1900-01-01", false, "1899-12-30 12:00:00"},
+                                                               {"1904-01-011", false, "1899-12-30 12:00:00"}}) {
+    const CellRows rows = readWorkbookRows(packageOf(nullDate(date)));
+    EXPECT_EQ(rows.date1904(), date1904) << date;
+    EXPECT_EQ(rows.cell(0, 0), text) << date;
+  }
+}
+
 TEST(OdsReader, EncryptedFlatAndDamagedFilesAreRefused) {
   EXPECT_EQ(readFailure(fixture("encrypted_by_hand")), Kind::Encrypted);
   EXPECT_EQ(readFailure(fixture("flat_by_libreoffice", "fods")), Kind::FlatOpenDocument);
@@ -118,24 +178,6 @@ TEST(OdsReader, EncryptedFlatAndDamagedFilesAreRefused) {
   PackageWriter text;
   text.add("mimetype", "application/vnd.oasis.opendocument.text", false).add("content.xml", "<x/>");
   EXPECT_EQ(readFailure(text.build()), Kind::NotAWorkbook);
-}
-
-// A package whose content.xml holds these sheets' XML.
-Bytes packageOf(const std::string& tables) {
-  PackageWriter w;
-  w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
-      .add("content.xml", "<office:document-content><office:body><office:spreadsheet>" + tables +
-                              "</office:spreadsheet></office:body></office:document-content>");
-  return w.build();
-}
-
-std::string sheet(const std::string& name, const std::string& rows) {
-  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
-}
-
-std::string stringCell(const std::string& text, const std::string& attributes = "") {
-  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
-         "</text:p></table:table-cell>";
 }
 
 TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
@@ -171,9 +213,14 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
                  stringCell("nested") + "</table:table-row></table:table></table:table-cell>" + stringCell("c") +
                  "</table:table-row>"),
        {{"ab", "c"}}},
-      {"literal white space collapses; entities and CDATA are text",
+      {"literal white space is kept inside the cell; entities and CDATA are text",
        sheet("S", "<table:table-row>" + stringCell("  a \n\t b  &amp;<![CDATA[<c>]]>") + "</table:table-row>"),
-       {{"a b &<c>"}}},
+       {{"a \n\t b  &<c>"}}},
+      {"an error's name is empty only as a formula's result",
+       sheet("S", "<table:table-row>" + stringCell("#N/A", " table:formula=\"of:=NA()\"") +
+                      stringCell("#VALUE!", " table:formula=\"of:=1+&quot;a&quot;\" office:string-value=\"#VALUE!\"") +
+                      stringCell("#NAME?") + stringCell("#n/a", " table:formula=\"of:=1\"") + "</table:table-row>"),
+       {{"#NAME?", "#n/a"}}},  // the range starts at its first value
       {"unreadable values fall back to the shown text",
        sheet("S",
              "<table:table-row><table:table-cell office:value-type=\"date\" "
@@ -198,7 +245,7 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
     if (c.name.rfind("cells past", 0) == 0) continue;
     EXPECT_TRUE(tableEquals(readWorkbookRows(packageOf(c.tables)), c.expected)) << c.name;
   }
-  const CellRows limits = readWorkbookRows(packageOf(cases[6].tables));
+  const CellRows limits = readWorkbookRows(packageOf(cases[7].tables));
   ASSERT_EQ(limits.rowCount(), 1048576u);
   EXPECT_EQ(limits.cell(0, 0), "a");
   EXPECT_EQ(limits.cell(1048575, 0), "r");

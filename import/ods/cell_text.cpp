@@ -1,5 +1,7 @@
 // Paragraph text of OpenDocument cells (OpenDocument 1.2 Part 1, 6.1: white
-// space, text:s, text:tab, text:line-break; 6.1.2 white-space collapsing).
+// space, text:s, text:tab, text:line-break). Literal white space is not
+// collapsed (6.1.2 describes collapsing for laid-out paragraphs): a cell
+// shows "Ana  García" with both spaces, as spreadsheet programs do.
 #include "import/ods/cell_text.hpp"
 
 #include <algorithm>
@@ -19,8 +21,6 @@ bool holdsParagraphText(std::string_view name) {
          name == "bookmark-end";
 }
 
-bool isLiteralSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 }  // namespace
 
 void CellText::clear() {
@@ -28,7 +28,6 @@ void CellText::clear() {
   paragraphs_ = 0;
   skipDepth_ = 0;
   inParagraph_ = false;
-  afterSpace_ = true;
 }
 
 void CellText::startParagraph() {
@@ -38,7 +37,6 @@ void CellText::startParagraph() {
   }
   inParagraph_ = true;
   skipDepth_ = 0;
-  afterSpace_ = true;
 }
 
 void CellText::startElement(std::string_view name, const XmlAttributes& attributes) {
@@ -55,11 +53,9 @@ void CellText::startElement(std::string_view name, const XmlAttributes& attribut
       if (error == std::errc::invalid_argument || end != raw->data() + raw->size()) count = 1;
     }
     appendSpaces(count);
-    afterSpace_ = true;
   } else if (name == "tab" || name == "line-break") {
     reserveFor(1);
     text_.push_back(name == "tab" ? '\t' : '\n');
-    afterSpace_ = true;
   } else if (!holdsParagraphText(name)) {
     skipDepth_ = 1;
   }
@@ -80,24 +76,7 @@ void CellText::text(std::string_view raw, bool isCdata) {
     decoded = decoded_;
   }
   reserveFor(decoded.size());
-  // Runs of other characters are copied whole; a run of white space becomes
-  // one space, or nothing right after a space.
-  std::size_t i = 0;
-  while (i < decoded.size()) {
-    std::size_t runEnd = i;
-    while (runEnd < decoded.size() && !isLiteralSpace(decoded[runEnd])) ++runEnd;
-    if (runEnd > i) {
-      text_.append(decoded.substr(i, runEnd - i));
-      afterSpace_ = false;
-      i = runEnd;
-    }
-    if (i == decoded.size()) break;
-    if (!afterSpace_) {
-      text_.push_back(' ');
-      afterSpace_ = true;
-    }
-    while (i < decoded.size() && isLiteralSpace(decoded[i])) ++i;
-  }
+  text_.append(decoded);
 }
 
 void CellText::appendSpaces(std::uint64_t count) {

@@ -1,7 +1,8 @@
 // The text of an OpenDocument table cell: its paragraphs (<text:p>, <text:h>)
 // joined by line breaks, with <text:s text:c="N"/> as N spaces, <text:tab/>
-// and <text:line-break/>, spans and links read through, and runs of literal
-// white space collapsed to one space as OpenDocument lays paragraph text out.
+// and <text:line-break/>, spans and links read through. Literal white space
+// (spaces, tabs, line feeds) is kept as it stands, as LibreOffice shows it,
+// rather than collapsed as a word processor lays paragraph text out.
 // Anything else inside a paragraph (frames, notes, ruby annotations) is not
 // cell text and is skipped whole.
 #pragma once
@@ -43,7 +44,6 @@ class CellText {
   int paragraphs_ = 0;
   int skipDepth_ = 0;  // inside an element whose content is not cell text
   bool inParagraph_ = false;
-  bool afterSpace_ = true;  // literal white space here is dropped
 };
 
 }  // namespace lpr::ods

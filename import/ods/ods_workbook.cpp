@@ -88,6 +88,7 @@ OdsWorkbook::OdsWorkbook(ZipArchive zip, const SheetSettings& expected) : zip_(s
   SpreadsheetContent content =
       readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, expected); });
   names_ = std::move(content.sheetNames);
+  date1904_ = content.date1904;
   if (content.readIndex) {
     readAhead_ = std::move(content.rows);
     readAheadIndex_ = *content.readIndex;

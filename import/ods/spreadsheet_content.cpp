@@ -8,6 +8,7 @@
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -95,6 +96,37 @@ std::optional<double> parseDurationDays(std::string_view text) {
   return days;
 }
 
+// The error values a formula can give (OpenFormula 5.8.4, as every
+// spreadsheet program names them). Gnumeric writes an error result as a
+// string cell holding its name; such a cell, or a formula that wrote the
+// name as text, holds no value.
+bool isFormulaErrorName(std::string_view text) {
+  return text == "#N/A" || text == "#DIV/0!" || text == "#VALUE!" || text == "#REF!" || text == "#NAME?" ||
+         text == "#NUM!" || text == "#NULL!";
+}
+
+// The null date of table:calculation-settings ("1904-01-01", which Gnumeric
+// writes "1904-1-1"): true for 1 January 1904, the 1904 date system.
+bool isNullDate1904(std::string_view text) {
+  text = trimXmlSpace(text);
+  const auto number = [&](std::string_view& rest) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || end == rest.data()) return -1;
+    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    return static_cast<int>(std::min(value, 100000u));
+  };
+  std::string_view rest = text;
+  const int year = number(rest);
+  if (rest.empty() || rest.front() != '-') return false;
+  rest.remove_prefix(1);
+  const int month = number(rest);
+  if (rest.empty() || rest.front() != '-') return false;
+  rest.remove_prefix(1);
+  const int day = number(rest);
+  return year == 1904 && month == 1 && day == 1 && (rest.empty() || rest.front() == 'T');
+}
+
 enum class ValueKind { Text, Number, DaySerial, Boolean };
 
 // One value at a column of the row being read, kept while the row may repeat.
@@ -119,6 +151,10 @@ class ContentHandler {
     // the top are sheets, and only their rows are read.
     if (name == "table" && tableDepth_++ == 0) {
       startSheet(attributes);
+      return;
+    }
+    if (name == "null-date" && tableDepth_ == 0) {
+      if (const auto value = attributes.get("date-value")) content.date1904 = isNullDate1904(*value);
       return;
     }
     if (!builder_) return;
@@ -174,7 +210,10 @@ class ContentHandler {
     content.readIndex = content.sheetNames.size() - 1;
     content.rows = CellRows();
     content.readFailure = nullptr;
-    builder_.emplace(std::nullopt, settings_);
+    // The file's own null date decides how its times of day read as dates.
+    SheetSettings settings = settings_;
+    settings.date1904 = content.date1904;
+    builder_.emplace(std::nullopt, settings);
     row_ = 0;
     inRow_ = false;
     cellDepth_ = 0;
@@ -207,6 +246,7 @@ class ContentHandler {
     std::optional<std::string_view> repeat, value, dateValue, timeValue, booleanValue, stringValue;
     std::string_view valueType;  // the first one that is not empty
     bool error = false;
+    bool formula = false;
   };
 
   static CellAttributes readCellAttributes(const XmlAttributes& attributes) {
@@ -232,6 +272,8 @@ class ContentHandler {
         first(cell.stringValue, raw);
       } else if (name == "number-columns-repeated") {
         first(cell.repeat, raw);
+      } else if (name == "formula") {
+        cell.formula = true;
       }
     });
     return cell;
@@ -245,6 +287,7 @@ class ContentHandler {
     stringValue_.reset();
     collectText_ = !covered;
     kind_ = Kind::None;
+    formula_ = cell.formula;
     if (covered) return;  // a merged area's value is its first cell's
     if (cell.error) {
       collectText_ = false;
@@ -324,7 +367,7 @@ class ContentHandler {
       case Kind::DateText:
       case Kind::None: {
         const std::string_view text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
-        if (text.empty()) return;
+        if (text.empty() || (formula_ && isFormulaErrorName(text))) return;
         value.offset = rowText_.size();
         value.length = text.size();
         rowText_.append(text);
@@ -410,6 +453,7 @@ class ContentHandler {
   std::uint64_t cellRepeat_ = 1;
   bool collectText_ = false;
   Kind kind_ = Kind::None;
+  bool formula_ = false;
   double number_ = 0;
   std::optional<std::string> stringValue_;
   CellText cellText_;

@@ -26,6 +26,9 @@ using SheetWanted = std::function<bool(const std::vector<std::string>& namesSoFa
 
 struct SpreadsheetContent {
   std::vector<std::string> sheetNames;
+  // The null date is 1904-01-01: times of day count from 1904 (the 1904
+  // date system), as plain numbers read as dates do.
+  bool date1904 = false;
   // The last sheet wanted, and its rows or the ReaderError that reading it met.
   std::optional<std::size_t> readIndex;
   CellRows rows;
