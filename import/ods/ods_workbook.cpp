@@ -22,6 +22,7 @@ constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocumen
 constexpr std::string_view kSpreadsheetTemplateType = "application/vnd.oasis.opendocument.spreadsheet-template";
 constexpr std::string_view kManifestEntry = "META-INF/manifest.xml";
 constexpr std::string_view kContentEntry = "content.xml";
+constexpr std::string_view kStylesEntry = "styles.xml";
 // A flat document names its media type on the root element, after the
 // namespace declarations: a few kilobytes in.
 constexpr std::size_t kFlatHeadLength = 64 * 1024;
@@ -80,13 +81,16 @@ OdsWorkbook::OdsWorkbook(ZipArchive zip, const SheetSettings& expected) : zip_(s
   }
   content_ = zip_.find(kContentEntry);
   if (content_ == nullptr) throw ReaderError(ReaderErrorKind::DamagedOds);
+  if (const ZipEntry* styles = zip_.find(kStylesEntry)) {
+    styles_ = readingPackage([&] { return scanStyles(zip_, *styles); });
+  }
   // chooseSheet over the names so far picks the sheet being started when it
   // is the one it will pick over all of them, unless a later one displaces it.
   const SheetWanted wanted = [](const std::vector<std::string>& names) {
     return chooseSheet(names) == names.size() - 1;
   };
   SpreadsheetContent content =
-      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, expected); });
+      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, expected, styles_); });
   names_ = std::move(content.sheetNames);
   date1904_ = content.date1904;
   if (content.readIndex) {
@@ -107,7 +111,7 @@ CellRows OdsWorkbook::readSheet(std::size_t index, const SheetSettings& settings
   if (index >= names_.size()) throw std::out_of_range("no such sheet");
   const SheetWanted wanted = [&](const std::vector<std::string>& names) { return names.size() - 1 == index; };
   SpreadsheetContent content =
-      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, settings); });
+      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, settings, styles_); });
   if (content.readFailure) std::rethrow_exception(content.readFailure);
   return std::move(content.rows);
 }

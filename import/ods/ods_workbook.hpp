@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "import/ods/data_styles.hpp"
 #include "import/workbook.hpp"
 #include "import/zip/zip.hpp"
 
@@ -40,6 +41,7 @@ class OdsWorkbook final : public Workbook {
  private:
   ZipArchive zip_;
   const ZipEntry* content_ = nullptr;
+  DataStyles styles_;  // of styles.xml
   std::vector<std::string> names_;
   bool date1904_ = false;
   mutable std::optional<CellRows> readAhead_;

@@ -127,7 +127,7 @@ bool isNullDate1904(std::string_view text) {
   return year == 1904 && month == 1 && day == 1 && (rest.empty() || rest.front() == 'T');
 }
 
-enum class ValueKind { Text, Number, DaySerial, Boolean };
+enum class ValueKind { Text, Number, DaySerial, Date, Boolean };
 
 // One value at a column of the row being read, kept while the row may repeat.
 struct RowValue {
@@ -137,12 +137,24 @@ struct RowValue {
   double number;       // Number, DaySerial; Boolean as 0 or 1
   std::size_t offset;  // Text: in the row's text
   std::size_t length;
+  DateTimeFields date;  // Date
+  bool showsTime;       // Date, DaySerial: the cell's style shows the time of day
+};
+
+// Hands styles.xml to the data styles.
+struct StylesHandler {
+  DataStyles styles;
+  void startElement(std::string_view name, const XmlAttributes& attributes, bool) {
+    styles.startElement(name, attributes);
+  }
+  void endElement(std::string_view name) { styles.endElement(name); }
+  void text(std::string_view, bool) {}
 };
 
 class ContentHandler {
  public:
-  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings)
-      : wanted_(wanted), settings_(settings), cellText_(settings.textBudget) {}
+  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings, DataStyles styles)
+      : wanted_(wanted), settings_(settings), styles_(std::move(styles)), cellText_(settings.textBudget) {}
 
   SpreadsheetContent content;
 
@@ -153,8 +165,13 @@ class ContentHandler {
       startSheet(attributes);
       return;
     }
-    if (name == "null-date" && tableDepth_ == 0) {
-      if (const auto value = attributes.get("date-value")) content.date1904 = isNullDate1904(*value);
+    if (tableDepth_ == 0) {
+      // The automatic styles and the calculation settings, before the sheets.
+      if (name == "null-date") {
+        if (const auto value = attributes.get("date-value")) content.date1904 = isNullDate1904(*value);
+      } else {
+        styles_.startElement(name, attributes);
+      }
       return;
     }
     if (!builder_) return;
@@ -165,6 +182,8 @@ class ContentHandler {
         return;
       } else if (name == "table-row") {
         startRow(attributes);
+      } else if (name == "table-column") {
+        addColumns(attributes);
       } else if ((name == "table-cell" || name == "covered-table-cell") && inRow_) {
         startCell(attributes, name == "covered-table-cell");
       }
@@ -172,7 +191,11 @@ class ContentHandler {
   }
 
   void endElement(std::string_view name) {
-    if (name == "table" && tableDepth_ > 0 && --tableDepth_ == 0) {
+    if (tableDepth_ == 0) {
+      styles_.endElement(name);
+      return;
+    }
+    if (name == "table" && --tableDepth_ == 0) {
       finishSheet();
       return;
     }
@@ -217,6 +240,8 @@ class ContentHandler {
     row_ = 0;
     inRow_ = false;
     cellDepth_ = 0;
+    columnStyles_.clear();
+    columnsSoFar_ = 0;
     emittedText_ = 0;
     emittedCells_ = 0;
   }
@@ -235,15 +260,51 @@ class ContentHandler {
     if (inRow_) finishRow();
     inRow_ = true;
     rowRepeat_ = repeatCount(attributes.get("number-rows-repeated"), kMaxRows);
+    rowStyle_.assign(attributes.get("default-cell-style-name").value_or(std::string_view()));
     column_ = 0;
     rowValues_.clear();
     rowText_.clear();
   }
 
+  // A column definition: the cell style of the columns it covers, for their
+  // cells that name none (LibreOffice leaves out a style the column gives).
+  void addColumns(const XmlAttributes& attributes) {
+    const std::uint64_t repeat = repeatCount(attributes.get("number-columns-repeated"), kMaxColumns);
+    const std::uint64_t first = columnsSoFar_;
+    columnsSoFar_ = std::min(kMaxColumns, columnsSoFar_ + repeat);
+    const auto style = attributes.get("default-cell-style-name");
+    if (!style) return;
+    if (!columnStyles_.empty() && columnStyles_.back().end == first && columnStyles_.back().style == *style) {
+      columnStyles_.back().end = columnsSoFar_;
+    } else {
+      columnStyles_.push_back({first, columnsSoFar_, std::string(*style)});
+    }
+  }
+
+  // The style a cell without its own takes: its row's, else its column's.
+  std::string_view defaultCellStyle(std::uint64_t column) const {
+    if (!rowStyle_.empty()) return rowStyle_;
+    const auto at = std::upper_bound(columnStyles_.begin(), columnStyles_.end(), column,
+                                     [](std::uint64_t c, const ColumnStyle& s) { return c < s.end; });
+    return at == columnStyles_.end() || column < at->first ? std::string_view() : std::string_view(at->style);
+  }
+
+  // Whether a date cell shows its time: as its style says, else as the
+  // value is written (a date-value with a time part is a date-time).
+  bool dateShowsTime(std::optional<std::string_view> cellStyle, bool timeWritten) {
+    const std::string_view style = cellStyle ? *cellStyle : defaultCellStyle(column_);
+    if (style.empty()) return timeWritten;
+    if (style != lastStyle_) {
+      lastStyle_.assign(style);
+      lastStyleShowsTime_ = styles_.showsTime(style);
+    }
+    return lastStyleShowsTime_.value_or(timeWritten);
+  }
+
   // The attributes a cell's value is read from, each the first of its name,
   // gathered in one walk over the start tag.
   struct CellAttributes {
-    std::optional<std::string_view> repeat, value, dateValue, timeValue, booleanValue, stringValue;
+    std::optional<std::string_view> repeat, value, dateValue, timeValue, booleanValue, stringValue, style;
     std::string_view valueType;  // the first one that is not empty
     bool error = false;
     bool formula = false;
@@ -274,6 +335,8 @@ class ContentHandler {
         first(cell.repeat, raw);
       } else if (name == "formula") {
         cell.formula = true;
+      } else if (name == "style-name") {
+        first(cell.style, raw);
       }
     });
     return cell;
@@ -285,6 +348,7 @@ class ContentHandler {
     cellRepeat_ = repeatCount(cell.repeat, kMaxColumns);
     cellText_.clear();
     stringValue_.reset();
+    showsTime_ = true;
     collectText_ = !covered;
     kind_ = Kind::None;
     formula_ = cell.formula;
@@ -298,9 +362,11 @@ class ContentHandler {
       if (cell.value) set(Kind::Number, parseNumber(*cell.value));
     } else if (valueType == "date") {
       if (cell.dateValue) {
-        if (const auto fields = parseIsoDateTime(trimXmlSpace(*cell.dateValue))) {
-          kind_ = Kind::DateText;
-          stringValue_ = formatDateTime(*fields);
+        const std::string_view written = trimXmlSpace(*cell.dateValue);
+        if (const auto fields = parseIsoDateTime(written)) {
+          kind_ = Kind::Date;
+          date_ = *fields;
+          showsTime_ = dateShowsTime(cell.style, written.find('T') != std::string_view::npos);
         }
       }
     } else if (valueType == "time") {
@@ -320,7 +386,7 @@ class ContentHandler {
     // A value that is missing or unreadable leaves the text the cell shows.
   }
 
-  enum class Kind { None, Number, DaySerial, Boolean, DateText };
+  enum class Kind { None, Number, DaySerial, Boolean, Date };
 
   void set(Kind kind, std::optional<double> number) {
     if (!number) return;
@@ -353,7 +419,7 @@ class ContentHandler {
     const std::uint64_t column = column_;
     column_ = std::min(kMaxColumns, column_ + cellRepeat_);
     if (column >= kMaxColumns || !collectText_) return;
-    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0};
+    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0, date_, showsTime_};
     switch (kind_) {
       case Kind::Number:
         value.kind = ValueKind::Number;
@@ -364,7 +430,9 @@ class ContentHandler {
       case Kind::Boolean:
         value.kind = ValueKind::Boolean;
         break;
-      case Kind::DateText:
+      case Kind::Date:
+        value.kind = ValueKind::Date;
+        break;
       case Kind::None: {
         const std::string_view text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
         if (text.empty() || (formula_ && isFormulaErrorName(text))) return;
@@ -426,7 +494,10 @@ class ContentHandler {
           builder_->setNumber(r, c, value.number);
           break;
         case ValueKind::DaySerial:
-          builder_->setDate(r, c, value.number);
+          builder_->setDate(r, c, value.number, /*formatShowsTime=*/true);  // a time of day
+          break;
+        case ValueKind::Date:
+          builder_->setDateTime(r, c, value.date, value.showsTime);
           break;
         case ValueKind::Boolean:
           builder_->setBoolean(r, c, value.number != 0);
@@ -435,15 +506,27 @@ class ContentHandler {
     }
   }
 
+  struct ColumnStyle {
+    std::uint64_t first;
+    std::uint64_t end;  // past the last column it covers
+    std::string style;
+  };
+
   const SheetWanted& wanted_;
   const SheetSettings& settings_;
+  DataStyles styles_;
   std::optional<SheetBuilder> builder_;
+  std::vector<ColumnStyle> columnStyles_;  // of the sheet being read, in column order
+  std::uint64_t columnsSoFar_ = 0;
+  std::string lastStyle_;  // the last date cell's style, and whether it shows the time
+  std::optional<bool> lastStyleShowsTime_;
   int tableDepth_ = 0;  // <table:table> nesting outside cells: 1 inside a sheet
 
   // The row being read.
   bool inRow_ = false;
   std::uint64_t row_ = 0;
   std::uint64_t rowRepeat_ = 1;
+  std::string rowStyle_;  // its table:default-cell-style-name
   std::uint64_t column_ = 0;
   std::vector<RowValue> rowValues_;  // kept only while the row repeats
   std::string rowText_;
@@ -455,6 +538,8 @@ class ContentHandler {
   Kind kind_ = Kind::None;
   bool formula_ = false;
   double number_ = 0;
+  DateTimeFields date_;
+  bool showsTime_ = true;
   std::optional<std::string> stringValue_;
   CellText cellText_;
 
@@ -466,9 +551,15 @@ class ContentHandler {
 
 }  // namespace
 
+DataStyles scanStyles(const ZipArchive& zip, const ZipEntry& styles) {
+  StylesHandler handler;
+  scanPart(zip, styles, handler);
+  return std::move(handler.styles);
+}
+
 SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
-                                          const SheetSettings& settings) {
-  ContentHandler handler(wanted, settings);
+                                          const SheetSettings& settings, DataStyles styles) {
+  ContentHandler handler(wanted, settings, std::move(styles));
   scanPart(zip, content, handler);
   return std::move(handler.content);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "import/cell_rows.hpp"
+#include "import/ods/data_styles.hpp"
 #include "import/sheet_settings.hpp"
 #include "import/zip/zip.hpp"
 
@@ -35,9 +36,12 @@ struct SpreadsheetContent {
   std::exception_ptr readFailure;
 };
 
+// The styles of styles.xml, to which content.xml adds its automatic ones.
+DataStyles scanStyles(const ZipArchive& zip, const ZipEntry& styles);
+
 // Throws ReaderError for a damaged entry; a sheet's own failure (too large)
 // is kept in readFailure, since a later sheet may be the one wanted.
 SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
-                                          const SheetSettings& settings);
+                                          const SheetSettings& settings, DataStyles styles);
 
 }  // namespace lpr::ods

@@ -78,12 +78,12 @@ CellType cellTypeOf(std::string_view t) {
 // rich text). Cells without r follow their left neighbour; rows without r
 // follow the row before.
 struct SheetHandler {
-  SheetHandler(const SharedStrings& sharedStrings, const std::vector<bool>& dateStyleFlags,
+  SheetHandler(const SharedStrings& sharedStrings, const std::vector<DateDisplay>& dateStyleFlags,
                const SheetSettings& sheetSettings)
       : strings(sharedStrings), dateStyles(dateStyleFlags), settings(sheetSettings) {}
 
   const SharedStrings& strings;
-  const std::vector<bool>& dateStyles;
+  const std::vector<DateDisplay>& dateStyles;
   const SheetSettings& settings;
   std::size_t cellBound = 0;  // the most cells the sheet's XML can hold
 
@@ -99,7 +99,7 @@ struct SheetHandler {
   std::uint32_t cellRow = 0;
   std::uint32_t cellColumn = 0;
   CellType cellType = CellType::Number;
-  bool cellIsDate = false;
+  DateDisplay cellDate = DateDisplay::NotADate;
   bool hasValue = false;
   bool hasInline = false;
   std::string value;             // <v> text
@@ -150,7 +150,7 @@ struct SheetHandler {
     value.clear();
     inlineText.clear();
     cellType = CellType::Number;
-    cellIsDate = false;
+    cellDate = DateDisplay::NotADate;
     if (row < 0) row = 0;
     cellValid = true;
     std::optional<std::string_view> ref;
@@ -176,7 +176,7 @@ struct SheetHandler {
     cellType = cellTypeOf(type);
     std::uint64_t styleIndex = 0;
     if (style && parseUnsigned(*style, styleIndex) && styleIndex < dateStyles.size()) {
-      cellIsDate = dateStyles[static_cast<std::size_t>(styleIndex)];
+      cellDate = dateStyles[static_cast<std::size_t>(styleIndex)];
     }
   }
 
@@ -237,8 +237,13 @@ struct SheetHandler {
       case CellType::Error:
         return;
       case CellType::Date: {
-        if (const auto fields = parseIsoDateTime(trimAscii(value))) {
-          sheet.setText(cellRow, cellColumn, formatDateTime(*fields));
+        const std::string_view written = trimAscii(value);
+        if (const auto fields = parseIsoDateTime(written)) {
+          // A date format decides whether the time shows; without one, a
+          // time written after the date does.
+          const bool showsTime =
+              cellDate == DateDisplay::NotADate ? written.size() > 10 : cellDate == DateDisplay::DateAndTime;
+          sheet.setDateTime(cellRow, cellColumn, *fields, showsTime);
         } else {
           sheet.setText(cellRow, cellColumn, value);
         }
@@ -251,8 +256,8 @@ struct SheetHandler {
         const auto result = fast_float::from_chars(v.data(), v.data() + v.size(), number);
         if (result.ec != std::errc() || result.ptr != v.data() + v.size() || !std::isfinite(number)) {
           sheet.setText(cellRow, cellColumn, v);  // not a number after all: kept as written
-        } else if (cellIsDate) {
-          sheet.setDate(cellRow, cellColumn, number);
+        } else if (cellDate != DateDisplay::NotADate) {
+          sheet.setDate(cellRow, cellColumn, number, cellDate == DateDisplay::DateAndTime);
         } else {
           sheet.setNumber(cellRow, cellColumn, number);
         }
@@ -271,7 +276,7 @@ struct SheetHandler {
 }  // namespace
 
 CellRows readWorksheet(const ZipArchive& zip, const ZipEntry& part, const SharedStrings& strings,
-                       const std::vector<bool>& dateStyles, const SheetSettings& settings) {
+                       const std::vector<DateDisplay>& dateStyles, const SheetSettings& settings) {
   SheetHandler sheet(strings, dateStyles, settings);
   // The shortest cell with a value, <c><v>1</v></c>, takes 15 bytes.
   sheet.cellBound = static_cast<std::size_t>(std::min<std::uint64_t>(part.uncompressedSize / 15, SIZE_MAX));

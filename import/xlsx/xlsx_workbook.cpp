@@ -73,7 +73,7 @@ CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& setting
   const ZipEntry* sheetEntry = zip_.find(sheetPart);
   if (sheetEntry == nullptr) throw ReaderError::incompletePackage(sheetPart);
 
-  std::vector<bool> dateStyles;
+  std::vector<DateDisplay> dateStyles;
   if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
     dateStyles = readDateStyles(zip_, *styles);
   }
