@@ -22,6 +22,7 @@ enum class ReaderErrorKind {
   ExpandsTooFar,           // an .xlsx part that would decompress to an outrageous size
   TooManyCells,            // a sheet with more cells than a table may hold
   SheetTooLarge,           // a sheet whose text exceeds the budget a read may expand to
+  TooManyRows,             // a sheet with values past the last row a sheet may have (1,048,576)
   DamagedOds,              // an .ods whose ZIP structure or data is broken, or without its content part
   FlatOpenDocument,        // a flat OpenDocument spreadsheet (.fods): one XML file, not a package
 };

@@ -19,6 +19,7 @@
 #include "core/text/text.hpp"
 #include "import/reader_error.hpp"
 #include "import/serial_date.hpp"
+#include "import/sheet_budget.hpp"
 
 namespace lpr {
 namespace {
@@ -125,19 +126,21 @@ struct SheetBuilder::Impl {
   std::int64_t currentRow = -1;  // absolute row of the last row in `rows`
   std::uint32_t nextColumn = 0;  // absolute column after the current row's last cell
   std::uint32_t widthSoFar = 0;  // columns from baseColumn to the last value column seen
-  std::size_t totalCells = 0;
 
-  // Positioned path, in arrival order.
+  // Positioned path, in arrival order, within a budget of its own: every
+  // value that arrives, shared ones counted whole, before the table's.
   std::vector<PositionedCell> positioned;
   std::string positionedText;
-  std::uint64_t positionedExpanded = 0;  // text of every positioned value, shared ones counted whole
+  SheetBudget positionedBudget;
 
   std::string scratch;
+
+  SheetBudget budget() const { return SheetBudget(settings.textBudget, kMaxCells, ReaderErrorKind::TooManyCells); }
 
   // A table set up with the settings' budget and the shared text.
   CellRows newTable() const {
     CellRows table;
-    table.setTextBudget(settings.textBudget);
+    table.setBudget(budget());
     if (sharedText) table.setSharedText(sharedText);
     return table;
   }
@@ -169,19 +172,15 @@ struct SheetBuilder::Impl {
       currentRow = row;
       nextColumn = baseColumn;
     }
-    const std::size_t needed = static_cast<std::size_t>(column - nextColumn) + 1;
-    if (totalCells + needed > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
+    // The empty cells before the value are cells of the budget too.
     for (std::uint32_t empty = nextColumn; empty < column; ++empty) rows.addCell({});
     addCell(rows, text, kind);
-    totalCells += needed;
     nextColumn = column + 1;
     widthSoFar = std::max(widthSoFar, column - baseColumn + 1);
   }
 
   void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, CellKind kind) {
-    if (positioned.size() >= kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
-    if (text.size() > settings.textBudget - positionedExpanded) throw ReaderError(ReaderErrorKind::SheetTooLarge);
-    positionedExpanded += text.size();
+    positionedBudget.spend(text.size(), 1);
     if (kind == CellKind::Shared) {
       positioned.push_back(
           {row, column, static_cast<std::size_t>(text.data() - sharedText->data()), text.size(), kind});
@@ -241,14 +240,11 @@ struct SheetBuilder::Impl {
     const std::size_t width = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
 
     std::size_t next = 0;
-    std::size_t total = 0;
     for (std::uint32_t row = firstRow;; ++row) {
       out.addRow();
       std::uint32_t column = firstColumn;
       for (; next < cells.size() && cells[next].row == row; ++next) {
         const PositionedCell& cell = cells[next];
-        total += cell.column - column + 1;
-        if (total > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
         for (; column < cell.column; ++column) out.addCell({});
         const std::string& store = cell.kind == CellKind::Shared ? *sharedText : positionedText;
         addCell(out, std::string_view(store.data() + cell.offset, cell.length), cell.kind);
@@ -266,6 +262,7 @@ SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, const SheetSe
     : impl_(std::make_unique<Impl>()) {
   impl_->declared = declaredRange;
   impl_->settings = settings;
+  impl_->positionedBudget = impl_->budget();
   impl_->rows = impl_->newTable();
 }
 

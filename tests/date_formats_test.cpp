@@ -21,11 +21,11 @@ using testing::Bytes;
 
 TEST(DateFormats, AWholeDayIsWithoutTimeWhereItsFormatShowsNone) {
   // By row label: formats whose midnight reads as a date without time.
-  const std::set<std::string> dateOnly = {"builtin 14", "builtin 15", "dd/mm/yyyy", "quoted h", "escaped h",
-                                          "red date"};
-  for (const std::string file : {"date_formats_by_openpyxl.xlsx", "date_formats_by_libreoffice.ods",
-                                 "date_formats_by_libreoffice.xls", "date_formats_by_gnumeric.ods",
-                                 "date_formats_by_gnumeric.xls"}) {
+  const std::set<std::string> dateOnly = {"builtin 14", "builtin 15", "dd/mm/yyyy",
+                                          "quoted h",   "escaped h",  "red date"};
+  for (const std::string file :
+       {"date_formats_by_openpyxl.xlsx", "date_formats_by_libreoffice.ods", "date_formats_by_libreoffice.xls",
+        "date_formats_by_gnumeric.ods", "date_formats_by_gnumeric.xls"}) {
     const CellRows rows = readWorkbookRows(testing::readFixture("dates/" + file));
     ASSERT_EQ(rows.rowCount(), 11u) << file;
     for (std::size_t r = 0; r < rows.rowCount(); ++r) {
@@ -43,7 +43,8 @@ TEST(DateFormats, AWholeDayIsWithoutTimeWhereItsFormatShowsNone) {
 Bytes odsPackage(const std::string& styles, const std::string& automaticStyles, const std::string& table) {
   testing::PackageWriter w;
   w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
-      .add("styles.xml", "<office:document-styles><office:styles>" + styles + "</office:styles></office:document-styles>")
+      .add("styles.xml",
+           "<office:document-styles><office:styles>" + styles + "</office:styles></office:document-styles>")
       .add("content.xml", "<office:document-content><office:automatic-styles>" + automaticStyles +
                               "</office:automatic-styles><office:body><office:spreadsheet><table:table "
                               "table:name=\"S\">" +

@@ -228,11 +228,12 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
              "office:value-type=\"time\" office:time-value=\"P1Y\"><text:p>un año</text:p></table:table-cell>"
              "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"quizá\"/></table:table-row>"),
        {{"idus", "un año"}}},
-      {"cells past the last column and rows past the last row are left out",
+      {"cells past the last column are left out, and rows up to the last row are kept",
        sheet("S", "<table:table-row>" + stringCell("a") +
                       "<table:table-cell table:number-columns-repeated=\"16383\"/>" + stringCell("lost") +
-                      "</table:table-row><table:table-row table:number-rows-repeated=\"2000000\">" + stringCell("r") +
-                      "</table:table-row><table:table-row>" + stringCell("lost") + "</table:table-row>"),
+                      "</table:table-row><table:table-row table:number-rows-repeated=\"1048575\">" + stringCell("r") +
+                      "</table:table-row><table:table-row table:number-rows-repeated=\"9\"><table:table-cell/>"
+                      "</table:table-row>"),
        {}},  // checked below by size
       {"a row left open ends where the next one starts",
        sheet("S", "<table:table-row>" + stringCell("a") + stringCell("b") +
@@ -250,6 +251,20 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
   EXPECT_EQ(limits.cell(0, 0), "a");
   EXPECT_EQ(limits.cell(1048575, 0), "r");
   EXPECT_EQ(limits.cellCount(0), 1u);
+
+  // A value in a row past the last one refuses the sheet: it would be lost.
+  const std::string past =
+      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>";
+  for (const std::string& rows :
+       {"<table:table-row>" + stringCell("a") +
+            "</table:table-row><table:table-row table:number-rows-repeated=\"1048576\">" + stringCell("r") +
+            "</table:table-row>",
+        past + "<table:table-row>" + stringCell("lost") + "</table:table-row>",
+        past + past +
+            "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"}) {
+    EXPECT_EQ(readFailure(packageOf(sheet("S", rows))), Kind::TooManyRows);
+  }
+  EXPECT_EQ(readWorkbookRows(packageOf(sheet("S", past + past))).rowCount(), 0u);  // empty rows past it are nothing
 }
 
 TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
@@ -276,6 +291,24 @@ TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
   EXPECT_EQ(readFailure(packageOf(sheet(
                 "S", "<table:table-row>" + stringCell("a<text:s text:c=\"999999999999\"/>b") + "</table:table-row>"))),
             Kind::SheetTooLarge);
+  // Counted spaces that trimming drops still spend the budget: thousands of
+  // cells of 268,435,000 spaces each are refused, not built one by one.
+  std::string spaces;
+  for (int i = 0; i < 4000; ++i) spaces += stringCell("<text:s text:c=\"268435000\"/>");
+  EXPECT_EQ(readFailure(packageOf(sheet("S", "<table:table-row>" + spaces + "</table:table-row>"))),
+            Kind::SheetTooLarge);
+  // Under a small budget: the paragraph a string value replaces counts too.
+  const auto readUnder = [](std::uint64_t budget, const std::string& rows) {
+    const SheetSettings settings{.textBudget = budget};
+    const ods::OdsWorkbook workbook(ZipArchive(packageOf(sheet("S", rows))), settings);
+    return workbook.readSheet(0, settings);
+  };
+  const std::string counted = stringCell("<text:s text:c=\"3\"/>a<text:s text:c=\"2\"/>b<text:s text:c=\"4\"/>");
+  EXPECT_TRUE(tableEquals(readUnder(11, "<table:table-row>" + counted + "</table:table-row>"), Table{{"a  b"}}));
+  EXPECT_THROW(readUnder(10, "<table:table-row>" + counted + "</table:table-row>"), ReaderError);
+  EXPECT_THROW(readUnder(10, "<table:table-row>" + stringCell("0123456", " office:string-value=\"x\"") +
+                                 stringCell("abc") + "</table:table-row>"),
+               ReaderError);
   // A small value repeated over more cells than a sheet may hold.
   EXPECT_EQ(readFailure(packageOf(sheet("S", "<table:table-row table:number-rows-repeated=\"1048576\">" +
                                                  stringCell("1", " table:number-columns-repeated=\"16384\"") +

@@ -303,6 +303,24 @@ TEST(XlsxReader, SheetWithMoreCellsThanTheBudgetIsRefused) {
   EXPECT_EQ(readFailure(minimalPackage(sheetOf(cells)).build()), Kind::TooManyCells);
 }
 
+TEST(XlsxReader, ValuesPastTheLastRowAreRefusedNeverDropped) {
+  for (const std::string rows : {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048577\"><c r=\"A1048577\">"
+                                 "<v>2</v></c></row>",
+                                 "<row r=\"1048577\"><c><v>2</v></c></row>",
+                                 "<row r=\"1048576\"><c r=\"A1048576\"/><c><is><t>x</t></is></c></row>"
+                                 "<row><c t=\"inlineStr\"><is><t>lost</t></is></c></row>"}) {
+    EXPECT_EQ(readFailure(minimalPackage(sheetOf(rows)).build()), Kind::TooManyRows) << rows;
+  }
+  // The last row itself is read; an empty cell past it is nothing.
+  const CellRows rows = readWorkbookRows(
+      minimalPackage(sheetOf("<row r=\"1048576\"><c r=\"B1048576\"><v>7</v></c></row><row r=\"1048577\">"
+                             "<c r=\"A1048577\"/></row>"))
+          .build());
+  ASSERT_EQ(rows.rowCount(), 1u);
+  EXPECT_EQ(rows.cell(0, 0), "7");
+  EXPECT_EQ(rows.sourceRowNumber(0), 1048576u);
+}
+
 // A package whose every cell is the one shared string `text`, `cells` times
 // (ten to a row).
 Bytes sharedStringPackage(const std::string& text, int cells) {

@@ -6,8 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
-
-#include "import/reader_error.hpp"
+#include <limits>
 
 namespace lpr::ods {
 namespace {
@@ -25,16 +24,15 @@ bool holdsParagraphText(std::string_view name) {
 
 void CellText::clear() {
   text_.clear();
+  spent_ = 0;
+  pendingSpaces_ = 0;
   paragraphs_ = 0;
   skipDepth_ = 0;
   inParagraph_ = false;
 }
 
 void CellText::startParagraph() {
-  if (paragraphs_++ > 0) {
-    reserveFor(1);
-    text_.push_back('\n');
-  }
+  if (paragraphs_++ > 0) append("\n");
   inParagraph_ = true;
   skipDepth_ = 0;
 }
@@ -48,14 +46,15 @@ void CellText::startElement(std::string_view name, const XmlAttributes& attribut
     std::uint64_t count = 1;
     if (const auto raw = attributes.get("c")) {
       const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), count);
-      // Past what the budget allows: as many as the budget takes, then refused.
-      if (error == std::errc::result_out_of_range) count = limit_ + 1;
+      if (error == std::errc::result_out_of_range) count = std::numeric_limits<std::uint64_t>::max();
       if (error == std::errc::invalid_argument || end != raw->data() + raw->size()) count = 1;
     }
-    appendSpaces(count);
+    // Spent now, written out only when text follows them.
+    budget_->spend(count, 0);
+    spent_ += count;
+    pendingSpaces_ += count;
   } else if (name == "tab" || name == "line-break") {
-    reserveFor(1);
-    text_.push_back(name == "tab" ? '\t' : '\n');
+    append(name == "tab" ? "\t" : "\n");
   } else if (!holdsParagraphText(name)) {
     skipDepth_ = 1;
   }
@@ -69,23 +68,22 @@ void CellText::text(std::string_view raw, bool isCdata) {
   if (!inParagraph_ || skipDepth_ > 0) return;
   // Most text holds no reference and no carriage return: it is its own
   // decoding, read in place.
-  std::string_view decoded = raw;
   if (!isCdata && std::any_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '\r'; })) {
     decoded_.clear();
     appendXmlText(decoded_, raw);
-    decoded = decoded_;
+    append(decoded_);
+  } else {
+    append(raw);
   }
-  reserveFor(decoded.size());
-  text_.append(decoded);
 }
 
-void CellText::appendSpaces(std::uint64_t count) {
-  reserveFor(count);
-  text_.append(static_cast<std::size_t>(count), ' ');
-}
-
-void CellText::reserveFor(std::uint64_t more) {
-  if (more > limit_ || text_.size() > limit_ - more) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+void CellText::append(std::string_view text) {
+  if (text.empty()) return;
+  budget_->spend(text.size(), 0);
+  spent_ += text.size();
+  if (pendingSpaces_ > 0 && !text_.empty()) text_.append(static_cast<std::size_t>(pendingSpaces_), ' ');
+  pendingSpaces_ = 0;
+  text_.append(text);
 }
 
 }  // namespace lpr::ods

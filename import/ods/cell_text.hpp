@@ -11,18 +11,24 @@
 #include <string>
 #include <string_view>
 
+#include "import/sheet_budget.hpp"
 #include "import/xml/xml_scanner.hpp"
 
 namespace lpr::ods {
 
 class CellText {
  public:
-  // A text longer than `limit` bytes is refused (ReaderError SheetTooLarge):
-  // spaces written as a count cost nothing in the file.
-  explicit CellText(std::uint64_t limit) : limit_(limit) {}
+  // Every byte of text read, counted spaces included, is spent from the
+  // budget as it is read (ReaderError SheetTooLarge beyond it): spaces
+  // written as a count cost nothing in the file.
+  explicit CellText(SheetBudget& budget) : budget_(&budget) {}
 
   void clear();
+  // The cell's text, less the counted spaces at its start and end, which
+  // the cell's trimming drops anyway and which are never written out.
   const std::string& text() const { return text_; }
+  // The bytes this cell's text has spent, those counted spaces included.
+  std::uint64_t spent() const { return spent_; }
 
   // A paragraph of the cell opens or closes.
   void startParagraph();
@@ -35,12 +41,15 @@ class CellText {
   void text(std::string_view raw, bool isCdata);
 
  private:
-  void appendSpaces(std::uint64_t count);
-  void reserveFor(std::uint64_t more);
+  // Spends the bytes, then writes out the counted spaces waiting before them.
+  void spend(std::uint64_t bytes);
+  void append(std::string_view text);
 
   std::string text_;
   std::string decoded_;
-  std::uint64_t limit_;
+  SheetBudget* budget_;
+  std::uint64_t spent_ = 0;
+  std::uint64_t pendingSpaces_ = 0;  // counted spaces not yet written out
   int paragraphs_ = 0;
   int skipDepth_ = 0;  // inside an element whose content is not cell text
   bool inParagraph_ = false;

@@ -1,8 +1,9 @@
 // content.xml of an .ods file (OpenDocument 1.2 Part 1, 9.1 tables and 19.385
 // office:value-type): rows and cells by position, each cell's value by its
 // value type, and every value handed to the SheetBuilder. Cells are counted
-// from column 0 of row 0; positions past LibreOffice's sheet limits
-// (1,048,576 rows, 16,384 columns) are dropped.
+// from column 0 of row 0. A value past LibreOffice's last row (1,048,576)
+// refuses the sheet (TooManyRows) rather than be lost; cells past its last
+// column (16,384), which no program shows, are left out.
 #include "import/ods/spreadsheet_content.hpp"
 
 #include <fast_float/fast_float.h>
@@ -137,6 +138,7 @@ struct RowValue {
   double number;       // Number, DaySerial; Boolean as 0 or 1
   std::size_t offset;  // Text: in the row's text
   std::size_t length;
+  std::uint64_t bytes;  // what one copy costs: a text as read (counted spaces included), else 1
   DateTimeFields date;  // Date
   bool showsTime;       // Date, DaySerial: the cell's style shows the time of day
 };
@@ -154,7 +156,7 @@ struct StylesHandler {
 class ContentHandler {
  public:
   ContentHandler(const SheetWanted& wanted, const SheetSettings& settings, DataStyles styles)
-      : wanted_(wanted), settings_(settings), styles_(std::move(styles)), cellText_(settings.textBudget) {}
+      : wanted_(wanted), settings_(settings), styles_(std::move(styles)), cellText_(read_) {}
 
   SpreadsheetContent content;
 
@@ -242,8 +244,7 @@ class ContentHandler {
     cellDepth_ = 0;
     columnStyles_.clear();
     columnsSoFar_ = 0;
-    emittedText_ = 0;
-    emittedCells_ = 0;
+    read_ = SheetBudget(settings_.textBudget, kSheetCellBudget, ReaderErrorKind::TooManyCells);
   }
 
   void finishSheet() {
@@ -418,8 +419,10 @@ class ContentHandler {
   void finishCell() {
     const std::uint64_t column = column_;
     column_ = std::min(kMaxColumns, column_ + cellRepeat_);
+    if (stringValue_) read_.spend(stringValue_->size(), 0);  // its paragraphs were spent as they were read
     if (column >= kMaxColumns || !collectText_) return;
-    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0, date_, showsTime_};
+    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0, 1, date_, showsTime_};
+    std::string_view text;
     switch (kind_) {
       case Kind::Number:
         value.kind = ValueKind::Number;
@@ -433,57 +436,55 @@ class ContentHandler {
       case Kind::Date:
         value.kind = ValueKind::Date;
         break;
-      case Kind::None: {
-        const std::string_view text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
+      case Kind::None:
+        text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
         if (text.empty() || (formula_ && isFormulaErrorName(text))) return;
-        value.offset = rowText_.size();
-        value.length = text.size();
-        rowText_.append(text);
+        value.bytes = cellText_.spent() + (stringValue_ ? stringValue_->size() : 0);
         break;
-      }
     }
+    if (row_ >= kMaxRows) throw ReaderError(ReaderErrorKind::TooManyRows);
+    // One row of the value: its text in every column it fills (the first
+    // copy of a text was spent as it was read; any other value takes at
+    // least a byte), and its cells.
+    const std::uint64_t spentAlready = value.kind == ValueKind::Text ? 1 : 0;
+    read_.spend(value.bytes, 0, value.repeat - spentAlready);
+    read_.spend(0, value.repeat);
     if (rowRepeat_ == 1) {
-      setValue(value, row_);
-      rowText_.clear();
-    } else {
-      rowValues_.push_back(value);
+      setValue(value, row_, text);
+      return;
     }
+    value.offset = rowText_.size();
+    value.length = text.size();
+    rowText_.append(text);
+    rowValues_.push_back(value);
   }
 
   void finishRow() {
     inRow_ = false;
     const std::uint64_t first = row_;
-    row_ = std::min(kMaxRows, row_ + rowRepeat_);
+    row_ = std::min(kMaxRows + 1, row_ + rowRepeat_);
     if (rowValues_.empty()) return;
-    // The whole repeat is weighed before any of it is set: refusing a
-    // hostile repeat takes no longer than reading one row.
+    // Values in rows past the last one a sheet may have are refused, never
+    // dropped; and the whole repeat is weighed before any of it is set, so
+    // refusing a hostile repeat takes no longer than reading one row.
+    if (row_ > kMaxRows) throw ReaderError(ReaderErrorKind::TooManyRows);
     std::uint64_t cellsPerRow = 0;
     std::uint64_t bytesPerRow = 0;
     for (const RowValue& value : rowValues_) {
       cellsPerRow += value.repeat;
-      bytesPerRow += value.repeat * minimumBytes(value);
+      bytesPerRow += value.repeat * value.bytes;
     }
-    const std::uint64_t rows = row_ - first;
-    if (rows > (kSheetCellBudget - emittedCells_) / cellsPerRow) throw ReaderError(ReaderErrorKind::TooManyCells);
-    if (rows > (settings_.textBudget - emittedText_) / bytesPerRow) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    read_.spend(bytesPerRow, cellsPerRow, row_ - first - 1);  // the first row was spent cell by cell
     for (std::uint64_t row = first; row < row_; ++row) {
-      for (const RowValue& value : rowValues_) setValue(value, row);
+      for (const RowValue& value : rowValues_) {
+        setValue(value, row, std::string_view(rowText_.data() + value.offset, value.length));
+      }
     }
   }
 
-  // Text counts whole; any other value takes at least one byte.
-  static std::uint64_t minimumBytes(const RowValue& value) { return value.kind == ValueKind::Text ? value.length : 1; }
-
-  // Sets the value in every column it fills, once its cost is known to fit.
-  void setValue(const RowValue& value, std::uint64_t row) {
-    if (row >= kMaxRows) return;
-    const std::uint64_t bytes = minimumBytes(value);
-    if (value.repeat > (settings_.textBudget - emittedText_) / bytes) throw ReaderError(ReaderErrorKind::SheetTooLarge);
-    if (value.repeat > kSheetCellBudget - emittedCells_) throw ReaderError(ReaderErrorKind::TooManyCells);
-    emittedText_ += value.repeat * bytes;
-    emittedCells_ += value.repeat;
+  // Sets the value in every column it fills, once its cost has been spent.
+  void setValue(const RowValue& value, std::uint64_t row, std::string_view text) {
     const auto r = static_cast<std::uint32_t>(row);
-    const std::string_view text(rowText_.data() + value.offset, value.length);
     for (std::uint64_t k = 0; k < value.repeat; ++k) {
       const auto c = static_cast<std::uint32_t>(value.column + k);
       switch (value.kind) {
@@ -541,12 +542,12 @@ class ContentHandler {
   DateTimeFields date_;
   bool showsTime_ = true;
   std::optional<std::string> stringValue_;
+  // What the sheet has read, counted as it is read: every byte of cell text
+  // (counted spaces and paragraphs a string value replaces included) and
+  // every cell, as often as repeats place them. The builder's table then
+  // spends what it stores.
+  SheetBudget read_;
   CellText cellText_;
-
-  // Lower bounds of what the sheet's table holds, checked before a repeated
-  // value is set: the builder's own checks come one cell at a time.
-  std::uint64_t emittedText_ = 0;
-  std::uint64_t emittedCells_ = 0;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "core/plate_row.hpp"
 #include "import/iso_date_time.hpp"
+#include "import/reader_error.hpp"
 #include "import/sheet_builder.hpp"
 #include "import/xlsx/package.hpp"
 #include "import/xlsx/rich_text.hpp"
@@ -44,6 +45,14 @@ bool parseCellReference(std::string_view ref, std::uint32_t& row, std::uint32_t&
   row = static_cast<std::uint32_t>(r - 1);
   column = col - 1;
   return true;
+}
+
+// True for a reference such as "A1048577": a cell in a row past the last one.
+bool isPastLastRow(std::string_view ref) {
+  std::size_t i = 0;
+  while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) ++i;
+  std::uint64_t r = 0;
+  return i > 0 && parseUnsigned(ref.substr(i), r) && r > kMaxRows;
 }
 
 std::optional<CellRange> parseRange(std::string_view ref) {
@@ -80,12 +89,20 @@ CellType cellTypeOf(std::string_view t) {
 struct SheetHandler {
   SheetHandler(const SharedStrings& sharedStrings, const std::vector<DateDisplay>& dateStyleFlags,
                const SheetSettings& sheetSettings)
-      : strings(sharedStrings), dateStyles(dateStyleFlags), settings(sheetSettings) {}
+      : strings(sharedStrings),
+        dateStyles(dateStyleFlags),
+        settings(sheetSettings),
+        read(sheetSettings.textBudget),
+        inlineText(&read) {}
 
   const SharedStrings& strings;
   const std::vector<DateDisplay>& dateStyles;
   const SheetSettings& settings;
   std::size_t cellBound = 0;  // the most cells the sheet's XML can hold
+  // The cells' text as it is read, before the builder's table stores it: a
+  // value in many pieces (CDATA, comments between them) is refused once it
+  // would pass the budget, not once it is whole.
+  SheetBudget read;
 
   std::optional<CellRange> declared;
   std::optional<SheetBuilder> builder;
@@ -96,6 +113,7 @@ struct SheetHandler {
   std::uint32_t nextColumn = 0;
   bool inCell = false;
   bool cellValid = false;
+  bool cellPastLastRow = false;
   std::uint32_t cellRow = 0;
   std::uint32_t cellColumn = 0;
   CellType cellType = CellType::Number;
@@ -127,8 +145,8 @@ struct SheetHandler {
     } else if (name == "row") {
       std::uint64_t r = 0;
       const auto raw = attributes.get("r");
-      if (raw && parseUnsigned(*raw, r) && r >= 1 && r <= kMaxRows) {
-        row = static_cast<std::int64_t>(r - 1);
+      if (raw && parseUnsigned(*raw, r) && r >= 1) {
+        row = static_cast<std::int64_t>(std::min<std::uint64_t>(r, kMaxRows + std::uint64_t{1}) - 1);
       } else {
         ++row;
       }
@@ -145,6 +163,7 @@ struct SheetHandler {
 
   void startCell(const XmlAttributes& attributes) {
     inCell = true;
+    cellPastLastRow = false;
     hasValue = false;
     hasInline = false;
     value.clear();
@@ -164,8 +183,10 @@ struct SheetHandler {
     });
     if (ref) {
       cellValid = parseCellReference(*ref, cellRow, cellColumn);
+      cellPastLastRow = !cellValid && isPastLastRow(*ref);
     } else {
       cellValid = row < kMaxRows && nextColumn < kMaxColumns;
+      cellPastLastRow = row >= kMaxRows;
       cellRow = static_cast<std::uint32_t>(row);
       cellColumn = nextColumn;
     }
@@ -189,6 +210,8 @@ struct SheetHandler {
     } else if (name == "is") {
       inlineText.close();
     } else if (name == "c") {
+      // A value past the last row refuses the sheet rather than be lost.
+      if (inCell && cellPastLastRow && (hasValue || hasInline)) throw ReaderError(ReaderErrorKind::TooManyRows);
       if (inCell && cellValid) finishCell();
       inCell = false;
       inValue = false;
@@ -202,6 +225,7 @@ struct SheetHandler {
 
   [[gnu::always_inline]] void text(std::string_view raw, bool isCdata) {
     if (inValue) {
+      read.spend(raw.size(), 0);
       appendCharacterData(value, raw, isCdata);
     } else {
       inlineText.text(raw, isCdata);
