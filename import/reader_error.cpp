@@ -78,6 +78,10 @@ std::string readerErrorMessage(ReaderErrorKind kind, std::optional<XlsDamage> da
       return "El libro OpenDocument (.ods) está dañado y no se puede leer.";
     case ReaderErrorKind::FlatOpenDocument:
       return "Los libros OpenDocument planos (.fods) no se pueden leer; guárdalo como .ods o .xlsx.";
+    case ReaderErrorKind::OdsCompressionUnsupported:
+      return "El libro OpenDocument (.ods) usa un método de compresión que no se puede leer.";
+    case ReaderErrorKind::OdsExpandsTooFar:
+      return "El libro OpenDocument (.ods) se descomprime a un tamaño desmesurado; no se lee por seguridad.";
   }
   return "";
 }

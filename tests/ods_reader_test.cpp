@@ -174,6 +174,32 @@ TEST(OdsReader, EncryptedFlatAndDamagedFilesAreRefused) {
   PackageWriter noContent;
   noContent.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false);
   EXPECT_EQ(readFailure(noContent.build()), Kind::DamagedOds);
+  // The ZIP layer's failures inside an .ods are said as an .ods's, never
+  // as an Excel workbook's: a content.xml compressed with another method
+  // (its central directory record says 14, LZMA), one declared to expand
+  // past any bound, one cut short.
+  const Bytes package = packageOf(sheet("S", ""));
+  const auto centralRecordOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i + 46 + name.size() <= package.size(); ++i) {
+      if (package[i] == 0x50 && package[i + 1] == 0x4B && package[i + 2] == 1 && package[i + 3] == 2 &&
+          std::equal(name.begin(), name.end(), package.begin() + static_cast<std::ptrdiff_t>(i + 46))) {
+        return i;
+      }
+    }
+    ADD_FAILURE() << name;
+    return std::size_t{0};
+  };
+  const std::size_t central = centralRecordOf("content.xml");
+  Bytes lzma = package;
+  testing::put16(lzma, central + 10, 14);
+  EXPECT_EQ(readFailure(lzma), Kind::OdsCompressionUnsupported);
+  Bytes expanding = package;
+  testing::put32(expanding, central + 24, 300u << 20);
+  EXPECT_EQ(readFailure(expanding), Kind::OdsExpandsTooFar);
+  Bytes wrongSize = package;
+  testing::put32(wrongSize, central + 24, 3);
+  EXPECT_EQ(readFailure(wrongSize), Kind::DamagedOds);
+
   // Another OpenDocument kind is no spreadsheet: the .xlsx reader finds no workbook.
   PackageWriter text;
   text.add("mimetype", "application/vnd.oasis.opendocument.text", false).add("content.xml", "<x/>");
@@ -298,9 +324,9 @@ TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
   EXPECT_EQ(readFailure(packageOf(sheet("S", "<table:table-row>" + spaces + "</table:table-row>"))),
             Kind::SheetTooLarge);
   // Under a small budget: the paragraph a string value replaces counts too.
-  const auto readUnder = [](std::uint64_t budget, const std::string& rows) {
+  const auto readUnder = [](std::uint64_t budget, const std::string& content) {
     const SheetSettings settings{.textBudget = budget};
-    const ods::OdsWorkbook workbook(ZipArchive(packageOf(sheet("S", rows))), settings);
+    const ods::OdsWorkbook workbook(ZipArchive(packageOf(sheet("S", content))), settings);
     return workbook.readSheet(0, settings);
   };
   const std::string counted = stringCell("<text:s text:c=\"3\"/>a<text:s text:c=\"2\"/>b<text:s text:c=\"4\"/>");

@@ -28,14 +28,14 @@ TEST(SheetBudget, SpendsUpToItsLimitsAndRefusesPastThemTakingNothing) {
   };
   // A budget of 100 bytes and 10 cells, 40 bytes and 4 cells already spent.
   const std::vector<Case> cases = {
-      {60, 6, 1, std::nullopt},                         // exactly to both limits
-      {20, 2, 3, std::nullopt},                         // a repeat, exactly
-      {61, 0, 1, ReaderErrorKind::SheetTooLarge},       // one byte past
-      {0, 7, 1, ReaderErrorKind::TooManyCells},         // one cell past
-      {1, 1, 7, ReaderErrorKind::TooManyCells},         // cells are weighed first
+      {60, 6, 1, std::nullopt},                              // exactly to both limits
+      {20, 2, 3, std::nullopt},                              // a repeat, exactly
+      {61, 0, 1, ReaderErrorKind::SheetTooLarge},            // one byte past
+      {0, 7, 1, ReaderErrorKind::TooManyCells},              // one cell past
+      {1, 1, 7, ReaderErrorKind::TooManyCells},              // cells are weighed first
       {2, 0, kMax / 2 + 1, ReaderErrorKind::SheetTooLarge},  // the product would overflow
       {0, kMax, 2, ReaderErrorKind::TooManyCells},
-      {kMax, kMax, 0, std::nullopt},                    // nothing times anything
+      {kMax, kMax, 0, std::nullopt},  // nothing times anything
   };
   for (const Case& c : cases) {
     SheetBudget budget(100, 10, ReaderErrorKind::TooManyCells);
