@@ -20,6 +20,9 @@ bool holdsParagraphText(std::string_view name) {
          name == "bookmark-end";
 }
 
+// Texts up to this size grow as strings do.
+constexpr std::size_t kLargeText = std::size_t{1} << 20;
+
 }  // namespace
 
 void CellText::clear() {
@@ -81,8 +84,14 @@ void CellText::append(std::string_view text) {
   if (text.empty()) return;
   budget_->spend(text.size(), 0);
   spent_ += text.size();
-  if (pendingSpaces_ > 0 && !text_.empty()) text_.append(static_cast<std::size_t>(pendingSpaces_), ' ');
+  const std::size_t spaces = text_.empty() ? 0 : static_cast<std::size_t>(pendingSpaces_);
   pendingSpaces_ = 0;
+  // A long text grows by an eighth, not by doubling: a cell of 256 MiB must
+  // not hold 512 MiB for the byte that follows its spaces.
+  const std::size_t needed = text_.size() + spaces + text.size();
+  if (needed > text_.capacity() && needed > kLargeText)
+    text_.reserve(std::max(needed, text_.size() + text_.size() / 8));
+  text_.append(spaces, ' ');
   text_.append(text);
 }
 
