@@ -210,6 +210,26 @@ TEST(XlsxReader, DateStylesComeFromCellFormatsOnly) {
   EXPECT_FALSE(rows.isPlainNumber(0, 2));
 }
 
+TEST(XlsxReader, DateCellsSayWhetherTheirFormatShowsTheTime) {
+  // cellXfs 0: General, 1: custom 165 "dd/mm/yyyy", 2: built-in 22 (with
+  // time). ISO date cells (t="d") follow a date style where they have one,
+  // else whether a time is written.
+  const std::string styles =
+      "<styleSheet><numFmts><numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+  PackageWriter w = minimalPackage(
+      sheetOf("<row r=\"1\"><c s=\"1\"><v>45000</v></c><c s=\"2\"><v>45000</v></c><c s=\"1\"><v>45000.25</v></c>"
+              "<c t=\"d\"><v>2025-12-31</v></c><c t=\"d\"><v>2025-12-31T00:00:00</v></c>"
+              "<c t=\"d\" s=\"1\"><v>2025-12-31T00:00:00</v></c><c t=\"d\" s=\"2\"><v>2025-12-31</v></c></row>"));
+  w.add("xl/styles.xml", styles);
+  const CellRows rows = readWorkbookRows(w.build());
+  EXPECT_TRUE(tableEquals(
+      rows, Table{{"2023-03-15 00:00:00", "2023-03-15 00:00:00", "2023-03-15 06:00:00", "2025-12-31 00:00:00",
+                   "2025-12-31 00:00:00", "2025-12-31 00:00:00", "2025-12-31 00:00:00"}}));
+  const std::vector<bool> withoutTime = {true, false, false, true, false, true, false};
+  for (std::size_t c = 0; c < withoutTime.size(); ++c) EXPECT_EQ(rows.isDateWithoutTime(0, c), withoutTime[c]) << c;
+}
+
 TEST(XlsxReader, WorkbookWithoutSheetsGivesNoRows) {
   PackageWriter w;
   w.add("xl/workbook.xml", "<workbook><sheets/></workbook>");
