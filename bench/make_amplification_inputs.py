@@ -6,6 +6,11 @@ the reader memory benchmark (bench/reader_memory.sh):
   shared_500_plates.xlsx   ~5 KB: 500 plate rows whose owner is that string
   sst_20000_cells.xls      20,000 cells repeating one 65,535-character string
   blank_lines.csv          60 MB of blank lines
+  counted_spaces.ods       ~2.4 KB: 4,000 cells of 268,435,000 counted spaces each
+  one_256mib_cell.ods      under 1 KB: one cell of 256 MiB less 456 bytes, mostly counted spaces
+  400000_sheets.ods        ~1 MB: 400,000 empty sheets, then "Matriculas"
+  400000_sheets.xlsx       400,000 sheets named in the workbook part, then "Matriculas"
+  rows_past_last_row.ods   3 plates, 2 of them past row 1,048,576
 
 Usage: bench/make_amplification_inputs.py [FOLDER]
 FOLDER defaults to $LPR_BENCH_DATA or build/bench-data. Existing files are kept."""
@@ -72,11 +77,69 @@ def blank_lines(path):
         f.write(b"\n" * (60 * 1000 * 1000))
 
 
+ODS_MANIFEST = ('<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">'
+                '<manifest:file-entry manifest:full-path="/" '
+                'manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/></manifest:manifest>')
+
+
+def write_ods(path, tables_xml):
+    content = ('<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+               'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+               'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>'
+               + tables_xml + '</office:spreadsheet></office:body></office:document-content>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("mimetype", "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+        z.writestr("META-INF/manifest.xml", ODS_MANIFEST)
+        z.writestr("content.xml", content)
+
+
+def string_cell(text):
+    return '<table:table-cell office:value-type="string"><text:p>' + text + '</text:p></table:table-cell>'
+
+
+def counted_spaces(path):
+    cell = string_cell('<text:s text:c="268435000"/>')
+    write_ods(path, '<table:table table:name="Matriculas"><table:table-row>' + cell * 4000 +
+              '</table:table-row></table:table>')
+
+
+def one_256mib_cell(path):
+    write_ods(path, '<table:table table:name="Matriculas"><table:table-row>' +
+              string_cell('1234ABC<text:s text:c="268435000"/>x') + '</table:table-row></table:table>')
+
+
+def sheets_400000_ods(path):
+    write_ods(path, "".join(f'<table:table table:name="S{i}"/>' for i in range(400000)) + '<table:table table:name="Matriculas"><table:table-row>'
+              + string_cell("1234ABC") + '</table:table-row></table:table>')
+
+
+def sheets_400000_xlsx(path):
+    sheets = "".join(f'<sheet name="S{i}" sheetId="{i + 2}" r:id="rId9"/>' for i in range(400000))
+    workbook = '<workbook><sheets>' + sheets + '<sheet name="Matriculas" sheetId="1" r:id="rId1"/></sheets></workbook>'
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", workbook)
+        z.writestr("xl/_rels/workbook.xml.rels", WORKBOOK_RELS)
+        z.writestr("xl/worksheets/sheet1.xml",
+                   '<worksheet><sheetData><row><c t="inlineStr"><is><t>1234ABC</t></is></c></row></sheetData></worksheet>')
+        z.writestr("xl/sharedStrings.xml", '<sst/>')
+
+
+def rows_past_last_row(path):
+    plate = '<table:table-row>' + string_cell("1234ABC") + '</table:table-row>'
+    write_ods(path, '<table:table table:name="Matriculas">' + plate +
+              '<table:table-row table:number-rows-repeated="1048575"><table:table-cell/></table:table-row>' +
+              plate.replace("1234ABC", "5678DEF") + plate.replace("1234ABC", "9012GHI") + '</table:table>')
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.environ.get("LPR_BENCH_DATA", "build/bench-data")
     os.makedirs(folder, exist_ok=True)
     for name, make in [("shared_1000_cells.xlsx", shared_1000_cells), ("shared_500_plates.xlsx", shared_500_plates),
-                       ("sst_20000_cells.xls", sst_20000_cells), ("blank_lines.csv", blank_lines)]:
+                       ("sst_20000_cells.xls", sst_20000_cells), ("blank_lines.csv", blank_lines),
+                       ("counted_spaces.ods", counted_spaces), ("one_256mib_cell.ods", one_256mib_cell),
+                       ("400000_sheets.ods", sheets_400000_ods), ("400000_sheets.xlsx", sheets_400000_xlsx),
+                       ("rows_past_last_row.ods", rows_past_last_row)]:
         path = os.path.join(folder, name)
         if os.path.exists(path):
             continue

@@ -15,6 +15,7 @@
 #include "allocation_meter.hpp"
 #include "import/ods/ods_workbook.hpp"
 #include "import/reader_error.hpp"
+#include "import/zip/zip_error.hpp"
 #include "import/workbook_reader.hpp"
 #include "import/zip/zip.hpp"
 #include "stored_zip.hpp"
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const lpr::ZipArchive zip(bytes);
     for (const lpr::ZipEntry& entry : zip.entries())
       decoded += std::min<std::uint64_t>(entry.uncompressedSize, 1u << 30);
-  } catch (const lpr::ReaderError&) {
+  } catch (const lpr::ZipError&) {
   }
   const lpr::SheetSettings settings{.textBudget = kFuzzTextBudget};
   const std::size_t peak = lpr::fuzz::peakAllocationOf([&] {
@@ -70,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // A sheet other than the one read ahead takes a second pass.
       if (workbook.sheetNames().size() > 1) (void)workbook.readSheet(workbook.sheetNames().size() - 1, settings);
     } catch (const lpr::ReaderError&) {
+    } catch (const lpr::ZipError&) {  // the directory, read here before the .ods reader
     }
   });
   lpr::fuzz::checkAmplification(peak, decoded, 32, kCellTableAllowance + kFuzzTextBudget);

@@ -13,6 +13,7 @@
 #include "allocation_meter.hpp"
 #include "stored_zip.hpp"
 #include "import/reader_error.hpp"
+#include "import/zip/zip_error.hpp"
 #include "import/workbook_reader.hpp"
 #include "import/zip/zip.hpp"
 
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const lpr::ZipArchive zip(bytes);
     for (const lpr::ZipEntry& entry : zip.entries())
       decoded += std::min<std::uint64_t>(entry.uncompressedSize, 1u << 30);
-  } catch (const lpr::ReaderError&) {
+  } catch (const lpr::ZipError&) {
   }
   const std::size_t peak = lpr::fuzz::peakAllocationOf([&] {
     try {

@@ -1,5 +1,5 @@
 // Fuzzes the ZIP container: any bytes as an archive; every entry read whole
-// and streamed. Only ReaderError may come out, and reading may hold no more
+// and streamed. Only ZipError may come out, and reading may hold no more
 // than twice what an entry decodes to plus the streaming buffers.
 #include <cstdint>
 #include <span>
@@ -7,8 +7,8 @@
 
 #include "allocation_meter.hpp"
 
-#include "import/reader_error.hpp"
 #include "import/zip/zip.hpp"
+#include "import/zip/zip_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {
@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         streamed += stream.available().size();
         if (streamed != whole.size()) __builtin_trap();
-      } catch (const lpr::ReaderError&) {
+      } catch (const lpr::ZipError&) {
       }
     }
-  } catch (const lpr::ReaderError&) {
+  } catch (const lpr::ZipError&) {
   }
   return 0;
 }

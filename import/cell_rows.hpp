@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "import/reader_error.hpp"
+#include "import/sheet_budget.hpp"
 
 namespace lpr {
 
@@ -84,14 +85,16 @@ class CellRows {
 
   // The text every cell would take if each held its own copy: what a reader
   // of the table may come to build from it.
-  std::uint64_t expandedTextBytes() const { return expandedBytes_; }
+  std::uint64_t expandedTextBytes() const { return budget_.textSpent(); }
 
-  // Limits, set before building. A table whose expanded text would pass the
-  // budget is refused (ReaderError SheetTooLarge) as soon as it would.
-  void setTextBudget(std::uint64_t bytes) { textBudget_ = bytes; }
-  // A table that would store more cells than this is refused (ReaderError
-  // SheetTooLarge) as soon as it would. Rows the filter drops give theirs back.
-  void setCellBudget(std::size_t cells) { cellBudget_ = cells; }
+  // Limits, set before building: every cell stored spends its expanded text
+  // and itself from the budget, and the table is refused (ReaderError) as
+  // soon as it would pass it. Rows the filter drops give theirs back.
+  void setBudget(const SheetBudget& budget) { budget_ = budget; }
+  // The text limit alone (SheetTooLarge).
+  void setTextBudget(std::uint64_t bytes) { budget_ = SheetBudget(bytes, budget_.cellLimit()); }
+  // The stored-cell limit alone (SheetTooLarge).
+  void setCellBudget(std::size_t cells) { budget_ = SheetBudget(budget_.textLimit(), cells); }
   // Each row, once the next one starts, is dropped unless the filter keeps
   // it; the last row is kept as it stands.
   void keepRowsWhere(RowFilter filter) { filter_ = filter; }
@@ -137,11 +140,13 @@ class CellRows {
     if (rowCount >= rowStarts_.size()) return;
     const std::size_t firstCell = rowStarts_[rowCount];
     std::uint64_t keptOwnText = text_.size();
+    std::uint64_t droppedText = 0;
     for (std::size_t i = firstCell; i < cells_.size(); ++i) {
       const Span span = spanOf(cells_[i]);
-      expandedBytes_ -= span.length;
+      droppedText += span.length;
       if (!cells_[i].shared && span.offset < keptOwnText) keptOwnText = span.offset;
     }
+    budget_.giveBack(droppedText, cells_.size() - firstCell);
     if (!longCells_.empty()) {
       for (std::size_t i = cells_.size(); i-- > firstCell;) {
         if (cells_[i].length == kLongLength) longCells_.pop_back();
@@ -205,10 +210,7 @@ class CellRows {
   }
 
   void place(std::uint64_t offset, std::uint64_t length, bool shared, bool plainNumber, bool dateWithoutTime = false) {
-    if (length > textBudget_ - expandedBytes_ || cells_.size() >= cellBudget_) {
-      throw ReaderError(ReaderErrorKind::SheetTooLarge);
-    }
-    expandedBytes_ += length;
+    budget_.spend(length, 1);
     Cell cell;
     cell.shared = shared ? 1 : 0;
     cell.plainNumber = plainNumber ? 1 : 0;
@@ -237,9 +239,7 @@ class CellRows {
   std::vector<Span> longCells_;
   std::string text_;
   std::shared_ptr<const std::string> shared_;
-  std::uint64_t expandedBytes_ = 0;
-  std::uint64_t textBudget_ = std::numeric_limits<std::uint64_t>::max();
-  std::size_t cellBudget_ = std::numeric_limits<std::size_t>::max();
+  SheetBudget budget_;
   RowFilter filter_ = nullptr;
   std::size_t rowWidth_ = 0;
   bool date1904_ = false;

@@ -1,4 +1,5 @@
-// Which number formats show a date or time. A custom format code is a date
+// Which number formats show a date or time, and whether they show the time
+// of day. A custom format code is a date
 // format when a day, month, year, hour, minute or second letter (d, m, y, h,
 // s in either case) stands in it as a format part: letters inside quoted
 // literal text, escaped with a backslash, following "_" (a space as wide as
@@ -43,21 +44,26 @@ bool isElapsedTimeSection(std::string_view section) {
 
 }  // namespace
 
-bool isBuiltinDateFormat(int formatId) {
+DateDisplay builtinDateDisplay(int formatId) {
   // 14-22: the short date, day-month-year, time and date-time formats;
   // 45-47: mm:ss, [h]:mm:ss and mm:ss.0 (ECMA-376 Part 1, 18.8.30).
-  return (formatId >= 14 && formatId <= 22) || (formatId >= 45 && formatId <= 47);
+  if (formatId >= 14 && formatId <= 17) return DateDisplay::DateOnly;
+  if ((formatId >= 18 && formatId <= 22) || (formatId >= 45 && formatId <= 47)) return DateDisplay::DateAndTime;
+  return DateDisplay::NotADate;
 }
 
-bool isDateFormatCode(std::string_view code) {
+DateDisplay formatCodeDateDisplay(std::string_view code) {
+  bool date = false;
   std::size_t i = 0;
   while (i < code.size()) {
     const char c = code[i];
     switch (c) {
       case '"': {
         const std::size_t close = code.find('"', i + 1);
-        if (close == std::string_view::npos) return false;
-        i = close + 1;
+        if (close == std::string_view::npos)
+          i = code.size();  // the rest is literal text
+        else
+          i = close + 1;
         break;
       }
       case '\\':
@@ -67,18 +73,22 @@ bool isDateFormatCode(std::string_view code) {
         break;
       case '[': {
         const std::size_t close = code.find(']', i + 1);
-        if (close == std::string_view::npos) return false;
-        if (isElapsedTimeSection(code.substr(i + 1, close - i - 1))) return true;
+        if (close == std::string_view::npos) {
+          i = code.size();
+          break;
+        }
+        if (isElapsedTimeSection(code.substr(i + 1, close - i - 1))) return DateDisplay::DateAndTime;
         i = close + 1;
         break;
       }
       default:
-        if (isDatePartLetter(c)) return true;
+        if (c == 'h' || c == 'H' || c == 's' || c == 'S') return DateDisplay::DateAndTime;
+        if (isDatePartLetter(c)) date = true;
         ++i;
         break;
     }
   }
-  return false;
+  return date ? DateDisplay::DateOnly : DateDisplay::NotADate;
 }
 
 }  // namespace lpr

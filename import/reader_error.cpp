@@ -71,10 +71,17 @@ std::string readerErrorMessage(ReaderErrorKind kind, std::optional<XlsDamage> da
       return "La hoja del libro es demasiado grande para leerla.";
     case ReaderErrorKind::SheetTooLarge:
       return "La hoja es demasiado grande para leerla.";
+    case ReaderErrorKind::TooManyRows:
+      return "La hoja tiene datos más allá de la fila 1.048.576, la última que se puede leer; no se lee para no "
+             "perderlos.";
     case ReaderErrorKind::DamagedOds:
       return "El libro OpenDocument (.ods) está dañado y no se puede leer.";
     case ReaderErrorKind::FlatOpenDocument:
       return "Los libros OpenDocument planos (.fods) no se pueden leer; guárdalo como .ods o .xlsx.";
+    case ReaderErrorKind::OdsCompressionUnsupported:
+      return "El libro OpenDocument (.ods) usa un método de compresión que no se puede leer.";
+    case ReaderErrorKind::OdsExpandsTooFar:
+      return "El libro OpenDocument (.ods) se descomprime a un tamaño desmesurado; no se lee por seguridad.";
   }
   return "";
 }

@@ -2,7 +2,9 @@
 // name or content says. The error carries what went wrong as a kind (with the
 // damage found or the part missing where that applies); what() is the
 // user-facing Spanish sentence made from it in reader_error.cpp, shown as it
-// stands by the page and by lpr-convert.
+// stands by the page and by lpr-convert. The layers below the formats have
+// errors of their own (ZipError, InflateError), which each format reader
+// says as one of its kinds: an .ods is never named an Excel workbook.
 #pragma once
 
 #include <optional>
@@ -12,18 +14,21 @@
 namespace lpr {
 
 enum class ReaderErrorKind {
-  NotAWorkbook,            // neither a ZIP package nor a compound file, or no workbook in it
-  Encrypted,               // password-protected
-  TooOld,                  // .xls in BIFF5 or an older generation
-  DamagedPackage,          // an .xlsx whose ZIP structure or data is broken
-  DamagedXls,              // an .xls whose container or records are broken (see XlsDamage)
-  IncompletePackage,       // an .xlsx that lacks a part it refers to (see part())
-  CompressionUnsupported,  // an .xlsx part compressed with a method other than stored or DEFLATE
-  ExpandsTooFar,           // an .xlsx part that would decompress to an outrageous size
-  TooManyCells,            // a sheet with more cells than a table may hold
-  SheetTooLarge,           // a sheet whose text exceeds the budget a read may expand to
-  DamagedOds,              // an .ods whose ZIP structure or data is broken, or without its content part
-  FlatOpenDocument,        // a flat OpenDocument spreadsheet (.fods): one XML file, not a package
+  NotAWorkbook,               // neither a ZIP package nor a compound file, or no workbook in it
+  Encrypted,                  // password-protected
+  TooOld,                     // .xls in BIFF5 or an older generation
+  DamagedPackage,             // an .xlsx whose ZIP structure or data is broken
+  DamagedXls,                 // an .xls whose container or records are broken (see XlsDamage)
+  IncompletePackage,          // an .xlsx that lacks a part it refers to (see part())
+  CompressionUnsupported,     // an .xlsx part compressed with a method other than stored or DEFLATE
+  ExpandsTooFar,              // an .xlsx part that would decompress to an outrageous size
+  TooManyCells,               // a sheet with more cells than a table may hold
+  SheetTooLarge,              // a sheet whose text exceeds the budget a read may expand to
+  TooManyRows,                // a sheet with values past the last row a sheet may have (1,048,576)
+  DamagedOds,                 // an .ods whose ZIP structure or data is broken, or without its content part
+  FlatOpenDocument,           // a flat OpenDocument spreadsheet (.fods): one XML file, not a package
+  OdsCompressionUnsupported,  // an .ods part compressed with a method other than stored or DEFLATE
+  OdsExpandsTooFar,           // an .ods part that would decompress to an outrageous size
 };
 
 // What an .xls file was found to be missing or breaking.

@@ -19,6 +19,7 @@
 #include "core/text/text.hpp"
 #include "import/reader_error.hpp"
 #include "import/serial_date.hpp"
+#include "import/sheet_budget.hpp"
 
 namespace lpr {
 namespace {
@@ -29,6 +30,9 @@ namespace {
 // (CellRows::padRowsTo).
 constexpr std::size_t kMaxCells = kSheetCellBudget;
 
+// How a cell's text is stored in the table.
+enum class CellKind : std::uint8_t { Text, PlainNumber, DateWithoutTime, Shared };
+
 // A value kept aside until the end, its text in the positioned text or,
 // for a shared string, in the shared text.
 struct PositionedCell {
@@ -36,9 +40,32 @@ struct PositionedCell {
   std::uint32_t column;
   std::size_t offset;
   std::size_t length;
-  bool plainNumber;
-  bool shared;
+  CellKind kind;
 };
+
+CellKind kindOf(const CellRows& rows, std::size_t row, std::size_t column) {
+  if (rows.refersToSharedText(row, column)) return CellKind::Shared;
+  if (rows.isPlainNumber(row, column)) return CellKind::PlainNumber;
+  if (rows.isDateWithoutTime(row, column)) return CellKind::DateWithoutTime;
+  return CellKind::Text;
+}
+
+void addCell(CellRows& rows, std::string_view text, CellKind kind) {
+  switch (kind) {
+    case CellKind::Shared:
+      rows.addSharedCell(text);
+      break;
+    case CellKind::PlainNumber:
+      rows.addNumberCell(text);
+      break;
+    case CellKind::DateWithoutTime:
+      rows.addDateCell(text, /*withoutTime=*/true);
+      break;
+    case CellKind::Text:
+      rows.addCell(text);
+      break;
+  }
+}
 
 // The number text of a whole number below 2^53 in magnitude, which is its
 // decimal digits (what numberToText gives, without building a string); empty
@@ -99,26 +126,28 @@ struct SheetBuilder::Impl {
   std::int64_t currentRow = -1;  // absolute row of the last row in `rows`
   std::uint32_t nextColumn = 0;  // absolute column after the current row's last cell
   std::uint32_t widthSoFar = 0;  // columns from baseColumn to the last value column seen
-  std::size_t totalCells = 0;
 
-  // Positioned path, in arrival order.
+  // Positioned path, in arrival order, within a budget of its own: every
+  // value that arrives, shared ones counted whole, before the table's.
   std::vector<PositionedCell> positioned;
   std::string positionedText;
-  std::uint64_t positionedExpanded = 0;  // text of every positioned value, shared ones counted whole
+  SheetBudget positionedBudget;
 
   std::string scratch;
+
+  SheetBudget budget() const { return SheetBudget(settings.textBudget, kMaxCells, ReaderErrorKind::TooManyCells); }
 
   // A table set up with the settings' budget and the shared text.
   CellRows newTable() const {
     CellRows table;
-    table.setTextBudget(settings.textBudget);
+    table.setBudget(budget());
     if (sharedText) table.setSharedText(sharedText);
     return table;
   }
 
-  void set(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber, bool shared = false) {
+  void set(std::uint32_t row, std::uint32_t column, std::string_view text, CellKind kind) {
     if (sparse) {
-      addPositioned(row, column, text, plainNumber, shared);
+      addPositioned(row, column, text, kind);
       return;
     }
     if (!started) {
@@ -131,7 +160,7 @@ struct SheetBuilder::Impl {
                           (static_cast<std::int64_t>(row) == currentRow && column >= nextColumn));
     if (!inOrder) {
       switchToPositioned();
-      addPositioned(row, column, text, plainNumber, shared);
+      addPositioned(row, column, text, kind);
       return;
     }
     if (text.empty()) return;  // nothing was set there, and nothing is now
@@ -143,31 +172,21 @@ struct SheetBuilder::Impl {
       currentRow = row;
       nextColumn = baseColumn;
     }
-    const std::size_t needed = static_cast<std::size_t>(column - nextColumn) + 1;
-    if (totalCells + needed > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
+    // The empty cells before the value are cells of the budget too.
     for (std::uint32_t empty = nextColumn; empty < column; ++empty) rows.addCell({});
-    if (shared) {
-      rows.addSharedCell(text);
-    } else if (plainNumber) {
-      rows.addNumberCell(text);
-    } else {
-      rows.addCell(text);
-    }
-    totalCells += needed;
+    addCell(rows, text, kind);
     nextColumn = column + 1;
     widthSoFar = std::max(widthSoFar, column - baseColumn + 1);
   }
 
-  void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, bool plainNumber, bool shared) {
-    if (positioned.size() >= kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
-    if (text.size() > settings.textBudget - positionedExpanded) throw ReaderError(ReaderErrorKind::SheetTooLarge);
-    positionedExpanded += text.size();
-    if (shared) {
+  void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, CellKind kind) {
+    positionedBudget.spend(text.size(), 1);
+    if (kind == CellKind::Shared) {
       positioned.push_back(
-          {row, column, static_cast<std::size_t>(text.data() - sharedText->data()), text.size(), false, true});
+          {row, column, static_cast<std::size_t>(text.data() - sharedText->data()), text.size(), kind});
       return;
     }
-    positioned.push_back({row, column, positionedText.size(), text.size(), plainNumber, false});
+    positioned.push_back({row, column, positionedText.size(), text.size(), kind});
     positionedText.append(text);
   }
 
@@ -179,7 +198,7 @@ struct SheetBuilder::Impl {
         const std::string_view text = rows.cell(r, c);
         if (text.empty()) continue;
         addPositioned(static_cast<std::uint32_t>(baseRow + r), static_cast<std::uint32_t>(baseColumn + c), text,
-                      rows.isPlainNumber(r, c), rows.refersToSharedText(r, c));
+                      kindOf(rows, r, c));
       }
     }
     rows = newTable();
@@ -187,6 +206,7 @@ struct SheetBuilder::Impl {
 
   CellRows finishRowMajor() {
     rows.padRowsTo(widthSoFar);
+    rows.setFirstSourceRow(baseRow + 1);
     return std::move(rows);
   }
 
@@ -220,29 +240,20 @@ struct SheetBuilder::Impl {
     const std::size_t width = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
 
     std::size_t next = 0;
-    std::size_t total = 0;
     for (std::uint32_t row = firstRow;; ++row) {
       out.addRow();
       std::uint32_t column = firstColumn;
       for (; next < cells.size() && cells[next].row == row; ++next) {
         const PositionedCell& cell = cells[next];
-        total += cell.column - column + 1;
-        if (total > kMaxCells) throw ReaderError(ReaderErrorKind::TooManyCells);
         for (; column < cell.column; ++column) out.addCell({});
-        const std::string& store = cell.shared ? *sharedText : positionedText;
-        const std::string_view text(store.data() + cell.offset, cell.length);
-        if (cell.shared) {
-          out.addSharedCell(text);
-        } else if (cell.plainNumber) {
-          out.addNumberCell(text);
-        } else {
-          out.addCell(text);
-        }
+        const std::string& store = cell.kind == CellKind::Shared ? *sharedText : positionedText;
+        addCell(out, std::string_view(store.data() + cell.offset, cell.length), cell.kind);
         column = cell.column + 1;
       }
       if (row == lastRow) break;
     }
     out.padRowsTo(width);
+    out.setFirstSourceRow(firstRow + 1);
     return out;
   }
 };
@@ -251,6 +262,7 @@ SheetBuilder::SheetBuilder(std::optional<CellRange> declaredRange, const SheetSe
     : impl_(std::make_unique<Impl>()) {
   impl_->declared = declaredRange;
   impl_->settings = settings;
+  impl_->positionedBudget = impl_->budget();
   impl_->rows = impl_->newTable();
 }
 
@@ -260,7 +272,7 @@ void SheetBuilder::referToSharedText(std::shared_ptr<const std::string> sharedTe
 }
 
 void SheetBuilder::setSharedString(std::uint32_t row, std::uint32_t column, std::string_view pieceOfSharedText) {
-  impl_->set(row, column, trim(pieceOfSharedText), false, /*shared=*/true);
+  impl_->set(row, column, trim(pieceOfSharedText), CellKind::Shared);
 }
 
 SheetBuilder::~SheetBuilder() = default;
@@ -281,33 +293,39 @@ void SheetBuilder::expectAtMostCells(std::size_t cellBound) {
 }
 
 void SheetBuilder::setText(std::uint32_t row, std::uint32_t column, std::string_view text) {
-  impl_->set(row, column, trim(text), false);
+  impl_->set(row, column, trim(text), CellKind::Text);
 }
 
 void SheetBuilder::setNumber(std::uint32_t row, std::uint32_t column, double value) {
   char digits[24];
   const std::string_view integer = integerText(value, digits);
   if (!integer.empty()) {
-    impl_->set(row, column, integer, true);
+    impl_->set(row, column, integer, CellKind::PlainNumber);
     return;
   }
   impl_->scratch = numberToText(value);
-  impl_->set(row, column, impl_->scratch, true);
+  impl_->set(row, column, impl_->scratch, CellKind::PlainNumber);
 }
 
-void SheetBuilder::setDate(std::uint32_t row, std::uint32_t column, double serial) {
-  const DateTimeFields fields = serialToDateTime(serial, impl_->settings.date1904);
+void SheetBuilder::setDate(std::uint32_t row, std::uint32_t column, double serial, bool formatShowsTime) {
+  setDateTime(row, column, serialToDateTime(serial, impl_->settings.date1904), formatShowsTime);
+}
+
+void SheetBuilder::setDateTime(std::uint32_t row, std::uint32_t column, const DateTimeFields& fields,
+                               bool formatShowsTime) {
+  const bool wholeDay = fields.hour == 0 && fields.minute == 0 && fields.second == 0;
+  const CellKind kind = wholeDay && !formatShowsTime ? CellKind::DateWithoutTime : CellKind::Text;
   char text[20];
   if (writeDateTime(fields, text)) {
-    impl_->set(row, column, std::string_view(text, 19), false);
+    impl_->set(row, column, std::string_view(text, 19), kind);
     return;
   }
   impl_->scratch = formatDateTime(fields);
-  impl_->set(row, column, impl_->scratch, false);
+  impl_->set(row, column, impl_->scratch, kind);
 }
 
 void SheetBuilder::setBoolean(std::uint32_t row, std::uint32_t column, bool value) {
-  impl_->set(row, column, value ? "true" : "false", false);
+  impl_->set(row, column, value ? "true" : "false", CellKind::Text);
 }
 
 CellRows SheetBuilder::finish() {

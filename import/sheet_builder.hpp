@@ -1,7 +1,8 @@
 // Collects one sheet's cells by position, as a workbook reader finds them,
 // and gives the sheet's used range as CellRows: the declared dimension when
 // the file records one, else the smallest range holding every value. Every
-// row of the range is given, one cell per column. The text the table expands
+// row of the range is given, one cell per column, numbered by its sheet row
+// (CellRows::sourceRowNumber). The text the table expands
 // to stays within the settings' budget (ReaderError SheetTooLarge).
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/plate_row.hpp"
 #include "import/cell_rows.hpp"
 #include "import/sheet_settings.hpp"
 
@@ -36,8 +38,12 @@ class SheetBuilder {
   // Empty and error cells are simply not set.
   void setText(std::uint32_t row, std::uint32_t column, std::string_view text);  // trimmed here
   void setNumber(std::uint32_t row, std::uint32_t column, double value);         // number text
-  void setDate(std::uint32_t row, std::uint32_t column, double serial);          // date-time text
   void setBoolean(std::uint32_t row, std::uint32_t column, bool value);          // "true"/"false"
+  // A date as its date-time text. `formatShowsTime` says whether the cell's
+  // format shows the time of day: a whole day whose format does not is a
+  // date without time (CellRows::isDateWithoutTime).
+  void setDate(std::uint32_t row, std::uint32_t column, double serial, bool formatShowsTime);
+  void setDateTime(std::uint32_t row, std::uint32_t column, const DateTimeFields& fields, bool formatShowsTime);
 
   // A shared string of the workbook, given as a piece of the text passed to
   // referToSharedText: the cell refers to it (trimmed) instead of copying it.

@@ -1,6 +1,6 @@
 // How a workbook reader is to read a sheet, as decided once for every format
 // by the workbook reader, and the budgets a sheet's text and cells must stay
-// within, a CSV file's as well.
+// within, a CSV file's as well (spent through SheetBudget, sheet_budget.hpp).
 #pragma once
 
 #include <cstddef>

@@ -34,7 +34,7 @@ bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8
 
 std::unique_ptr<Workbook> openWorkbook(std::span<const std::uint8_t> bytes) {
   if (startsWith(bytes, kZipSignature)) {
-    ZipArchive zip(bytes);
+    ZipArchive zip = xlsx::openZipPackage(bytes);
     if (ods::isOpenDocumentSpreadsheet(zip)) return std::make_unique<ods::OdsWorkbook>(std::move(zip));
     return std::make_unique<xlsx::XlsxWorkbook>(bytes);
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "export/system_csv.hpp"
@@ -37,6 +38,24 @@ std::optional<Kind> readFailure(const Bytes& bytes) {
     return e.kind();
   }
   return std::nullopt;
+}
+
+// A package whose content.xml holds these sheets' XML.
+Bytes packageOf(const std::string& tables) {
+  PackageWriter w;
+  w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
+      .add("content.xml", "<office:document-content><office:body><office:spreadsheet>" + tables +
+                              "</office:spreadsheet></office:body></office:document-content>");
+  return w.build();
+}
+
+std::string sheet(const std::string& name, const std::string& rows) {
+  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
+}
+
+std::string stringCell(const std::string& text, const std::string& attributes = "") {
+  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
+         "</text:p></table:table-cell>";
 }
 
 const std::vector<std::string> kHeader = {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"};
@@ -71,6 +90,12 @@ TEST(OdsReader, FixturesFromRealProgramsReadAsWholeSheets) {
         {"1234ABC", "suelto", "12abc", "", "", ""}}},
       {"text_spacing_and_paragraphs_by_odfpy",
        {{"1234ABC", "Ana   García", "a\tb\nc", "primera\nsegunda\ntercera", "x en enlace"}}},
+      {"raw_white_space_by_odfpy", {{"1234ABC", "Ana  García", "a\tb  c\nd", "lead  span  trail"}}},
+      // Error results (Gnumeric writes their names as strings) are empty
+      // cells, also an error's name written by a formula as text; typed
+      // as plain text it stays.
+      {"error_cells_by_gnumeric",
+       {{"1234ABC", "", "", "", "", "#N/A", "#N/A x"}, {"5678DEF", "", "", "", "", "7", "ok"}}},
       {"hidden_matriculas_sheet_by_odfpy", {{"1234ABC", "7"}}},
       {"repeats_and_covered_cells_by_odfpy",
        {{"Listado", "", "", ""}, {"", "x", "x", "x"}, {"1234ABC", "7", "", ""}, {"1234ABC", "7", "", ""}}},
@@ -98,6 +123,41 @@ TEST(OdsReader, SameTemplateAsXlsxAndAsOdsGivesTheSameSystemCsv) {
   }
 }
 
+TEST(OdsReader, NullDate1904IsThe1904DateSystem) {
+  // LibreOffice saved the same 1904 workbook as .ods and as .xlsx: the time
+  // of day and the plain number read the same from both.
+  const CellRows fromOds = readWorkbookRows(fixture("dates_1904_by_libreoffice"));
+  const CellRows fromXlsx = readWorkbookRows(fixture("dates_1904_by_libreoffice", "xlsx"));
+  EXPECT_TRUE(fromOds.date1904());
+  EXPECT_TRUE(fromXlsx.date1904());
+  const Table expected = {{"1234ABC", "7", "Ana", "2024-01-05 07:08:09", "2025-01-05 00:00:00", "Activa"},
+                          {"5678DEF", "8", "Bob", "1904-01-01 08:30:00", "45000", "Activa"}};
+  EXPECT_TRUE(tableEquals(fromOds, expected));
+  EXPECT_TRUE(tableEquals(fromXlsx, expected));
+  EXPECT_EQ(writeSystemCsv(readPlateFile("a.ods", fixture("dates_1904_by_libreoffice"))),
+            writeSystemCsv(readPlateFile("a.xlsx", fixture("dates_1904_by_libreoffice", "xlsx"))));
+
+  // Gnumeric writes the null date without leading zeros; other null dates
+  // are the 1900 system.
+  const auto nullDate = [](const std::string& date) {
+    return "<table:calculation-settings><table:null-date table:date-value=\"" + date +
+           "\"/></table:calculation-settings>" +
+           sheet("S",
+                 "<table:table-row><table:table-cell office:value-type=\"time\" "
+                 "office:time-value=\"PT12H\"/></table:table-row>");
+  };
+  for (const auto& [date, date1904, text] :
+       std::vector<std::tuple<std::string, bool, std::string>>{{"1904-1-1", true, "1904-01-01 12:00:00"},
+                                                               {"1904-01-01", true, "1904-01-01 12:00:00"},
+                                                               {"1899-12-30", false, "1899-12-30 12:00:00"},
+                                                               {"1900-01-01", false, "1899-12-30 12:00:00"},
+                                                               {"1904-01-011", false, "1899-12-30 12:00:00"}}) {
+    const CellRows rows = readWorkbookRows(packageOf(nullDate(date)));
+    EXPECT_EQ(rows.date1904(), date1904) << date;
+    EXPECT_EQ(rows.cell(0, 0), text) << date;
+  }
+}
+
 TEST(OdsReader, EncryptedFlatAndDamagedFilesAreRefused) {
   EXPECT_EQ(readFailure(fixture("encrypted_by_hand")), Kind::Encrypted);
   EXPECT_EQ(readFailure(fixture("flat_by_libreoffice", "fods")), Kind::FlatOpenDocument);
@@ -114,28 +174,36 @@ TEST(OdsReader, EncryptedFlatAndDamagedFilesAreRefused) {
   PackageWriter noContent;
   noContent.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false);
   EXPECT_EQ(readFailure(noContent.build()), Kind::DamagedOds);
+  // The ZIP layer's failures inside an .ods are said as an .ods's, never
+  // as an Excel workbook's: a content.xml compressed with another method
+  // (its central directory record says 14, LZMA), one declared to expand
+  // past any bound, one cut short.
+  const Bytes package = packageOf(sheet("S", ""));
+  const auto centralRecordOf = [&](const std::string& name) {
+    for (std::size_t i = 0; i + 46 + name.size() <= package.size(); ++i) {
+      if (package[i] == 0x50 && package[i + 1] == 0x4B && package[i + 2] == 1 && package[i + 3] == 2 &&
+          std::equal(name.begin(), name.end(), package.begin() + static_cast<std::ptrdiff_t>(i + 46))) {
+        return i;
+      }
+    }
+    ADD_FAILURE() << name;
+    return std::size_t{0};
+  };
+  const std::size_t central = centralRecordOf("content.xml");
+  Bytes lzma = package;
+  testing::put16(lzma, central + 10, 14);
+  EXPECT_EQ(readFailure(lzma), Kind::OdsCompressionUnsupported);
+  Bytes expanding = package;
+  testing::put32(expanding, central + 24, 300u << 20);
+  EXPECT_EQ(readFailure(expanding), Kind::OdsExpandsTooFar);
+  Bytes wrongSize = package;
+  testing::put32(wrongSize, central + 24, 3);
+  EXPECT_EQ(readFailure(wrongSize), Kind::DamagedOds);
+
   // Another OpenDocument kind is no spreadsheet: the .xlsx reader finds no workbook.
   PackageWriter text;
   text.add("mimetype", "application/vnd.oasis.opendocument.text", false).add("content.xml", "<x/>");
   EXPECT_EQ(readFailure(text.build()), Kind::NotAWorkbook);
-}
-
-// A package whose content.xml holds these sheets' XML.
-Bytes packageOf(const std::string& tables) {
-  PackageWriter w;
-  w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
-      .add("content.xml", "<office:document-content><office:body><office:spreadsheet>" + tables +
-                              "</office:spreadsheet></office:body></office:document-content>");
-  return w.build();
-}
-
-std::string sheet(const std::string& name, const std::string& rows) {
-  return "<table:table table:name=\"" + name + "\">" + rows + "</table:table>";
-}
-
-std::string stringCell(const std::string& text, const std::string& attributes = "") {
-  return "<table:table-cell office:value-type=\"string\"" + attributes + "><text:p>" + text +
-         "</text:p></table:table-cell>";
 }
 
 TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
@@ -171,9 +239,14 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
                  stringCell("nested") + "</table:table-row></table:table></table:table-cell>" + stringCell("c") +
                  "</table:table-row>"),
        {{"ab", "c"}}},
-      {"literal white space collapses; entities and CDATA are text",
+      {"literal white space is kept inside the cell; entities and CDATA are text",
        sheet("S", "<table:table-row>" + stringCell("  a \n\t b  &amp;<![CDATA[<c>]]>") + "</table:table-row>"),
-       {{"a b &<c>"}}},
+       {{"a \n\t b  &<c>"}}},
+      {"an error's name is empty only as a formula's result",
+       sheet("S", "<table:table-row>" + stringCell("#N/A", " table:formula=\"of:=NA()\"") +
+                      stringCell("#VALUE!", " table:formula=\"of:=1+&quot;a&quot;\" office:string-value=\"#VALUE!\"") +
+                      stringCell("#NAME?") + stringCell("#n/a", " table:formula=\"of:=1\"") + "</table:table-row>"),
+       {{"#NAME?", "#n/a"}}},  // the range starts at its first value
       {"unreadable values fall back to the shown text",
        sheet("S",
              "<table:table-row><table:table-cell office:value-type=\"date\" "
@@ -181,11 +254,12 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
              "office:value-type=\"time\" office:time-value=\"P1Y\"><text:p>un año</text:p></table:table-cell>"
              "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"quizá\"/></table:table-row>"),
        {{"idus", "un año"}}},
-      {"cells past the last column and rows past the last row are left out",
+      {"cells past the last column are left out, and rows up to the last row are kept",
        sheet("S", "<table:table-row>" + stringCell("a") +
                       "<table:table-cell table:number-columns-repeated=\"16383\"/>" + stringCell("lost") +
-                      "</table:table-row><table:table-row table:number-rows-repeated=\"2000000\">" + stringCell("r") +
-                      "</table:table-row><table:table-row>" + stringCell("lost") + "</table:table-row>"),
+                      "</table:table-row><table:table-row table:number-rows-repeated=\"1048575\">" + stringCell("r") +
+                      "</table:table-row><table:table-row table:number-rows-repeated=\"9\"><table:table-cell/>"
+                      "</table:table-row>"),
        {}},  // checked below by size
       {"a row left open ends where the next one starts",
        sheet("S", "<table:table-row>" + stringCell("a") + stringCell("b") +
@@ -198,11 +272,25 @@ TEST(OdsReader, BuiltContentCoversCellKindsAndPositions) {
     if (c.name.rfind("cells past", 0) == 0) continue;
     EXPECT_TRUE(tableEquals(readWorkbookRows(packageOf(c.tables)), c.expected)) << c.name;
   }
-  const CellRows limits = readWorkbookRows(packageOf(cases[6].tables));
+  const CellRows limits = readWorkbookRows(packageOf(cases[7].tables));
   ASSERT_EQ(limits.rowCount(), 1048576u);
   EXPECT_EQ(limits.cell(0, 0), "a");
   EXPECT_EQ(limits.cell(1048575, 0), "r");
   EXPECT_EQ(limits.cellCount(0), 1u);
+
+  // A value in a row past the last one refuses the sheet: it would be lost.
+  const std::string past =
+      "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>";
+  for (const std::string& rows :
+       {"<table:table-row>" + stringCell("a") +
+            "</table:table-row><table:table-row table:number-rows-repeated=\"1048576\">" + stringCell("r") +
+            "</table:table-row>",
+        past + "<table:table-row>" + stringCell("lost") + "</table:table-row>",
+        past + past +
+            "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\"/></table:table-row>"}) {
+    EXPECT_EQ(readFailure(packageOf(sheet("S", rows))), Kind::TooManyRows);
+  }
+  EXPECT_EQ(readWorkbookRows(packageOf(sheet("S", past + past))).rowCount(), 0u);  // empty rows past it are nothing
 }
 
 TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
@@ -229,6 +317,24 @@ TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
   EXPECT_EQ(readFailure(packageOf(sheet(
                 "S", "<table:table-row>" + stringCell("a<text:s text:c=\"999999999999\"/>b") + "</table:table-row>"))),
             Kind::SheetTooLarge);
+  // Counted spaces that trimming drops still spend the budget: thousands of
+  // cells of 268,435,000 spaces each are refused, not built one by one.
+  std::string spaces;
+  for (int i = 0; i < 4000; ++i) spaces += stringCell("<text:s text:c=\"268435000\"/>");
+  EXPECT_EQ(readFailure(packageOf(sheet("S", "<table:table-row>" + spaces + "</table:table-row>"))),
+            Kind::SheetTooLarge);
+  // Under a small budget: the paragraph a string value replaces counts too.
+  const auto readUnder = [](std::uint64_t budget, const std::string& content) {
+    const SheetSettings settings{.textBudget = budget};
+    const ods::OdsWorkbook workbook(ZipArchive(packageOf(sheet("S", content))), settings);
+    return workbook.readSheet(0, settings);
+  };
+  const std::string counted = stringCell("<text:s text:c=\"3\"/>a<text:s text:c=\"2\"/>b<text:s text:c=\"4\"/>");
+  EXPECT_TRUE(tableEquals(readUnder(11, "<table:table-row>" + counted + "</table:table-row>"), Table{{"a  b"}}));
+  EXPECT_THROW(readUnder(10, "<table:table-row>" + counted + "</table:table-row>"), ReaderError);
+  EXPECT_THROW(readUnder(10, "<table:table-row>" + stringCell("0123456", " office:string-value=\"x\"") +
+                                 stringCell("abc") + "</table:table-row>"),
+               ReaderError);
   // A small value repeated over more cells than a sheet may hold.
   EXPECT_EQ(readFailure(packageOf(sheet("S", "<table:table-row table:number-rows-repeated=\"1048576\">" +
                                                  stringCell("1", " table:number-columns-repeated=\"16384\"") +

@@ -27,6 +27,12 @@ TEST(ReaderError, EveryKindHasItsSentence) {
       {Kind::SheetTooLarge, "La hoja es demasiado grande para leerla."},
       {Kind::DamagedOds, "El libro OpenDocument (.ods) está dañado y no se puede leer."},
       {Kind::FlatOpenDocument, "Los libros OpenDocument planos (.fods) no se pueden leer; guárdalo como .ods o .xlsx."},
+      {Kind::TooManyRows,
+       "La hoja tiene datos más allá de la fila 1.048.576, la última que se puede leer; no se lee para no perderlos."},
+      {Kind::OdsCompressionUnsupported,
+       "El libro OpenDocument (.ods) usa un método de compresión que no se puede leer."},
+      {Kind::OdsExpandsTooFar,
+       "El libro OpenDocument (.ods) se descomprime a un tamaño desmesurado; no se lee por seguridad."},
   };
   for (const Case& c : cases) {
     const ReaderError error(c.kind);

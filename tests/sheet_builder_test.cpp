@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "import/reader_error.hpp"
@@ -24,7 +27,7 @@ TEST(SheetBuilder, RowMajorCellsFromTheDeclaredStartWithBlankRowsAndColumns) {
   sheet.setText(2, 1, "  AB123  ");
   sheet.setNumber(2, 3, 7);
   sheet.setBoolean(4, 2, true);
-  sheet.setDate(5, 4, 45000.5);
+  sheet.setDate(5, 4, 45000.5, false);
   EXPECT_TRUE(tableEquals(sheet.finish(), Table{
                                               {"AB123", "", "7", ""},
                                               {"", "", "", ""},
@@ -36,7 +39,7 @@ TEST(SheetBuilder, RowMajorCellsFromTheDeclaredStartWithBlankRowsAndColumns) {
 TEST(SheetBuilder, NumbersAreFlaggedPlainAndDatesAreNot) {
   SheetBuilder sheet(std::nullopt, SheetSettings{});
   sheet.setNumber(0, 0, 25000);
-  sheet.setDate(0, 1, 25000);
+  sheet.setDate(0, 1, 25000, true);
   sheet.setText(0, 2, "25000");
   sheet.setNumber(0, 3, 0.5);
   const CellRows rows = sheet.finish();
@@ -48,10 +51,50 @@ TEST(SheetBuilder, NumbersAreFlaggedPlainAndDatesAreNot) {
   EXPECT_FALSE(rows.date1904());
 }
 
+TEST(SheetBuilder, AWholeDayWhoseFormatShowsNoTimeIsADateWithoutTime) {
+  // On either path: in order, then out of order (sorted at the end).
+  for (const bool outOfOrder : {false, true}) {
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    if (outOfOrder) sheet.setText(3, 0, "last");
+    sheet.setDate(0, 0, 45000, /*formatShowsTime=*/false);
+    sheet.setDate(0, 1, 45000, /*formatShowsTime=*/true);     // midnight shown as a time
+    sheet.setDate(0, 2, 45000.5, /*formatShowsTime=*/false);  // a time the format hides
+    sheet.setDate(0, 3, 44999.999999999, false);              // rounds up to a whole day
+    sheet.setDateTime(1, 0, DateTimeFields{2024, 5, 1, 0, 0, 0}, false);
+    sheet.setDateTime(1, 1, DateTimeFields{2024, 5, 1, 0, 0, 1}, false);
+    sheet.setNumber(2, 0, 45000);
+    const CellRows rows = sheet.finish();
+    EXPECT_EQ(rows.cell(0, 0), "2023-03-15 00:00:00");
+    EXPECT_EQ(rows.cell(0, 3), "2023-03-15 00:00:00");
+    EXPECT_EQ(rows.cell(1, 0), "2024-05-01 00:00:00");
+    const std::vector<std::pair<std::size_t, std::size_t>> without = {{0, 0}, {0, 3}, {1, 0}};
+    for (std::size_t r = 0; r < 3; ++r) {
+      for (std::size_t c = 0; c < 4; ++c) {
+        const bool expected = std::find(without.begin(), without.end(), std::pair{r, c}) != without.end();
+        EXPECT_EQ(rows.isDateWithoutTime(r, c), expected) << r << "," << c << (outOfOrder ? " out of order" : "");
+      }
+    }
+  }
+}
+
+TEST(SheetBuilder, RowsAreNumberedByTheirSheetRow) {
+  SheetBuilder declared(CellRange{2, 1, 9, 4}, SheetSettings{});
+  declared.setText(4, 1, "a");
+  const CellRows fromDeclared = declared.finish();
+  EXPECT_EQ(fromDeclared.sourceRowNumber(0), 3u);  // the range starts at row 3
+  EXPECT_EQ(fromDeclared.sourceRowNumber(2), 5u);
+  SheetBuilder sorted(std::nullopt, SheetSettings{});
+  sorted.setText(6, 0, "b");
+  sorted.setText(4, 0, "a");  // out of order: the range starts at row 5
+  const CellRows fromSorted = sorted.finish();
+  EXPECT_EQ(fromSorted.sourceRowNumber(0), 5u);
+  EXPECT_EQ(fromSorted.sourceRowNumber(2), 7u);
+}
+
 TEST(SheetBuilder, Date1904CountsFromThe1904Origin) {
   SheetBuilder sheet(std::nullopt, SheetSettings{.date1904 = true});
-  sheet.setDate(0, 0, 0);
-  sheet.setDate(0, 1, 43538.5);  // 45000.5 in the 1900 system
+  sheet.setDate(0, 0, 0, false);
+  sheet.setDate(0, 1, 43538.5, false);  // 45000.5 in the 1900 system
   const CellRows rows = sheet.finish();
   EXPECT_TRUE(tableEquals(rows, Table{{"1904-01-01 00:00:00", "2023-03-15 12:00:00"}}));
   EXPECT_TRUE(rows.date1904());

@@ -210,6 +210,26 @@ TEST(XlsxReader, DateStylesComeFromCellFormatsOnly) {
   EXPECT_FALSE(rows.isPlainNumber(0, 2));
 }
 
+TEST(XlsxReader, DateCellsSayWhetherTheirFormatShowsTheTime) {
+  // cellXfs 0: General, 1: custom 165 "dd/mm/yyyy", 2: built-in 22 (with
+  // time). ISO date cells (t="d") follow a date style where they have one,
+  // else whether a time is written.
+  const std::string styles =
+      "<styleSheet><numFmts><numFmt numFmtId=\"165\" formatCode=\"dd/mm/yyyy\"/></numFmts>"
+      "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"165\"/><xf numFmtId=\"22\"/></cellXfs></styleSheet>";
+  PackageWriter w = minimalPackage(
+      sheetOf("<row r=\"1\"><c s=\"1\"><v>45000</v></c><c s=\"2\"><v>45000</v></c><c s=\"1\"><v>45000.25</v></c>"
+              "<c t=\"d\"><v>2025-12-31</v></c><c t=\"d\"><v>2025-12-31T00:00:00</v></c>"
+              "<c t=\"d\" s=\"1\"><v>2025-12-31T00:00:00</v></c><c t=\"d\" s=\"2\"><v>2025-12-31</v></c></row>"));
+  w.add("xl/styles.xml", styles);
+  const CellRows rows = readWorkbookRows(w.build());
+  EXPECT_TRUE(tableEquals(
+      rows, Table{{"2023-03-15 00:00:00", "2023-03-15 00:00:00", "2023-03-15 06:00:00", "2025-12-31 00:00:00",
+                   "2025-12-31 00:00:00", "2025-12-31 00:00:00", "2025-12-31 00:00:00"}}));
+  const std::vector<bool> withoutTime = {true, false, false, true, false, true, false};
+  for (std::size_t c = 0; c < withoutTime.size(); ++c) EXPECT_EQ(rows.isDateWithoutTime(0, c), withoutTime[c]) << c;
+}
+
 TEST(XlsxReader, WorkbookWithoutSheetsGivesNoRows) {
   PackageWriter w;
   w.add("xl/workbook.xml", "<workbook><sheets/></workbook>");
@@ -301,6 +321,24 @@ TEST(XlsxReader, SheetWithMoreCellsThanTheBudgetIsRefused) {
     cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n + "\"><v>1</v></c></row>";
   }
   EXPECT_EQ(readFailure(minimalPackage(sheetOf(cells)).build()), Kind::TooManyCells);
+}
+
+TEST(XlsxReader, ValuesPastTheLastRowAreRefusedNeverDropped) {
+  for (const std::string rows : {"<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048577\"><c r=\"A1048577\">"
+                                 "<v>2</v></c></row>",
+                                 "<row r=\"1048577\"><c><v>2</v></c></row>",
+                                 "<row r=\"1048576\"><c r=\"A1048576\"/><c><is><t>x</t></is></c></row>"
+                                 "<row><c t=\"inlineStr\"><is><t>lost</t></is></c></row>"}) {
+    EXPECT_EQ(readFailure(minimalPackage(sheetOf(rows)).build()), Kind::TooManyRows) << rows;
+  }
+  // The last row itself is read; an empty cell past it is nothing.
+  const CellRows rows = readWorkbookRows(
+      minimalPackage(sheetOf("<row r=\"1048576\"><c r=\"B1048576\"><v>7</v></c></row><row r=\"1048577\">"
+                             "<c r=\"A1048577\"/></row>"))
+          .build());
+  ASSERT_EQ(rows.rowCount(), 1u);
+  EXPECT_EQ(rows.cell(0, 0), "7");
+  EXPECT_EQ(rows.sourceRowNumber(0), 1048576u);
 }
 
 // A package whose every cell is the one shared string `text`, `cells` times

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "import/reader_error.hpp"
+#include "import/zip/zip_error.hpp"
 #include "import/zip/crc32.hpp"
 #include "test_support.hpp"
 #include "zlib_reference.hpp"
@@ -158,7 +158,7 @@ std::string streamAll(const ZipArchive& zip, const std::string& name) {
 
 // The kind of failure of reading the entry whole and streamed; nothing when
 // both succeed.
-std::optional<ReaderErrorKind> failure(const Bytes& archive, const std::string& name = "a.xml") {
+std::optional<ZipFailure> failure(const Bytes& archive, const std::string& name = "a.xml") {
   try {
     const ZipArchive zip(archive);
     const ZipEntry* entry = zip.find(name);
@@ -166,8 +166,8 @@ std::optional<ReaderErrorKind> failure(const Bytes& archive, const std::string& 
     if (entry == nullptr) return std::nullopt;
     zip.read(*entry, 64 << 20);
     streamAll(zip, name);
-  } catch (const ReaderError& e) {
-    return e.kind();
+  } catch (const ZipError& e) {
+    return e.failure();
   }
   return std::nullopt;
 }
@@ -268,9 +268,9 @@ TEST(Zip, DamagedArchivesAreRefused) {
   struct Damage {
     std::string name;
     std::function<void(Bytes&)> apply;
-    ReaderErrorKind expected;
+    ZipFailure expected;
   };
-  constexpr ReaderErrorKind kDamaged = ReaderErrorKind::DamagedPackage;
+  constexpr ZipFailure kDamaged = ZipFailure::Damaged;
   const std::vector<Damage> damages = {
       {"CRC-32 wrong", [&](Bytes& b) { put32(b, central + 16, 0x12345678); }, kDamaged},
       {"uncompressed size too small", [&](Bytes& b) { put32(b, central + 24, 10); }, kDamaged},
@@ -286,8 +286,8 @@ TEST(Zip, DamagedArchivesAreRefused) {
       {"comment longer than the file: no end record", [&](Bytes& b) { put16(b, end + 20, 9); }, kDamaged},
       {"stored sizes differ", [&](Bytes& b) { put16(b, central + 10, 0); }, kDamaged},
       {"deflated data damaged", [&](Bytes& b) { b[60] ^= 0xFF; }, kDamaged},
-      {"method 14 (LZMA)", [&](Bytes& b) { put16(b, central + 10, 14); }, ReaderErrorKind::CompressionUnsupported},
-      {"encrypted", [&](Bytes& b) { put16(b, central + 8, 1); }, ReaderErrorKind::Encrypted},
+      {"method 14 (LZMA)", [&](Bytes& b) { put16(b, central + 10, 14); }, ZipFailure::UnsupportedMethod},
+      {"encrypted", [&](Bytes& b) { put16(b, central + 8, 1); }, ZipFailure::Encrypted},
   };
   for (const Damage& d : damages) {
     Bytes damaged = good;
@@ -295,7 +295,7 @@ TEST(Zip, DamagedArchivesAreRefused) {
     EXPECT_EQ(failure(damaged), d.expected) << d.name;
   }
   EXPECT_EQ(failure(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(end))), kDamaged) << "no end record";
-  EXPECT_EQ(failure(bytesOf("not a zip at all, just text")), ReaderErrorKind::NotAWorkbook);
+  EXPECT_EQ(failure(bytesOf("not a zip at all, just text")), ZipFailure::NoDirectory);
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ from odf.table import CoveredTableCell, Table, TableCell, TableRow
 from odf.text import A, LineBreak, P, S, Span, Tab
 from openpyxl.comments import Comment
 from openpyxl.styles import Alignment
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
 
 OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "tests", "fixtures", "ods")
 HEADER = ["Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"]
@@ -84,6 +85,51 @@ def template_by_libreoffice_and_gnumeric(work):
         shutil.copy(convert_with_libreoffice(source, extension, lo), path("template_by_libreoffice", extension))
         subprocess.run(["ssconvert", source, path("template_by_gnumeric", extension)],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def dates_1904_by_libreoffice(work):
+    """A workbook in the 1904 date system saved by LibreOffice as .ods (its
+    null date 1904-01-01) and as .xlsx: a date-time, a date, a time of day
+    and a plain number, which must read the same from both."""
+    book = openpyxl.Workbook()
+    book.epoch = CALENDAR_MAC_1904
+    sheet = book.active
+    sheet.title = "Matriculas"
+    sheet.append(["1234ABC", 7, "Ana", datetime.datetime(2024, 1, 5, 7, 8, 9), datetime.date(2025, 1, 5), "Activa"])
+    sheet.append(["5678DEF", 8, "Bob", datetime.time(8, 30), 45000, "Activa"])
+    source = os.path.join(work, "dates_1904.xlsx")
+    book.save(source)
+    outdir = os.path.join(work, "lo1904")
+    os.makedirs(outdir)
+    for extension in ["ods", "xlsx"]:
+        shutil.copy(convert_with_libreoffice(source, extension, outdir), path("dates_1904_by_libreoffice", extension))
+
+
+def error_cells_by_gnumeric(work):
+    """Formulas that give errors, as Gnumeric writes them: string cells
+    holding the error's name. A formula that writes an error's name as text
+    is empty too; the same name typed as plain text is kept."""
+    book = openpyxl.Workbook()
+    sheet = book.active
+    sheet.title = "Matriculas"
+    sheet.append(["1234ABC", "=NA()", "=1/0", "=SQRT(-1)", "=\"#N/A\"", "#N/A", "=\"#N/A \"&\"x\""])
+    sheet.append(["5678DEF", "=A1+\"a\"", "=NOSUCHFUNCTION()", "=A1 A2", "=#REF!", "7", "=\"ok\""])
+    sheet["F1"].data_type = "s"  # openpyxl would store "#N/A" as an error value
+    source = os.path.join(work, "errors.xlsx")
+    book.save(source)
+    subprocess.run(["ssconvert", source, path("error_cells_by_gnumeric")],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def raw_white_space_by_odfpy():
+    # Text written as it stands, with no text:s for repeated spaces (as
+    # pandas writes cells through odfpy): double spaces, a tab and a line
+    # feed inside one paragraph.
+    book = odfpy_book()
+    table = odfpy_table(book, "Matriculas")
+    row_of(table, [text_cell(["1234ABC"]), text_cell(["Ana  García"]), text_cell(["a\tb  c\nd"]),
+                   text_cell(["  lead", Span(text="  span  "), "trail  "])])
+    book.save(path("raw_white_space_by_odfpy"))
 
 
 def flat_by_libreoffice(work):
@@ -232,8 +278,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         template_by_libreoffice_and_gnumeric(work)
         flat_by_libreoffice(work)
+        dates_1904_by_libreoffice(work)
+        error_cells_by_gnumeric(work)
     value_types_by_odfpy()
     text_spacing_and_paragraphs_by_odfpy()
+    raw_white_space_by_odfpy()
     hidden_sheets_by_odfpy()
     repeats_and_covered_cells_by_odfpy()
     encrypted_by_hand()

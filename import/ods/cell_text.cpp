@@ -1,11 +1,12 @@
 // Paragraph text of OpenDocument cells (OpenDocument 1.2 Part 1, 6.1: white
-// space, text:s, text:tab, text:line-break; 6.1.2 white-space collapsing).
+// space, text:s, text:tab, text:line-break). Literal white space is not
+// collapsed (6.1.2 describes collapsing for laid-out paragraphs): a cell
+// shows "Ana  García" with both spaces, as spreadsheet programs do.
 #include "import/ods/cell_text.hpp"
 
 #include <algorithm>
 #include <charconv>
-
-#include "import/reader_error.hpp"
+#include <limits>
 
 namespace lpr::ods {
 namespace {
@@ -19,26 +20,24 @@ bool holdsParagraphText(std::string_view name) {
          name == "bookmark-end";
 }
 
-bool isLiteralSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// Texts up to this size grow as strings do.
+constexpr std::size_t kLargeText = std::size_t{1} << 20;
 
 }  // namespace
 
 void CellText::clear() {
   text_.clear();
+  spent_ = 0;
+  pendingSpaces_ = 0;
   paragraphs_ = 0;
   skipDepth_ = 0;
   inParagraph_ = false;
-  afterSpace_ = true;
 }
 
 void CellText::startParagraph() {
-  if (paragraphs_++ > 0) {
-    reserveFor(1);
-    text_.push_back('\n');
-  }
+  if (paragraphs_++ > 0) append("\n");
   inParagraph_ = true;
   skipDepth_ = 0;
-  afterSpace_ = true;
 }
 
 void CellText::startElement(std::string_view name, const XmlAttributes& attributes) {
@@ -50,16 +49,15 @@ void CellText::startElement(std::string_view name, const XmlAttributes& attribut
     std::uint64_t count = 1;
     if (const auto raw = attributes.get("c")) {
       const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), count);
-      // Past what the budget allows: as many as the budget takes, then refused.
-      if (error == std::errc::result_out_of_range) count = limit_ + 1;
+      if (error == std::errc::result_out_of_range) count = std::numeric_limits<std::uint64_t>::max();
       if (error == std::errc::invalid_argument || end != raw->data() + raw->size()) count = 1;
     }
-    appendSpaces(count);
-    afterSpace_ = true;
+    // Spent now, written out only when text follows them.
+    budget_->spend(count, 0);
+    spent_ += count;
+    pendingSpaces_ += count;
   } else if (name == "tab" || name == "line-break") {
-    reserveFor(1);
-    text_.push_back(name == "tab" ? '\t' : '\n');
-    afterSpace_ = true;
+    append(name == "tab" ? "\t" : "\n");
   } else if (!holdsParagraphText(name)) {
     skipDepth_ = 1;
   }
@@ -73,40 +71,28 @@ void CellText::text(std::string_view raw, bool isCdata) {
   if (!inParagraph_ || skipDepth_ > 0) return;
   // Most text holds no reference and no carriage return: it is its own
   // decoding, read in place.
-  std::string_view decoded = raw;
   if (!isCdata && std::any_of(raw.begin(), raw.end(), [](char c) { return c == '&' || c == '\r'; })) {
     decoded_.clear();
     appendXmlText(decoded_, raw);
-    decoded = decoded_;
-  }
-  reserveFor(decoded.size());
-  // Runs of other characters are copied whole; a run of white space becomes
-  // one space, or nothing right after a space.
-  std::size_t i = 0;
-  while (i < decoded.size()) {
-    std::size_t runEnd = i;
-    while (runEnd < decoded.size() && !isLiteralSpace(decoded[runEnd])) ++runEnd;
-    if (runEnd > i) {
-      text_.append(decoded.substr(i, runEnd - i));
-      afterSpace_ = false;
-      i = runEnd;
-    }
-    if (i == decoded.size()) break;
-    if (!afterSpace_) {
-      text_.push_back(' ');
-      afterSpace_ = true;
-    }
-    while (i < decoded.size() && isLiteralSpace(decoded[i])) ++i;
+    append(decoded_);
+  } else {
+    append(raw);
   }
 }
 
-void CellText::appendSpaces(std::uint64_t count) {
-  reserveFor(count);
-  text_.append(static_cast<std::size_t>(count), ' ');
-}
-
-void CellText::reserveFor(std::uint64_t more) {
-  if (more > limit_ || text_.size() > limit_ - more) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+void CellText::append(std::string_view text) {
+  if (text.empty()) return;
+  budget_->spend(text.size(), 0);
+  spent_ += text.size();
+  const std::size_t spaces = text_.empty() ? 0 : static_cast<std::size_t>(pendingSpaces_);
+  pendingSpaces_ = 0;
+  // A long text grows by an eighth, not by doubling: a cell of 256 MiB must
+  // not hold 512 MiB for the byte that follows its spaces.
+  const std::size_t needed = text_.size() + spaces + text.size();
+  if (needed > text_.capacity() && needed > kLargeText)
+    text_.reserve(std::max(needed, text_.size() + text_.size() / 8));
+  text_.append(spaces, ' ');
+  text_.append(text);
 }
 
 }  // namespace lpr::ods

@@ -1,6 +1,6 @@
 // The .ods package: the mimetype entry that names the format, the manifest
 // that says whether the content is encrypted, and content.xml with the
-// sheets. Damage met inside the package is reported as a damaged .ods.
+// sheets. The ZIP layer's failures inside the package are said as an .ods's.
 #include "import/ods/ods_workbook.hpp"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "import/reader_error.hpp"
 #include "import/workbook_reader.hpp"
 #include "import/xml/zip_part_scan.hpp"
+#include "import/zip/zip_error.hpp"
 
 namespace lpr::ods {
 namespace {
@@ -22,6 +23,7 @@ constexpr std::string_view kSpreadsheetType = "application/vnd.oasis.opendocumen
 constexpr std::string_view kSpreadsheetTemplateType = "application/vnd.oasis.opendocument.spreadsheet-template";
 constexpr std::string_view kManifestEntry = "META-INF/manifest.xml";
 constexpr std::string_view kContentEntry = "content.xml";
+constexpr std::string_view kStylesEntry = "styles.xml";
 // A flat document names its media type on the root element, after the
 // namespace declarations: a few kilobytes in.
 constexpr std::size_t kFlatHeadLength = 64 * 1024;
@@ -37,16 +39,31 @@ struct ManifestHandler {
   void text(std::string_view, bool) {}
 };
 
-// Reading the package's entries: its damage is an .ods's damage.
+// The ZIP layer's failure as the .ods reader says it.
+[[noreturn]] void throwAsOds(const ZipError& error) {
+  switch (error.failure()) {
+    case ZipFailure::Encrypted:
+      throw ReaderError(ReaderErrorKind::Encrypted);
+    case ZipFailure::UnsupportedMethod:
+      throw ReaderError(ReaderErrorKind::OdsCompressionUnsupported);
+    case ZipFailure::ExpandsTooFar:
+      throw ReaderError(ReaderErrorKind::OdsExpandsTooFar);
+    case ZipFailure::PieceTooLong:
+      throw ReaderError(ReaderErrorKind::SheetTooLarge);  // one text longer than any sheet may hold
+    case ZipFailure::NoDirectory:
+    case ZipFailure::Damaged:
+      break;
+  }
+  throw ReaderError(ReaderErrorKind::DamagedOds);
+}
+
+// Reading the package's entries, saying its ZIP failures as an .ods's.
 template <class Read>
 auto readingPackage(Read&& read) {
   try {
     return read();
-  } catch (const ReaderError& error) {
-    if (error.kind() == ReaderErrorKind::DamagedPackage || error.kind() == ReaderErrorKind::IncompletePackage) {
-      throw ReaderError(ReaderErrorKind::DamagedOds);
-    }
-    throw;
+  } catch (const ZipError& error) {
+    throwAsOds(error);
   }
 }
 
@@ -59,7 +76,7 @@ bool isOpenDocumentSpreadsheet(const ZipArchive& zip) {
     const std::vector<std::uint8_t> bytes = zip.read(*entry, kSpreadsheetTemplateType.size() + 2);
     const std::string_view type(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     return type == kSpreadsheetType || type == kSpreadsheetTemplateType;
-  } catch (const ReaderError&) {
+  } catch (const ZipError&) {
     return false;
   }
 }
@@ -80,14 +97,26 @@ OdsWorkbook::OdsWorkbook(ZipArchive zip, const SheetSettings& expected) : zip_(s
   }
   content_ = zip_.find(kContentEntry);
   if (content_ == nullptr) throw ReaderError(ReaderErrorKind::DamagedOds);
-  // chooseSheet over the names so far picks the sheet being started when it
-  // is the one it will pick over all of them, unless a later one displaces it.
-  const SheetWanted wanted = [](const std::vector<std::string>& names) {
-    return chooseSheet(names) == names.size() - 1;
+  if (const ZipEntry* styles = zip_.find(kStylesEntry)) {
+    styles_ = readingPackage([&] { return scanStyles(zip_, *styles); });
+  }
+  // The sheet being started is read when chooseSheet prefers it to the one
+  // it prefers among the sheets before it (the first best-ranked name wins),
+  // unless a later one displaces it. Weighing the two alone keeps the scan
+  // linear in the number of sheets.
+  std::size_t preferred = 0;
+  std::vector<std::string> pair;
+  const SheetWanted wanted = [&](const std::vector<std::string>& names) {
+    if (names.size() == 1) return true;
+    pair = {names[preferred], names.back()};
+    if (chooseSheet(pair) != 1) return false;
+    preferred = names.size() - 1;
+    return true;
   };
   SpreadsheetContent content =
-      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, expected); });
+      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, expected, styles_); });
   names_ = std::move(content.sheetNames);
+  date1904_ = content.date1904;
   if (content.readIndex) {
     readAhead_ = std::move(content.rows);
     readAheadIndex_ = *content.readIndex;
@@ -106,7 +135,7 @@ CellRows OdsWorkbook::readSheet(std::size_t index, const SheetSettings& settings
   if (index >= names_.size()) throw std::out_of_range("no such sheet");
   const SheetWanted wanted = [&](const std::vector<std::string>& names) { return names.size() - 1 == index; };
   SpreadsheetContent content =
-      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, settings); });
+      readingPackage([&] { return scanSpreadsheetContent(zip_, *content_, wanted, settings, styles_); });
   if (content.readFailure) std::rethrow_exception(content.readFailure);
   return std::move(content.rows);
 }

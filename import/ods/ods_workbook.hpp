@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "import/ods/data_styles.hpp"
 #include "import/workbook.hpp"
 #include "import/zip/zip.hpp"
 
@@ -30,8 +31,9 @@ class OdsWorkbook final : public Workbook {
   explicit OdsWorkbook(ZipArchive zip, const SheetSettings& expected = {});
 
   const std::vector<std::string>& sheetNames() const override { return names_; }
-  // Dates are stored as dates (office:date-value), not as day serials.
-  bool date1904() const override { return false; }
+  // Dates are stored as dates (office:date-value); the null date of the
+  // calculation settings says how numbers count as days.
+  bool date1904() const override { return date1904_; }
   // The sheet read in the first pass is handed over once; any other sheet,
   // or other settings, scan content.xml again.
   CellRows readSheet(std::size_t index, const SheetSettings& settings) const override;
@@ -39,7 +41,9 @@ class OdsWorkbook final : public Workbook {
  private:
   ZipArchive zip_;
   const ZipEntry* content_ = nullptr;
+  DataStyles styles_;  // of styles.xml
   std::vector<std::string> names_;
+  bool date1904_ = false;
   mutable std::optional<CellRows> readAhead_;
   std::size_t readAheadIndex_ = 0;
   std::uint64_t readAheadBudget_ = 0;

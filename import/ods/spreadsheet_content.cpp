@@ -1,13 +1,15 @@
 // content.xml of an .ods file (OpenDocument 1.2 Part 1, 9.1 tables and 19.385
 // office:value-type): rows and cells by position, each cell's value by its
 // value type, and every value handed to the SheetBuilder. Cells are counted
-// from column 0 of row 0; positions past LibreOffice's sheet limits
-// (1,048,576 rows, 16,384 columns) are dropped.
+// from column 0 of row 0. A value past LibreOffice's last row (1,048,576)
+// refuses the sheet (TooManyRows) rather than be lost; cells past its last
+// column (16,384), which no program shows, are left out.
 #include "import/ods/spreadsheet_content.hpp"
 
 #include <fast_float/fast_float.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -95,7 +97,38 @@ std::optional<double> parseDurationDays(std::string_view text) {
   return days;
 }
 
-enum class ValueKind { Text, Number, DaySerial, Boolean };
+// The error values a formula can give (OpenFormula 5.8.4, as every
+// spreadsheet program names them). Gnumeric writes an error result as a
+// string cell holding its name; such a cell, or a formula that wrote the
+// name as text, holds no value.
+bool isFormulaErrorName(std::string_view text) {
+  return text == "#N/A" || text == "#DIV/0!" || text == "#VALUE!" || text == "#REF!" || text == "#NAME?" ||
+         text == "#NUM!" || text == "#NULL!";
+}
+
+// The null date of table:calculation-settings ("1904-01-01", which Gnumeric
+// writes "1904-1-1"): true for 1 January 1904, the 1904 date system.
+bool isNullDate1904(std::string_view text) {
+  text = trimXmlSpace(text);
+  const auto number = [&](std::string_view& rest) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+    if (error != std::errc() || end == rest.data()) return -1;
+    rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+    return static_cast<int>(std::min(value, 100000u));
+  };
+  std::string_view rest = text;
+  const int year = number(rest);
+  if (rest.empty() || rest.front() != '-') return false;
+  rest.remove_prefix(1);
+  const int month = number(rest);
+  if (rest.empty() || rest.front() != '-') return false;
+  rest.remove_prefix(1);
+  const int day = number(rest);
+  return year == 1904 && month == 1 && day == 1 && (rest.empty() || rest.front() == 'T');
+}
+
+enum class ValueKind { Text, Number, DaySerial, Date, Boolean };
 
 // One value at a column of the row being read, kept while the row may repeat.
 struct RowValue {
@@ -105,12 +138,25 @@ struct RowValue {
   double number;       // Number, DaySerial; Boolean as 0 or 1
   std::size_t offset;  // Text: in the row's text
   std::size_t length;
+  std::uint64_t bytes;  // what one copy costs: a text as read (counted spaces included), else 1
+  DateTimeFields date;  // Date
+  bool showsTime;       // Date, DaySerial: the cell's style shows the time of day
+};
+
+// Hands styles.xml to the data styles.
+struct StylesHandler {
+  DataStyles styles;
+  void startElement(std::string_view name, const XmlAttributes& attributes, bool) {
+    styles.startElement(name, attributes);
+  }
+  void endElement(std::string_view name) { styles.endElement(name); }
+  void text(std::string_view, bool) {}
 };
 
 class ContentHandler {
  public:
-  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings)
-      : wanted_(wanted), settings_(settings), cellText_(settings.textBudget) {}
+  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings, DataStyles styles)
+      : wanted_(wanted), settings_(settings), styles_(std::move(styles)), cellText_(read_) {}
 
   SpreadsheetContent content;
 
@@ -121,6 +167,15 @@ class ContentHandler {
       startSheet(attributes);
       return;
     }
+    if (tableDepth_ == 0) {
+      // The automatic styles and the calculation settings, before the sheets.
+      if (name == "null-date") {
+        if (const auto value = attributes.get("date-value")) content.date1904 = isNullDate1904(*value);
+      } else {
+        styles_.startElement(name, attributes);
+      }
+      return;
+    }
     if (!builder_) return;
     guard([&] {
       if (cellDepth_ > 0) {
@@ -129,6 +184,8 @@ class ContentHandler {
         return;
       } else if (name == "table-row") {
         startRow(attributes);
+      } else if (name == "table-column") {
+        addColumns(attributes);
       } else if ((name == "table-cell" || name == "covered-table-cell") && inRow_) {
         startCell(attributes, name == "covered-table-cell");
       }
@@ -136,7 +193,11 @@ class ContentHandler {
   }
 
   void endElement(std::string_view name) {
-    if (name == "table" && tableDepth_ > 0 && --tableDepth_ == 0) {
+    if (tableDepth_ == 0) {
+      styles_.endElement(name);
+      return;
+    }
+    if (name == "table" && --tableDepth_ == 0) {
       finishSheet();
       return;
     }
@@ -174,12 +235,16 @@ class ContentHandler {
     content.readIndex = content.sheetNames.size() - 1;
     content.rows = CellRows();
     content.readFailure = nullptr;
-    builder_.emplace(std::nullopt, settings_);
+    // The file's own null date decides how its times of day read as dates.
+    SheetSettings settings = settings_;
+    settings.date1904 = content.date1904;
+    builder_.emplace(std::nullopt, settings);
     row_ = 0;
     inRow_ = false;
     cellDepth_ = 0;
-    emittedText_ = 0;
-    emittedCells_ = 0;
+    columnStyles_.clear();
+    columnsSoFar_ = 0;
+    read_ = SheetBudget(settings_.textBudget, kSheetCellBudget, ReaderErrorKind::TooManyCells);
   }
 
   void finishSheet() {
@@ -196,17 +261,54 @@ class ContentHandler {
     if (inRow_) finishRow();
     inRow_ = true;
     rowRepeat_ = repeatCount(attributes.get("number-rows-repeated"), kMaxRows);
+    rowStyle_.assign(attributes.get("default-cell-style-name").value_or(std::string_view()));
     column_ = 0;
     rowValues_.clear();
     rowText_.clear();
   }
 
+  // A column definition: the cell style of the columns it covers, for their
+  // cells that name none (LibreOffice leaves out a style the column gives).
+  void addColumns(const XmlAttributes& attributes) {
+    const std::uint64_t repeat = repeatCount(attributes.get("number-columns-repeated"), kMaxColumns);
+    const std::uint64_t first = columnsSoFar_;
+    columnsSoFar_ = std::min(kMaxColumns, columnsSoFar_ + repeat);
+    const auto style = attributes.get("default-cell-style-name");
+    if (!style) return;
+    if (!columnStyles_.empty() && columnStyles_.back().end == first && columnStyles_.back().style == *style) {
+      columnStyles_.back().end = columnsSoFar_;
+    } else {
+      columnStyles_.push_back({first, columnsSoFar_, std::string(*style)});
+    }
+  }
+
+  // The style a cell without its own takes: its row's, else its column's.
+  std::string_view defaultCellStyle(std::uint64_t column) const {
+    if (!rowStyle_.empty()) return rowStyle_;
+    const auto at = std::upper_bound(columnStyles_.begin(), columnStyles_.end(), column,
+                                     [](std::uint64_t c, const ColumnStyle& s) { return c < s.end; });
+    return at == columnStyles_.end() || column < at->first ? std::string_view() : std::string_view(at->style);
+  }
+
+  // Whether a date cell shows its time: as its style says, else as the
+  // value is written (a date-value with a time part is a date-time).
+  bool dateShowsTime(std::optional<std::string_view> cellStyle, bool timeWritten) {
+    const std::string_view style = cellStyle ? *cellStyle : defaultCellStyle(column_);
+    if (style.empty()) return timeWritten;
+    if (style != lastStyle_) {
+      lastStyle_.assign(style);
+      lastStyleShowsTime_ = styles_.showsTime(style);
+    }
+    return lastStyleShowsTime_.value_or(timeWritten);
+  }
+
   // The attributes a cell's value is read from, each the first of its name,
   // gathered in one walk over the start tag.
   struct CellAttributes {
-    std::optional<std::string_view> repeat, value, dateValue, timeValue, booleanValue, stringValue;
+    std::optional<std::string_view> repeat, value, dateValue, timeValue, booleanValue, stringValue, style;
     std::string_view valueType;  // the first one that is not empty
     bool error = false;
+    bool formula = false;
   };
 
   static CellAttributes readCellAttributes(const XmlAttributes& attributes) {
@@ -232,6 +334,10 @@ class ContentHandler {
         first(cell.stringValue, raw);
       } else if (name == "number-columns-repeated") {
         first(cell.repeat, raw);
+      } else if (name == "formula") {
+        cell.formula = true;
+      } else if (name == "style-name") {
+        first(cell.style, raw);
       }
     });
     return cell;
@@ -243,8 +349,10 @@ class ContentHandler {
     cellRepeat_ = repeatCount(cell.repeat, kMaxColumns);
     cellText_.clear();
     stringValue_.reset();
+    showsTime_ = true;
     collectText_ = !covered;
     kind_ = Kind::None;
+    formula_ = cell.formula;
     if (covered) return;  // a merged area's value is its first cell's
     if (cell.error) {
       collectText_ = false;
@@ -255,9 +363,11 @@ class ContentHandler {
       if (cell.value) set(Kind::Number, parseNumber(*cell.value));
     } else if (valueType == "date") {
       if (cell.dateValue) {
-        if (const auto fields = parseIsoDateTime(trimXmlSpace(*cell.dateValue))) {
-          kind_ = Kind::DateText;
-          stringValue_ = formatDateTime(*fields);
+        const std::string_view written = trimXmlSpace(*cell.dateValue);
+        if (const auto fields = parseIsoDateTime(written)) {
+          kind_ = Kind::Date;
+          date_ = *fields;
+          showsTime_ = dateShowsTime(cell.style, written.find('T') != std::string_view::npos);
         }
       }
     } else if (valueType == "time") {
@@ -277,7 +387,7 @@ class ContentHandler {
     // A value that is missing or unreadable leaves the text the cell shows.
   }
 
-  enum class Kind { None, Number, DaySerial, Boolean, DateText };
+  enum class Kind { None, Number, DaySerial, Boolean, Date };
 
   void set(Kind kind, std::optional<double> number) {
     if (!number) return;
@@ -309,8 +419,10 @@ class ContentHandler {
   void finishCell() {
     const std::uint64_t column = column_;
     column_ = std::min(kMaxColumns, column_ + cellRepeat_);
+    if (stringValue_) read_.spend(stringValue_->size(), 0);  // its paragraphs were spent as they were read
     if (column >= kMaxColumns || !collectText_) return;
-    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0};
+    RowValue value{column, column_ - column, ValueKind::Text, number_, 0, 0, 1, date_, showsTime_};
+    std::string_view text;
     switch (kind_) {
       case Kind::Number:
         value.kind = ValueKind::Number;
@@ -321,58 +433,58 @@ class ContentHandler {
       case Kind::Boolean:
         value.kind = ValueKind::Boolean;
         break;
-      case Kind::DateText:
-      case Kind::None: {
-        const std::string_view text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
-        if (text.empty()) return;
-        value.offset = rowText_.size();
-        value.length = text.size();
-        rowText_.append(text);
+      case Kind::Date:
+        value.kind = ValueKind::Date;
         break;
-      }
+      case Kind::None:
+        text = trim(stringValue_ ? std::string_view(*stringValue_) : cellText_.text());
+        if (text.empty() || (formula_ && isFormulaErrorName(text))) return;
+        value.bytes = cellText_.spent() + (stringValue_ ? stringValue_->size() : 0);
+        break;
     }
+    if (row_ >= kMaxRows) throw ReaderError(ReaderErrorKind::TooManyRows);
+    // One row of the value: its text in every column it fills (the first
+    // copy of a text was spent as it was read; any other value takes at
+    // least a byte), and its cells.
+    const std::uint64_t spentAlready = value.kind == ValueKind::Text ? 1 : 0;
+    read_.spend(value.bytes, 0, value.repeat - spentAlready);
+    read_.spend(0, value.repeat);
     if (rowRepeat_ == 1) {
-      setValue(value, row_);
-      rowText_.clear();
-    } else {
-      rowValues_.push_back(value);
+      setValue(value, row_, text);
+      return;
     }
+    value.offset = rowText_.size();
+    value.length = text.size();
+    rowText_.append(text);
+    rowValues_.push_back(value);
   }
 
   void finishRow() {
     inRow_ = false;
     const std::uint64_t first = row_;
-    row_ = std::min(kMaxRows, row_ + rowRepeat_);
+    row_ = std::min(kMaxRows + 1, row_ + rowRepeat_);
     if (rowValues_.empty()) return;
-    // The whole repeat is weighed before any of it is set: refusing a
-    // hostile repeat takes no longer than reading one row.
+    // Values in rows past the last one a sheet may have are refused, never
+    // dropped; and the whole repeat is weighed before any of it is set, so
+    // refusing a hostile repeat takes no longer than reading one row.
+    if (row_ > kMaxRows) throw ReaderError(ReaderErrorKind::TooManyRows);
     std::uint64_t cellsPerRow = 0;
     std::uint64_t bytesPerRow = 0;
     for (const RowValue& value : rowValues_) {
       cellsPerRow += value.repeat;
-      bytesPerRow += value.repeat * minimumBytes(value);
+      bytesPerRow += value.repeat * value.bytes;
     }
-    const std::uint64_t rows = row_ - first;
-    if (rows > (kSheetCellBudget - emittedCells_) / cellsPerRow) throw ReaderError(ReaderErrorKind::TooManyCells);
-    if (rows > (settings_.textBudget - emittedText_) / bytesPerRow) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+    read_.spend(bytesPerRow, cellsPerRow, row_ - first - 1);  // the first row was spent cell by cell
     for (std::uint64_t row = first; row < row_; ++row) {
-      for (const RowValue& value : rowValues_) setValue(value, row);
+      for (const RowValue& value : rowValues_) {
+        setValue(value, row, std::string_view(rowText_.data() + value.offset, value.length));
+      }
     }
   }
 
-  // Text counts whole; any other value takes at least one byte.
-  static std::uint64_t minimumBytes(const RowValue& value) { return value.kind == ValueKind::Text ? value.length : 1; }
-
-  // Sets the value in every column it fills, once its cost is known to fit.
-  void setValue(const RowValue& value, std::uint64_t row) {
-    if (row >= kMaxRows) return;
-    const std::uint64_t bytes = minimumBytes(value);
-    if (value.repeat > (settings_.textBudget - emittedText_) / bytes) throw ReaderError(ReaderErrorKind::SheetTooLarge);
-    if (value.repeat > kSheetCellBudget - emittedCells_) throw ReaderError(ReaderErrorKind::TooManyCells);
-    emittedText_ += value.repeat * bytes;
-    emittedCells_ += value.repeat;
+  // Sets the value in every column it fills, once its cost has been spent.
+  void setValue(const RowValue& value, std::uint64_t row, std::string_view text) {
     const auto r = static_cast<std::uint32_t>(row);
-    const std::string_view text(rowText_.data() + value.offset, value.length);
     for (std::uint64_t k = 0; k < value.repeat; ++k) {
       const auto c = static_cast<std::uint32_t>(value.column + k);
       switch (value.kind) {
@@ -383,7 +495,10 @@ class ContentHandler {
           builder_->setNumber(r, c, value.number);
           break;
         case ValueKind::DaySerial:
-          builder_->setDate(r, c, value.number);
+          builder_->setDate(r, c, value.number, /*formatShowsTime=*/true);  // a time of day
+          break;
+        case ValueKind::Date:
+          builder_->setDateTime(r, c, value.date, value.showsTime);
           break;
         case ValueKind::Boolean:
           builder_->setBoolean(r, c, value.number != 0);
@@ -392,15 +507,27 @@ class ContentHandler {
     }
   }
 
+  struct ColumnStyle {
+    std::uint64_t first;
+    std::uint64_t end;  // past the last column it covers
+    std::string style;
+  };
+
   const SheetWanted& wanted_;
   const SheetSettings& settings_;
+  DataStyles styles_;
   std::optional<SheetBuilder> builder_;
+  std::vector<ColumnStyle> columnStyles_;  // of the sheet being read, in column order
+  std::uint64_t columnsSoFar_ = 0;
+  std::string lastStyle_;  // the last date cell's style, and whether it shows the time
+  std::optional<bool> lastStyleShowsTime_;
   int tableDepth_ = 0;  // <table:table> nesting outside cells: 1 inside a sheet
 
   // The row being read.
   bool inRow_ = false;
   std::uint64_t row_ = 0;
   std::uint64_t rowRepeat_ = 1;
+  std::string rowStyle_;  // its table:default-cell-style-name
   std::uint64_t column_ = 0;
   std::vector<RowValue> rowValues_;  // kept only while the row repeats
   std::string rowText_;
@@ -410,21 +537,30 @@ class ContentHandler {
   std::uint64_t cellRepeat_ = 1;
   bool collectText_ = false;
   Kind kind_ = Kind::None;
+  bool formula_ = false;
   double number_ = 0;
+  DateTimeFields date_;
+  bool showsTime_ = true;
   std::optional<std::string> stringValue_;
+  // What the sheet has read, counted as it is read: every byte of cell text
+  // (counted spaces and paragraphs a string value replaces included) and
+  // every cell, as often as repeats place them. The builder's table then
+  // spends what it stores.
+  SheetBudget read_;
   CellText cellText_;
-
-  // Lower bounds of what the sheet's table holds, checked before a repeated
-  // value is set: the builder's own checks come one cell at a time.
-  std::uint64_t emittedText_ = 0;
-  std::uint64_t emittedCells_ = 0;
 };
 
 }  // namespace
 
+DataStyles scanStyles(const ZipArchive& zip, const ZipEntry& styles) {
+  StylesHandler handler;
+  scanPart(zip, styles, handler);
+  return std::move(handler.styles);
+}
+
 SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
-                                          const SheetSettings& settings) {
-  ContentHandler handler(wanted, settings);
+                                          const SheetSettings& settings, DataStyles styles) {
+  ContentHandler handler(wanted, settings, std::move(styles));
   scanPart(zip, content, handler);
   return std::move(handler.content);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "import/cell_rows.hpp"
+#include "import/ods/data_styles.hpp"
 #include "import/sheet_settings.hpp"
 #include "import/zip/zip.hpp"
 
@@ -26,15 +27,21 @@ using SheetWanted = std::function<bool(const std::vector<std::string>& namesSoFa
 
 struct SpreadsheetContent {
   std::vector<std::string> sheetNames;
+  // The null date is 1904-01-01: times of day count from 1904 (the 1904
+  // date system), as plain numbers read as dates do.
+  bool date1904 = false;
   // The last sheet wanted, and its rows or the ReaderError that reading it met.
   std::optional<std::size_t> readIndex;
   CellRows rows;
   std::exception_ptr readFailure;
 };
 
+// The styles of styles.xml, to which content.xml adds its automatic ones.
+DataStyles scanStyles(const ZipArchive& zip, const ZipEntry& styles);
+
 // Throws ReaderError for a damaged entry; a sheet's own failure (too large)
 // is kept in readFailure, since a later sheet may be the one wanted.
 SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
-                                          const SheetSettings& settings);
+                                          const SheetSettings& settings, DataStyles styles);
 
 }  // namespace lpr::ods

@@ -150,8 +150,9 @@ class SheetReader {
   }
 
   void setNumber(std::uint32_t row, std::uint32_t column, std::uint16_t style, double value) {
-    if (globals_.isDateStyle(style)) {
-      builder().setDate(row, column, value);
+    const DateDisplay display = globals_.dateDisplay(style);
+    if (display != DateDisplay::NotADate) {
+      builder().setDate(row, column, value, display == DateDisplay::DateAndTime);
     } else {
       builder().setNumber(row, column, value);
     }

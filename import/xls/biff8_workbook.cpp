@@ -3,6 +3,7 @@
 #include "import/xls/biff8_workbook.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,8 +64,8 @@ WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
 
   WorkbookGlobals globals;
   std::vector<std::uint16_t> styleFormats;  // by XF index
-  // By FORMAT id: -1 no FORMAT record, 0 a code without date parts, 1 a date code.
-  std::vector<std::int8_t> formatIsDate(std::size_t{1} << 16, -1);
+  // By FORMAT id: what its code shows, for the ids a FORMAT record defines.
+  std::vector<std::optional<DateDisplay>> formats(std::size_t{1} << 16);
   while (reader.next() && reader.id() != kEof) {
     const std::span<const std::uint8_t> data = reader.data();
     switch (reader.id()) {
@@ -79,7 +80,7 @@ WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
       case kFormat: {
         ContinuedReader in(reader.takeContinued());
         const std::uint16_t id = in.u16();
-        formatIsDate[id] = isDateFormatCode(in.readUnicodeString(false)) ? 1 : 0;
+        formats[id] = formatCodeDateDisplay(in.readUnicodeString(false));
         break;
       }
       case kXf:
@@ -96,10 +97,16 @@ WorkbookGlobals readWorkbookGlobals(std::span<const std::uint8_t> stream) {
   }
 
   // A style shows dates when its number format is a built-in date format or
-  // a format code with date or time parts. A later FORMAT of the same id wins.
+  // a format code with date or time parts; a built-in date format written
+  // out as a FORMAT record shows the time as its code says. A later FORMAT
+  // of the same id wins.
   globals.dateStyles.reserve(styleFormats.size());
   for (std::uint16_t format : styleFormats) {
-    globals.dateStyles.push_back(isBuiltinDateFormat(format) || formatIsDate[format] == 1);
+    const DateDisplay builtin = builtinDateDisplay(format);
+    const std::optional<DateDisplay>& code = formats[format];
+    DateDisplay display = code.value_or(builtin);
+    if (display == DateDisplay::NotADate) display = builtin;
+    globals.dateStyles.push_back(display);
   }
   return globals;
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "import/number_format.hpp"
+
 namespace lpr::biff8 {
 
 struct SheetEntry {
@@ -28,10 +30,12 @@ struct WorkbookGlobals {
   std::string_view sharedString(std::size_t index) const {
     return std::string_view(*sharedText).substr(sharedStrings[index].first, sharedStrings[index].second);
   }
-  std::vector<bool> dateStyles;  // by XF index: the style's number format shows a date or time
+  std::vector<DateDisplay> dateStyles;  // by XF index: what the style's number format shows of a date
   bool date1904 = false;
 
-  bool isDateStyle(std::uint16_t xfIndex) const { return xfIndex < dateStyles.size() && dateStyles[xfIndex]; }
+  DateDisplay dateDisplay(std::uint16_t xfIndex) const {
+    return xfIndex < dateStyles.size() ? dateStyles[xfIndex] : DateDisplay::NotADate;
+  }
 };
 
 // Reads the globals substream at the start of a workbook stream. Throws

@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "import/sheet_budget.hpp"
 #include "import/xml/xml_scanner.hpp"
 
 namespace lpr::xlsx {
 
 class RichTextCollector {
  public:
+  // The text taken is spent from the budget as it comes (ReaderError beyond it).
+  explicit RichTextCollector(SheetBudget* budget) : budget_(budget) {}
+
   // Empties the text collected so far.
   void clear() { text_.clear(); }
   // The string item opens (<si>, <is>) or closes: only inside one is <t> text kept.
@@ -38,6 +42,7 @@ class RichTextCollector {
   // True when the text was taken (inside a <t> of an open item).
   bool text(std::string_view raw, bool isCdata) {
     if (!inText_) return false;
+    budget_->spend(raw.size(), 0);
     appendCharacterData(text_, raw, isCdata);
     return true;
   }
@@ -50,6 +55,7 @@ class RichTextCollector {
 
  private:
   std::string text_;
+  SheetBudget* budget_;
   bool inItem_ = false;
   bool inText_ = false;
   int phoneticDepth_ = 0;

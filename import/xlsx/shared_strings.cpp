@@ -15,12 +15,12 @@ namespace {
 constexpr std::size_t kMaxSharedStrings = std::size_t{1} << 24;
 
 struct SharedStringsHandler {
-  SharedStringsHandler(std::vector<std::size_t>& tableOffsets, std::uint64_t budget)
-      : offsets(tableOffsets), textBudget(budget) {}
+  SharedStringsHandler(std::vector<std::size_t>& tableOffsets, std::uint64_t textBudget)
+      : offsets(tableOffsets), budget(textBudget, kMaxSharedStrings, ReaderErrorKind::ExpandsTooFar), item(&budget) {}
 
   std::string arena;
   std::vector<std::size_t>& offsets;
-  std::uint64_t textBudget;
+  SheetBudget budget;  // the table's text, spent as it is read, and its strings
   RichTextCollector item;
 
   void startElement(std::string_view name, const XmlAttributes&, bool selfClosing) {
@@ -35,10 +35,8 @@ struct SharedStringsHandler {
     if (name == "si") {
       if (!item.isOpen()) return;
       item.close();
-      if (offsets.size() > kMaxSharedStrings) throw ReaderError(ReaderErrorKind::ExpandsTooFar);
-      const std::string& itemText = item.finish();
-      if (itemText.size() > textBudget - arena.size()) throw ReaderError(ReaderErrorKind::SheetTooLarge);
-      arena += itemText;
+      budget.spend(0, 1);
+      arena += item.finish();
       offsets.push_back(arena.size());
     } else {
       item.endElement(name);

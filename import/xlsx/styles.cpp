@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kMaxCellFormats = std::size_t{1} << 20;
 
 struct StylesHandler {
-  std::unordered_map<std::uint64_t, bool> customFormatIsDate;
+  std::unordered_map<std::uint64_t, DateDisplay> customFormats;
   std::vector<std::uint64_t> cellFormatIds;
   int numFmtsDepth = 0;
   int cellXfsDepth = 0;
@@ -27,7 +27,7 @@ struct StylesHandler {
     } else if (name == "numFmt" && numFmtsDepth > 0) {  // not the numFmt of a differential format (dxf)
       std::uint64_t id = 0;
       if (const auto raw = attributes.get("numFmtId"); raw && parseUnsigned(*raw, id)) {
-        customFormatIsDate[id] = isDateFormatCode(decodedAttribute(attributes, "formatCode"));
+        customFormats[id] = formatCodeDateDisplay(decodedAttribute(attributes, "formatCode"));
       }
     } else if (name == "cellXfs") {
       ++cellXfsDepth;
@@ -43,13 +43,16 @@ struct StylesHandler {
   }
   void text(std::string_view, bool) {}
 
-  std::vector<bool> dateStyles() const {
-    std::vector<bool> out(cellFormatIds.size());
+  std::vector<DateDisplay> dateStyles() const {
+    std::vector<DateDisplay> out(cellFormatIds.size(), DateDisplay::NotADate);
     for (std::size_t i = 0; i < cellFormatIds.size(); ++i) {
       const std::uint64_t id = cellFormatIds[i];
-      const auto custom = customFormatIsDate.find(id);
-      out[i] = custom != customFormatIsDate.end() ? custom->second
-                                                  : (id < 1000 && isBuiltinDateFormat(static_cast<int>(id)));
+      const auto custom = customFormats.find(id);
+      if (custom != customFormats.end()) {
+        out[i] = custom->second;
+      } else if (id < 1000) {
+        out[i] = builtinDateDisplay(static_cast<int>(id));
+      }
     }
     return out;
   }
@@ -57,7 +60,7 @@ struct StylesHandler {
 
 }  // namespace
 
-std::vector<bool> readDateStyles(const ZipArchive& zip, const ZipEntry& stylesPart) {
+std::vector<DateDisplay> readDateStyles(const ZipArchive& zip, const ZipEntry& stylesPart) {
   StylesHandler styles;
   scanPart(zip, stylesPart, styles);
   return styles.dateStyles();

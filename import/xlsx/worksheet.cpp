@@ -15,6 +15,7 @@
 
 #include "core/plate_row.hpp"
 #include "import/iso_date_time.hpp"
+#include "import/reader_error.hpp"
 #include "import/sheet_builder.hpp"
 #include "import/xlsx/package.hpp"
 #include "import/xlsx/rich_text.hpp"
@@ -44,6 +45,14 @@ bool parseCellReference(std::string_view ref, std::uint32_t& row, std::uint32_t&
   row = static_cast<std::uint32_t>(r - 1);
   column = col - 1;
   return true;
+}
+
+// True for a reference such as "A1048577": a cell in a row past the last one.
+bool isPastLastRow(std::string_view ref) {
+  std::size_t i = 0;
+  while (i < ref.size() && ((ref[i] >= 'A' && ref[i] <= 'Z') || (ref[i] >= 'a' && ref[i] <= 'z'))) ++i;
+  std::uint64_t r = 0;
+  return i > 0 && parseUnsigned(ref.substr(i), r) && r > kMaxRows;
 }
 
 std::optional<CellRange> parseRange(std::string_view ref) {
@@ -78,14 +87,22 @@ CellType cellTypeOf(std::string_view t) {
 // rich text). Cells without r follow their left neighbour; rows without r
 // follow the row before.
 struct SheetHandler {
-  SheetHandler(const SharedStrings& sharedStrings, const std::vector<bool>& dateStyleFlags,
+  SheetHandler(const SharedStrings& sharedStrings, const std::vector<DateDisplay>& dateStyleFlags,
                const SheetSettings& sheetSettings)
-      : strings(sharedStrings), dateStyles(dateStyleFlags), settings(sheetSettings) {}
+      : strings(sharedStrings),
+        dateStyles(dateStyleFlags),
+        settings(sheetSettings),
+        read(sheetSettings.textBudget),
+        inlineText(&read) {}
 
   const SharedStrings& strings;
-  const std::vector<bool>& dateStyles;
+  const std::vector<DateDisplay>& dateStyles;
   const SheetSettings& settings;
   std::size_t cellBound = 0;  // the most cells the sheet's XML can hold
+  // The cells' text as it is read, before the builder's table stores it: a
+  // value in many pieces (CDATA, comments between them) is refused once it
+  // would pass the budget, not once it is whole.
+  SheetBudget read;
 
   std::optional<CellRange> declared;
   std::optional<SheetBuilder> builder;
@@ -96,10 +113,11 @@ struct SheetHandler {
   std::uint32_t nextColumn = 0;
   bool inCell = false;
   bool cellValid = false;
+  bool cellPastLastRow = false;
   std::uint32_t cellRow = 0;
   std::uint32_t cellColumn = 0;
   CellType cellType = CellType::Number;
-  bool cellIsDate = false;
+  DateDisplay cellDate = DateDisplay::NotADate;
   bool hasValue = false;
   bool hasInline = false;
   std::string value;             // <v> text
@@ -127,8 +145,8 @@ struct SheetHandler {
     } else if (name == "row") {
       std::uint64_t r = 0;
       const auto raw = attributes.get("r");
-      if (raw && parseUnsigned(*raw, r) && r >= 1 && r <= kMaxRows) {
-        row = static_cast<std::int64_t>(r - 1);
+      if (raw && parseUnsigned(*raw, r) && r >= 1) {
+        row = static_cast<std::int64_t>(std::min<std::uint64_t>(r, kMaxRows + std::uint64_t{1}) - 1);
       } else {
         ++row;
       }
@@ -145,12 +163,13 @@ struct SheetHandler {
 
   void startCell(const XmlAttributes& attributes) {
     inCell = true;
+    cellPastLastRow = false;
     hasValue = false;
     hasInline = false;
     value.clear();
     inlineText.clear();
     cellType = CellType::Number;
-    cellIsDate = false;
+    cellDate = DateDisplay::NotADate;
     if (row < 0) row = 0;
     cellValid = true;
     std::optional<std::string_view> ref;
@@ -164,8 +183,10 @@ struct SheetHandler {
     });
     if (ref) {
       cellValid = parseCellReference(*ref, cellRow, cellColumn);
+      cellPastLastRow = !cellValid && isPastLastRow(*ref);
     } else {
       cellValid = row < kMaxRows && nextColumn < kMaxColumns;
+      cellPastLastRow = row >= kMaxRows;
       cellRow = static_cast<std::uint32_t>(row);
       cellColumn = nextColumn;
     }
@@ -176,7 +197,7 @@ struct SheetHandler {
     cellType = cellTypeOf(type);
     std::uint64_t styleIndex = 0;
     if (style && parseUnsigned(*style, styleIndex) && styleIndex < dateStyles.size()) {
-      cellIsDate = dateStyles[static_cast<std::size_t>(styleIndex)];
+      cellDate = dateStyles[static_cast<std::size_t>(styleIndex)];
     }
   }
 
@@ -189,6 +210,8 @@ struct SheetHandler {
     } else if (name == "is") {
       inlineText.close();
     } else if (name == "c") {
+      // A value past the last row refuses the sheet rather than be lost.
+      if (inCell && cellPastLastRow && (hasValue || hasInline)) throw ReaderError(ReaderErrorKind::TooManyRows);
       if (inCell && cellValid) finishCell();
       inCell = false;
       inValue = false;
@@ -202,6 +225,7 @@ struct SheetHandler {
 
   [[gnu::always_inline]] void text(std::string_view raw, bool isCdata) {
     if (inValue) {
+      read.spend(raw.size(), 0);
       appendCharacterData(value, raw, isCdata);
     } else {
       inlineText.text(raw, isCdata);
@@ -237,8 +261,13 @@ struct SheetHandler {
       case CellType::Error:
         return;
       case CellType::Date: {
-        if (const auto fields = parseIsoDateTime(trimAscii(value))) {
-          sheet.setText(cellRow, cellColumn, formatDateTime(*fields));
+        const std::string_view written = trimAscii(value);
+        if (const auto fields = parseIsoDateTime(written)) {
+          // A date format decides whether the time shows; without one, a
+          // time written after the date does.
+          const bool showsTime =
+              cellDate == DateDisplay::NotADate ? written.size() > 10 : cellDate == DateDisplay::DateAndTime;
+          sheet.setDateTime(cellRow, cellColumn, *fields, showsTime);
         } else {
           sheet.setText(cellRow, cellColumn, value);
         }
@@ -251,8 +280,8 @@ struct SheetHandler {
         const auto result = fast_float::from_chars(v.data(), v.data() + v.size(), number);
         if (result.ec != std::errc() || result.ptr != v.data() + v.size() || !std::isfinite(number)) {
           sheet.setText(cellRow, cellColumn, v);  // not a number after all: kept as written
-        } else if (cellIsDate) {
-          sheet.setDate(cellRow, cellColumn, number);
+        } else if (cellDate != DateDisplay::NotADate) {
+          sheet.setDate(cellRow, cellColumn, number, cellDate == DateDisplay::DateAndTime);
         } else {
           sheet.setNumber(cellRow, cellColumn, number);
         }
@@ -271,7 +300,7 @@ struct SheetHandler {
 }  // namespace
 
 CellRows readWorksheet(const ZipArchive& zip, const ZipEntry& part, const SharedStrings& strings,
-                       const std::vector<bool>& dateStyles, const SheetSettings& settings) {
+                       const std::vector<DateDisplay>& dateStyles, const SheetSettings& settings) {
   SheetHandler sheet(strings, dateStyles, settings);
   // The shortest cell with a value, <c><v>1</v></c>, takes 15 bytes.
   sheet.cellBound = static_cast<std::size_t>(std::min<std::uint64_t>(part.uncompressedSize / 15, SIZE_MAX));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "import/cell_rows.hpp"
+#include "import/number_format.hpp"
 #include "import/sheet_settings.hpp"
 #include "import/xlsx/shared_strings.hpp"
 #include "import/zip/zip.hpp"
@@ -14,6 +15,6 @@ namespace lpr::xlsx {
 // range holding every value. Cells refer to the shared strings by index and
 // to the date styles by style index. Throws ReaderError.
 CellRows readWorksheet(const ZipArchive& zip, const ZipEntry& part, const SharedStrings& strings,
-                       const std::vector<bool>& dateStyles, const SheetSettings& settings);
+                       const std::vector<DateDisplay>& dateStyles, const SheetSettings& settings);
 
 }  // namespace lpr::xlsx

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "import/reader_error.hpp"
+#include "import/zip/zip_error.hpp"
 #include "import/xlsx/shared_strings.hpp"
 #include "import/xlsx/styles.hpp"
 #include "import/xlsx/worksheet.hpp"
@@ -39,6 +40,35 @@ struct WorkbookHandler {
   void text(std::string_view, bool) {}
 };
 
+// The ZIP layer's failure as the .xlsx reader says it.
+[[noreturn]] void throwAsXlsx(const ZipError& error) {
+  switch (error.failure()) {
+    case ZipFailure::NoDirectory:
+      throw ReaderError(ReaderErrorKind::NotAWorkbook);
+    case ZipFailure::Damaged:
+      throw ReaderError(ReaderErrorKind::DamagedPackage);
+    case ZipFailure::Encrypted:
+      throw ReaderError(ReaderErrorKind::Encrypted);
+    case ZipFailure::UnsupportedMethod:
+      throw ReaderError(ReaderErrorKind::CompressionUnsupported);
+    case ZipFailure::ExpandsTooFar:
+      throw ReaderError(ReaderErrorKind::ExpandsTooFar);
+    case ZipFailure::PieceTooLong:
+      throw ReaderError(ReaderErrorKind::SheetTooLarge);  // one text longer than any sheet may hold
+  }
+  throw ReaderError(ReaderErrorKind::DamagedPackage);
+}
+
+// Runs a step that reads the package, saying its ZIP failures as an .xlsx's.
+template <class Step>
+auto readingPackage(Step&& step) {
+  try {
+    return step();
+  } catch (const ZipError& error) {
+    throwAsXlsx(error);
+  }
+}
+
 // The workbook part: the package's officeDocument relationship, or its usual name.
 std::string findWorkbookPart(const ZipArchive& zip) {
   for (const Relationship& r : readRelationships(zip, "_rels/.rels")) {
@@ -49,7 +79,15 @@ std::string findWorkbookPart(const ZipArchive& zip) {
 
 }  // namespace
 
-XlsxWorkbook::XlsxWorkbook(std::span<const std::uint8_t> bytes) : zip_(bytes) {
+ZipArchive openZipPackage(std::span<const std::uint8_t> bytes) {
+  return readingPackage([&] { return ZipArchive(bytes); });
+}
+
+XlsxWorkbook::XlsxWorkbook(std::span<const std::uint8_t> bytes) : zip_(openZipPackage(bytes)) {
+  readingPackage([&] { readWorkbook(); });
+}
+
+void XlsxWorkbook::readWorkbook() {
   const std::string workbookPart = findWorkbookPart(zip_);
   const ZipEntry* workbookEntry = zip_.find(workbookPart);
   if (workbookEntry == nullptr) throw ReaderError(ReaderErrorKind::NotAWorkbook);
@@ -65,6 +103,10 @@ XlsxWorkbook::XlsxWorkbook(std::span<const std::uint8_t> bytes) : zip_(bytes) {
 }
 
 CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& settings) const {
+  return readingPackage([&] { return readSheetParts(index, settings); });
+}
+
+CellRows XlsxWorkbook::readSheetParts(std::size_t index, const SheetSettings& settings) const {
   const Relationship* sheetRelationship = findRelationshipById(relationships_, relationshipIds_.at(index));
   if (sheetRelationship == nullptr) {
     throw ReaderError::incompletePackage(relationshipsPart_ + " (" + names_.at(index) + ")");
@@ -73,7 +115,7 @@ CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& setting
   const ZipEntry* sheetEntry = zip_.find(sheetPart);
   if (sheetEntry == nullptr) throw ReaderError::incompletePackage(sheetPart);
 
-  std::vector<bool> dateStyles;
+  std::vector<DateDisplay> dateStyles;
   if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
     dateStyles = readDateStyles(zip_, *styles);
   }

@@ -15,6 +15,11 @@
 
 namespace lpr::xlsx {
 
+// The directory of a ZIP package, read before its format is known: a ZIP
+// that says nothing else is taken for an .xlsx, so a directory that cannot
+// be read is said as the .xlsx reader says it. Throws ReaderError.
+ZipArchive openZipPackage(std::span<const std::uint8_t> bytes);
+
 class XlsxWorkbook final : public Workbook {
  public:
   // Reads the directory, the workbook part and its relationships. The bytes
@@ -27,6 +32,9 @@ class XlsxWorkbook final : public Workbook {
   CellRows readSheet(std::size_t index, const SheetSettings& settings) const override;
 
  private:
+  void readWorkbook();
+  CellRows readSheetParts(std::size_t index, const SheetSettings& settings) const;
+
   ZipArchive zip_;
   std::string workbookFolder_;
   std::string relationshipsPart_;

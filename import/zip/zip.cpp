@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "import/byte_readers.hpp"
-#include "import/reader_error.hpp"
+#include "import/zip/zip_error.hpp"
 #include "import/zip/crc32.hpp"
 
 namespace lpr {
@@ -52,7 +52,7 @@ constexpr std::size_t kMaxHeldBack = std::size_t{64} << 20;
 // token fills it and is refused, wherever the part ends.
 constexpr std::size_t kMaxStreamBuffer = kInflateWindowSize + kMaxHeldBack + kStreamChunk;
 
-[[noreturn]] void damaged() { throw ReaderError(ReaderErrorKind::DamagedPackage); }
+[[noreturn]] void damaged() { throw ZipError(ZipFailure::Damaged); }
 
 bool fits(std::span<const std::uint8_t> bytes, std::uint64_t offset, std::uint64_t size) {
   return offset <= bytes.size() && size <= bytes.size() - offset;
@@ -82,7 +82,7 @@ DirectoryLocation locateDirectory(std::span<const std::uint8_t> bytes) {
   if (!end) {
     // A file that starts like a ZIP but has lost its directory was cut short.
     const bool startsLikeZip = bytes.size() >= 4 && readLittle32(bytes.data()) == kLocalHeaderSignature;
-    throw ReaderError(startsLikeZip ? ReaderErrorKind::DamagedPackage : ReaderErrorKind::NotAWorkbook);
+    throw ZipError(startsLikeZip ? ZipFailure::Damaged : ZipFailure::NoDirectory);
   }
   const std::uint8_t* p = bytes.data() + *end;
   DirectoryLocation location{readLittle32(p + 16), readLittle32(p + 12), readLittle16(p + 10)};
@@ -167,9 +167,8 @@ const ZipEntry* ZipArchive::find(std::string_view name) const {
 }
 
 std::span<const std::uint8_t> ZipArchive::compressedData(const ZipEntry& entry) const {
-  if (entry.flags & kFlagEncrypted) throw ReaderError(ReaderErrorKind::Encrypted);
-  if (entry.method != kMethodStored && entry.method != kMethodDeflated)
-    throw ReaderError(ReaderErrorKind::CompressionUnsupported);
+  if (entry.flags & kFlagEncrypted) throw ZipError(ZipFailure::Encrypted);
+  if (entry.method != kMethodStored && entry.method != kMethodDeflated) throw ZipError(ZipFailure::UnsupportedMethod);
   if (!fits(bytes_, entry.localHeaderOffset, kLocalHeaderSize)) damaged();
   const std::uint8_t* header = bytes_.data() + entry.localHeaderOffset;
   if (readLittle32(header) != kLocalHeaderSignature) damaged();
@@ -179,14 +178,14 @@ std::span<const std::uint8_t> ZipArchive::compressedData(const ZipEntry& entry) 
   if (entry.method == kMethodStored && entry.compressedSize != entry.uncompressedSize) damaged();
   if (entry.method == kMethodDeflated && entry.uncompressedSize > kRatioFreeSize &&
       entry.uncompressedSize / kMaxRatio > entry.compressedSize) {
-    throw ReaderError(ReaderErrorKind::ExpandsTooFar);
+    throw ZipError(ZipFailure::ExpandsTooFar);
   }
   return bytes_.subspan(static_cast<std::size_t>(dataOffset), static_cast<std::size_t>(entry.compressedSize));
 }
 
 std::vector<std::uint8_t> ZipArchive::read(const ZipEntry& entry, std::uint64_t maxSize) const {
   const std::span<const std::uint8_t> data = compressedData(entry);
-  if (entry.uncompressedSize > maxSize) throw ReaderError(ReaderErrorKind::ExpandsTooFar);
+  if (entry.uncompressedSize > maxSize) throw ZipError(ZipFailure::ExpandsTooFar);
   std::vector<std::uint8_t> out;
   if (entry.method == kMethodStored) {
     out.assign(data.begin(), data.end());
@@ -232,7 +231,7 @@ bool ZipEntryStream::fill() {
     end_ -= keepFrom;
     if (end_ + kStreamChunk / 2 > buffer_.size()) {
       // One text or tag longer than this is more than any sheet may hold.
-      if (end_ - begin_ > kMaxHeldBack) throw ReaderError(ReaderErrorKind::SheetTooLarge);
+      if (end_ - begin_ > kMaxHeldBack) throw ZipError(ZipFailure::PieceTooLong);
       buffer_.resize(std::min(buffer_.size() * 2, kMaxStreamBuffer));
       data_ = buffer_.data();
     }

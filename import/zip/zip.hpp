@@ -1,4 +1,4 @@
-// The ZIP container of an .xlsx package (PKWARE APPNOTE 6.3): the central
+// The ZIP container of an .xlsx or .ods package (PKWARE APPNOTE 6.3): the central
 // directory found through the end-of-central-directory record, stored and
 // deflated entries, data descriptors and ZIP64 sizes. Every size and offset
 // is checked against the bytes really present; entries are decoded whole or
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/zip/inflate.hpp"
+#include "import/zip/zip_error.hpp"
 
 namespace lpr {
 
@@ -29,9 +30,9 @@ struct ZipEntry {
 
 class ZipArchive {
  public:
-  // Reads the central directory. Throws ReaderError: NotAWorkbook when the
-  // bytes hold no end-of-central-directory record, DamagedPackage when the
-  // directory does not fit the file.
+  // Reads the central directory. Throws ZipError (zip_error.hpp), as every
+  // member does: NoDirectory when the bytes hold no end-of-central-directory
+  // record, Damaged when the directory does not fit the file.
   explicit ZipArchive(std::span<const std::uint8_t> bytes);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
@@ -40,7 +41,7 @@ class ZipArchive {
   const ZipEntry* find(std::string_view name) const;
 
   // The entry's compressed bytes, after checking its local header, method,
-  // encryption flag and decompressed size (see ExpandsTooFar).
+  // encryption flag and decompressed size (ExpandsTooFar).
   std::span<const std::uint8_t> compressedData(const ZipEntry& entry) const;
 
   // The whole decoded entry, at most maxSize bytes (else ExpandsTooFar).
@@ -53,9 +54,9 @@ class ZipArchive {
 
 // An entry decoded chunk by chunk: available() holds the decoded bytes not
 // yet consumed; fill() appends more of them, keeping the unconsumed ones in
-// front. At the end the size and CRC-32 have been checked (DamagedPackage).
-// A reader that holds back more than 64 MiB unconsumed (one text longer than
-// that) is refused with SheetTooLarge.
+// front. At the end the size and CRC-32 have been checked (Damaged). A
+// reader that holds back more than 64 MiB unconsumed (one text longer than
+// that) is refused (PieceTooLong).
 class ZipEntryStream {
  public:
   ZipEntryStream(const ZipArchive& archive, const ZipEntry& entry);
