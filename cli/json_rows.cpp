@@ -1,6 +1,7 @@
 // JSON output of lpr-convert: rows and their validation messages.
 #include "cli/json_rows.hpp"
 
+#include "core/plate_field.hpp"
 #include "core/text/json_string.hpp"
 #include "core/user_texts.hpp"
 
@@ -32,18 +33,11 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std:
   for (std::size_t i = 0; i < rowCount; ++i) {
     const PlateRowView row = rows.row(i);
     out += i == 0 ? "\n  {" : ",\n  {";
-    appendField(out, "plate", row.plate);
-    out += ',';
-    appendField(out, "card", row.card);
-    out += ',';
-    appendField(out, "owner", row.owner);
-    out += ',';
-    appendField(out, "start", row.start);
-    out += ',';
-    appendField(out, "end", row.end);
-    out += ',';
-    appendField(out, "status", row.status);
-    out += ",\"issues\":{";
+    for (const PlateFieldInfo& info : kPlateFields) {
+      appendField(out, info.name, fieldOf(row, info.field));
+      out += ',';
+    }
+    out += "\"issues\":{";
     if (findings.any(i)) {
       const RowIssues issues = findings.issues(i);
       bool first = true;

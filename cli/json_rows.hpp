@@ -1,5 +1,5 @@
 // The recognised rows of lpr-convert --json: one object per record with its
-// six fields (no id) and its validation messages.
+// fields by name, in record order (no id), and its validation messages.
 #pragma once
 
 #include <functional>

@@ -12,8 +12,9 @@ std::size_t textBytes(const std::string& text) {
 }
 
 std::size_t rowBytes(const PlateRow& row) {
-  return sizeof(PlateRow) + textBytes(row.plate) + textBytes(row.card) + textBytes(row.owner) + textBytes(row.start) +
-         textBytes(row.end) + textBytes(row.status);
+  std::size_t bytes = sizeof(PlateRow);
+  for (const PlateFieldInfo& info : kPlateFields) bytes += textBytes(fieldOf(row, info.field));
+  return bytes;
 }
 
 std::size_t rowsBytes(const std::vector<PlateRow>& rows) {

@@ -23,9 +23,9 @@ constexpr std::uint8_t kTextRank = 1;
 constexpr std::uint8_t kEmptyRank = 2;
 
 // "-" means no limit in a date, so it sorts with the empty dates.
-bool isEmptyValue(std::string_view trimmed, PlateField column) {
+bool isEmptyValue(std::string_view trimmed, const PlateFieldInfo& column) {
   if (trimmed.empty()) return true;
-  return (column == PlateField::Start || column == PlateField::End) && trimmed == "-";
+  return column.kind == PlateFieldKind::DateTime && trimmed == "-";
 }
 
 bool isAscii(std::string_view text) {
@@ -73,26 +73,23 @@ void appendLowerKey(std::string& buffer, std::string_view text) {
 }
 
 // Appends the key of a non-empty trimmed value and returns its rank.
-std::uint8_t appendKey(std::string& buffer, std::string_view trimmed, PlateField column) {
-  switch (column) {
-    case PlateField::Card:
-      if (isAsciiDigits(trimmed)) {
-        // Without leading zeros, a longer number is a larger one: the digit
-        // count first (one byte below 255, else 255 and four bytes), then
-        // the digits.
-        const std::string_view digits = trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size() - 1));
-        if (digits.size() < 0xFF) {
-          buffer.push_back(static_cast<char>(digits.size()));
-        } else {
-          buffer.push_back(static_cast<char>(0xFF));
-          for (int shift = 24; shift >= 0; shift -= 8) buffer.push_back(static_cast<char>(digits.size() >> shift));
-        }
-        buffer += digits;
-        return kNumberRank;
-      }
-      break;
-    case PlateField::Start:
-    case PlateField::End: {
+std::uint8_t appendKey(std::string& buffer, std::string_view trimmed, const PlateFieldInfo& column) {
+  if (column.orderedAsNumber && isAsciiDigits(trimmed)) {
+    // Without leading zeros, a longer number is a larger one: the digit
+    // count first (one byte below 255, else 255 and four bytes), then the
+    // digits.
+    const std::string_view digits = trimmed.substr(std::min(trimmed.find_first_not_of('0'), trimmed.size() - 1));
+    if (digits.size() < 0xFF) {
+      buffer.push_back(static_cast<char>(digits.size()));
+    } else {
+      buffer.push_back(static_cast<char>(0xFF));
+      for (int shift = 24; shift >= 0; shift -= 8) buffer.push_back(static_cast<char>(digits.size() >> shift));
+    }
+    buffer += digits;
+    return kNumberRank;
+  }
+  switch (column.kind) {
+    case PlateFieldKind::DateTime: {
       // Date-time texts in their own form order by date as texts; others
       // (kept from an import) follow them, by text.
       const std::size_t from = buffer.size();
@@ -100,10 +97,10 @@ std::uint8_t appendKey(std::string& buffer, std::string_view trimmed, PlateField
       orderBytesAsUtf16(buffer, from);
       return kTextRank;
     }
-    case PlateField::Status:
+    case PlateFieldKind::Status:
       appendLowerKey(buffer, statusLabel(trimmed));
       return kTextRank;
-    default:
+    case PlateFieldKind::Text:
       break;
   }
   appendLowerKey(buffer, trimmed);
@@ -141,7 +138,8 @@ bool sameKeyPart(const Item& left, const Item& right) {
 
 }  // namespace
 
-std::vector<std::uint32_t> sortOrder(const std::vector<PlateRow>& rows, PlateField column, bool descending) {
+std::vector<std::uint32_t> sortOrder(const std::vector<PlateRow>& rows, PlateField field, bool descending) {
+  const PlateFieldInfo& column = infoOf(field);
   std::string buffer;
   buffer.reserve(rows.size() * 12);
   std::vector<KeySpan> keys(rows.size());
@@ -149,7 +147,7 @@ std::vector<std::uint32_t> sortOrder(const std::vector<PlateRow>& rows, PlateFie
   for (std::size_t index = 0; index < rows.size(); ++index) {
     Item& item = items[index];
     item.row = static_cast<std::uint32_t>(index);
-    const std::string_view trimmed = trim(fieldOf(rows[index], column));
+    const std::string_view trimmed = trim(fieldOf(rows[index], field));
     if (isEmptyValue(trimmed, column)) {
       item.group = kEmptyRank;
       continue;

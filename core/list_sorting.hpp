@@ -1,6 +1,7 @@
 // The order of the list by one column, as a click on a column title sorts
-// it: plates, owners and status labels by text (trimmed, lower-cased, then
-// UTF-16 code units), cards by number where they are digits, dates by date;
+// it, by what the field holds (kPlateFields): texts and status labels by
+// text (trimmed, lower-cased, then UTF-16 code units), a field ordered as a
+// number (the card) by number where it is digits, dates by date;
 // empty values last in either direction; rows that compare equal keep
 // their order.
 #pragma once

@@ -66,6 +66,8 @@ struct PlateFieldInfo {
   PlateFieldKind kind;
   bool validated;  // read by validation
   bool searched;   // read by the search
+  // Sorted by number where it holds digits only (cards); by text otherwise.
+  bool orderedAsNumber = false;
 };
 
 // The system CSV's first column, the row's position; no record field.
@@ -75,7 +77,8 @@ inline constexpr std::string_view kSystemNumberTitle = "No.";
 // system CSV's and of the template's.
 inline constexpr std::array<PlateFieldInfo, 6> kPlateFields{{
     {PlateField::Plate, "plate", "Matrícula", "Plate No.", 0, 1, kPlateTitles, PlateFieldKind::Text, true, true},
-    {PlateField::Card, "card", "Tarjeta", "Parking Card Number", 1, 2, kCardTitles, PlateFieldKind::Text, true, true},
+    {PlateField::Card, "card", "Tarjeta", "Parking Card Number", 1, 2, kCardTitles, PlateFieldKind::Text, true, true,
+     true},
     {PlateField::Owner, "owner", "Propietario", "Owner Name", 2, 3, kOwnerTitles, PlateFieldKind::Text, false, true},
     {PlateField::Start, "start", "Inicio", "Start time", 3, 4, kStartTitles, PlateFieldKind::DateTime, true, false},
     {PlateField::End, "end", "Fin", "End time", 4, 5, kEndTitles, PlateFieldKind::DateTime, true, false},
@@ -110,6 +113,48 @@ template <class Text>
 constexpr const Text& fieldOf(const RecordFields<Text>& fields, PlateField field) {
   return fieldOf(const_cast<RecordFields<Text>&>(fields), field);
 }
+
+// The record types, the table and fieldOf agree: a member added to
+// RecordFields without its row in kPlateFields (or the other way round), a
+// table row out of enumeration order, or a fieldOf case left out fails to
+// build here.
+namespace field_checks {
+
+// A member that records which table rows reached it.
+struct Probe {
+  std::size_t reachedBy = 0;
+  constexpr Probe() = default;
+  constexpr explicit Probe(std::string_view) {}
+};
+
+constexpr bool tableInEnumerationOrder() {
+  for (std::size_t index = 0; index < kPlateFields.size(); ++index) {
+    if (static_cast<std::size_t>(kPlateFields[index].field) != index) return false;
+  }
+  return true;
+}
+
+// Every row reaches a member of its own; with as many members as rows
+// (below), fieldOf reaches them all.
+constexpr bool fieldOfReachesOneMemberPerField() {
+  RecordFields<Probe> probes;
+  for (std::size_t index = 0; index < kPlateFields.size(); ++index) {
+    Probe& probe = fieldOf(probes, kPlateFields[index].field);
+    if (probe.reachedBy != 0) return false;
+    probe.reachedBy = index + 1;
+  }
+  return true;
+}
+
+static_assert(tableInEnumerationOrder(), "kPlateFields lists the fields in PlateField order");
+static_assert(sizeof(RecordFields<Probe>) == kPlateFields.size() * sizeof(Probe),
+              "RecordFields has one member per row of kPlateFields");
+static_assert(sizeof(RecordFields<std::optional<std::string>>) ==
+                  kPlateFields.size() * sizeof(std::optional<std::string>),
+              "RecordFields of changes has one member per row of kPlateFields");
+static_assert(fieldOfReachesOneMemberPerField(), "fieldOf gives each field a member of its own");
+
+}  // namespace field_checks
 
 // "plate", "card", "owner", "start", "end" or "status".
 inline constexpr std::string_view plateFieldName(PlateField field) { return infoOf(field).name; }

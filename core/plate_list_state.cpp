@@ -193,8 +193,8 @@ bool PlateListState::allVisibleSelected() const {
 }
 
 void PlateListState::fieldChanged(std::size_t position, PlateField field, std::string_view previous) {
-  // Validation reads plate, card, start and end; the active count reads
-  // status; the search reads plate, card, owner and status.
+  // Validation and the search read the fields kPlateFields marks; the
+  // active count reads the status.
   if (isValidatedField(field)) rowIssuesChanged(position, field, previous);
   if (field == PlateField::Status) activeStale_ = true;
   if (isSearchedField(field)) rowContentChanged(position);

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
 #include "core/text/text.hpp"
 
@@ -27,7 +28,9 @@ inline std::string_view trimField(std::string_view text) {
 }
 
 inline PlateRowView viewOf(const PlateRow& row) {
-  return PlateRowView{row.plate, row.card, row.owner, row.start, row.end, row.status};
+  PlateRowView view;
+  for (const PlateFieldInfo& info : kPlateFields) fieldOf(view, info.field) = fieldOf(row, info.field);
+  return view;
 }
 
 class PlateRowSource {

@@ -6,14 +6,34 @@
 // byte for byte.
 #include "core/recovery_copy.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
+#include "core/plate_field.hpp"
 #include "core/text/utf8.hpp"
 
 namespace lpr {
 namespace {
 
+// A copy of the first version holds the six fields of kVersion1Fields on
+// each row line. One of the second names its fields on a line of their own
+// after the header ("fields plate\tcard..."), in the order of its row lines;
+// it is written only while the record's fields are not those six, so a list
+// gives the same bytes as ever. Both are read: a field the copy lacks takes
+// a new record's value, and a field this record lacks refuses the copy.
 constexpr std::string_view kHeader = "quorel-lpr recovery copy 1\n";
+constexpr std::string_view kNamedFieldsHeader = "quorel-lpr recovery copy 2\n";
+constexpr std::string_view kFields = "fields ";
+constexpr std::array<std::string_view, 6> kVersion1Fields = {"plate", "card", "owner", "start", "end", "status"};
+
+constexpr bool recordIsVersion1() {
+  if (kPlateFields.size() != kVersion1Fields.size()) return false;
+  for (std::size_t index = 0; index < kPlateFields.size(); ++index) {
+    if (kPlateFields[index].name != kVersion1Fields[index]) return false;
+  }
+  return true;
+}
 constexpr std::string_view kSaved = "saved ";
 constexpr std::string_view kFile = "file ";
 constexpr std::string_view kNoFile = "nofile\n";
@@ -166,14 +186,30 @@ bool takePrefix(std::string_view& line, std::string_view prefix) {
   return true;
 }
 
-// One row line: exactly six fields.
-bool readRow(std::string_view line, PlateRow& row) {
-  std::string* const fields[] = {&row.plate, &row.card, &row.owner, &row.start, &row.end, &row.status};
-  for (std::size_t index = 0; index < 6; ++index) {
+// The record fields a copy's row lines hold, in their order.
+using CopyFields = std::vector<PlateField>;
+
+// The names of a second-version copy's fields line; nothing for a name this
+// record lacks or one named twice.
+std::optional<CopyFields> readFieldNames(std::string_view names) {
+  CopyFields fields;
+  while (true) {
+    const std::size_t tab = names.find('\t');
+    const std::optional<PlateField> field = plateFieldNamed(names.substr(0, tab));
+    if (!field || std::find(fields.begin(), fields.end(), *field) != fields.end()) return std::nullopt;
+    fields.push_back(*field);
+    if (tab == std::string_view::npos) return fields;
+    names.remove_prefix(tab + 1);
+  }
+}
+
+// One row line: exactly the copy's fields, tab-separated.
+bool readRow(std::string_view line, const CopyFields& fields, PlateRow& row) {
+  for (std::size_t index = 0; index < fields.size(); ++index) {
     const std::size_t tab = line.find('\t');
-    const bool last = index == 5;
+    const bool last = index + 1 == fields.size();
     if (last != (tab == std::string_view::npos)) return false;
-    if (!unescape(line.substr(0, tab), *fields[index])) return false;
+    if (!unescape(line.substr(0, tab), fieldOf(row, fields[index]))) return false;
     if (!last) line.remove_prefix(tab + 1);
   }
   return true;
@@ -185,7 +221,17 @@ RecoveryCopyWriter::RecoveryCopyWriter(const std::optional<std::string>& fileNam
                                        std::size_t rowCount, std::string& out)
     : rowCount_(rowCount), checksum_(kChecksumStart) {
   const std::size_t from = out.size();
-  out += kHeader;
+  if constexpr (recordIsVersion1()) {
+    out += kHeader;
+  } else {
+    out += kNamedFieldsHeader;
+    out += kFields;
+    for (const PlateFieldInfo& info : kPlateFields) {
+      if (info.field != kPlateFields.front().field) out.push_back('\t');
+      out += info.name;
+    }
+    out.push_back('\n');
+  }
   out += kSaved;
   appendNumber(out, savedAtMilliseconds);
   out.push_back('\n');
@@ -204,17 +250,10 @@ RecoveryCopyWriter::RecoveryCopyWriter(const std::optional<std::string>& fileNam
 
 void RecoveryCopyWriter::addRow(const PlateRow& row, std::string& out) {
   const std::size_t from = out.size();
-  appendEscaped(out, row.plate);
-  out.push_back('\t');
-  appendEscaped(out, row.card);
-  out.push_back('\t');
-  appendEscaped(out, row.owner);
-  out.push_back('\t');
-  appendEscaped(out, row.start);
-  out.push_back('\t');
-  appendEscaped(out, row.end);
-  out.push_back('\t');
-  appendEscaped(out, row.status);
+  for (const PlateFieldInfo& info : kPlateFields) {
+    if (info.field != kPlateFields.front().field) out.push_back('\t');
+    appendEscaped(out, fieldOf(row, info.field));
+  }
   out.push_back('\n');
   hash(std::string_view(out).substr(from));
   ++written_;
@@ -239,9 +278,25 @@ std::string writeRecoveryCopy(const RecoveryCopy& copy) {
 }
 
 std::optional<RecoveryCopy> readRecoveryCopy(std::string_view text) {
-  if (!text.starts_with(kHeader)) return std::nullopt;
   LineReader lines(text);
-  lines.next();
+  CopyFields fields;
+  if (text.starts_with(kHeader)) {
+    lines.next();
+    for (const std::string_view name : kVersion1Fields) {
+      const std::optional<PlateField> field = plateFieldNamed(name);
+      if (!field) return std::nullopt;
+      fields.push_back(*field);
+    }
+  } else if (text.starts_with(kNamedFieldsHeader)) {
+    lines.next();
+    auto names = lines.next();
+    if (!names || !takePrefix(*names, kFields)) return std::nullopt;
+    auto named = readFieldNames(*names);
+    if (!named) return std::nullopt;
+    fields = std::move(*named);
+  } else {
+    return std::nullopt;
+  }
   RecoveryCopy copy;
 
   auto saved = lines.next();
@@ -260,14 +315,14 @@ std::optional<RecoveryCopy> readRecoveryCopy(std::string_view text) {
   auto rows = lines.next();
   std::size_t rowCount = 0;
   if (!rows || !takePrefix(*rows, kRows) || !readNumber(*rows, rowCount)) return std::nullopt;
-  // Room follows what the text holds: a row line takes at least six bytes.
-  if (rowCount > (text.size() - lines.position()) / 6) return std::nullopt;
+  // Room follows what the text holds: a row line takes at least a byte per field.
+  if (rowCount > (text.size() - lines.position()) / fields.size()) return std::nullopt;
   copy.rows.reserve(rowCount);
   for (std::size_t index = 0; index < rowCount; ++index) {
     const auto line = lines.next();
     if (!line) return std::nullopt;
     PlateRow row = newPlateRow();
-    if (!readRow(*line, row)) return std::nullopt;
+    if (!readRow(*line, fields, row)) return std::nullopt;
     copy.rows.push_back(std::move(row));
   }
 

@@ -1,6 +1,6 @@
 // The recovery copy: the list with unexported changes as it is kept on disk
 // (or in the browser's storage) so that a crash or a power cut loses nothing.
-// A versioned text format: a header, one line per row with its six fields
+// A versioned text format: a header, one line per row with its fields
 // escaped, and a trailer with the row count and a checksum of every byte
 // before it, so that a damaged or truncated copy is refused whole.
 #pragma once

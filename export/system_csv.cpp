@@ -1,4 +1,5 @@
-// The system CSV writer: header, then one seven-field line per record, CR LF
+// The system CSV writer: header, then one line per record (its position and
+// its fields in system column order), CR LF
 // after every line, fields quoted as delimited text is (delimited_text.hpp);
 // and the default export file name.
 #include "export/system_csv.hpp"
@@ -29,49 +30,68 @@ char* writePosition(char* out, std::size_t position) {
   return out;
 }
 
-// A record's fields as they are written: texts trimmed, dates "-" when empty.
-PlateRowView lineFields(const PlateRowView& row) {
-  return PlateRowView{trimField(row.plate),  trimField(row.card), trimField(row.owner),
-                      exportDate(row.start), exportDate(row.end), row.status};
+// The fields in system column order: each column after "No." holds one.
+constexpr std::array<PlateField, kPlateFields.size()> kSystemOrder = [] {
+  std::array<PlateField, kPlateFields.size()> order{};
+  std::array<bool, kPlateFields.size()> taken{};
+  for (const PlateFieldInfo& info : kPlateFields) {
+    // A column outside 1..size or taken twice stops the build here.
+    if (info.systemColumn < 1 || info.systemColumn > order.size() || taken[info.systemColumn - 1])
+      throw "system column";
+    taken[info.systemColumn - 1] = true;
+    order[info.systemColumn - 1] = info.field;
+  }
+  return order;
+}();
+
+// A field as it is written: texts trimmed, dates "-" when empty, the status as stored.
+std::string_view writtenText(const PlateFieldInfo& info, std::string_view text) {
+  switch (info.kind) {
+    case PlateFieldKind::Text:
+      return trimField(text);
+    case PlateFieldKind::DateTime:
+      return exportDate(text);
+    case PlateFieldKind::Status:
+      break;
+  }
+  return text;
 }
+
+PlateRowView lineFields(const PlateRowView& row) {
+  PlateRowView fields;
+  for (const PlateFieldInfo& info : kPlateFields)
+    fieldOf(fields, info.field) = writtenText(info, fieldOf(row, info.field));
+  return fields;
+}
+
+// The position and a comma before each field.
+constexpr std::size_t kLineFrame = kPositionDigits + kPlateFields.size() + kLineEnd.size();
 
 // Lines whose bound passes this are sized exactly instead: the bound of a
 // huge field is twice its size, all of it touched when the room is made.
 constexpr std::size_t kExactSizingFrom = std::size_t{1} << 20;
 
 std::size_t exactLineSize(const PlateRowView& fields) {
-  std::size_t size = kPositionDigits + 6 + kLineEnd.size();
-  for (const std::string_view field :
-       {fields.plate, fields.card, fields.owner, fields.start, fields.end, fields.status}) {
-    size += writtenFieldSize(field, kComma);
-  }
+  std::size_t size = kLineFrame;
+  for (const PlateField field : kSystemOrder) size += writtenFieldSize(fieldOf(fields, field), kComma);
   return size;
 }
 
 std::size_t lineBound(const PlateRowView& fields) {
-  return kPositionDigits + 6 + kLineEnd.size() + quotedFieldBound(fields.plate.size()) +
-         quotedFieldBound(fields.card.size()) + quotedFieldBound(fields.owner.size()) +
-         quotedFieldBound(fields.start.size()) + quotedFieldBound(fields.end.size()) +
-         quotedFieldBound(fields.status.size());
+  std::size_t size = kLineFrame;
+  for (const PlateField field : kSystemOrder) size += quotedFieldBound(fieldOf(fields, field).size());
+  return size;
 }
 
 char* writeLine(char* out, std::size_t position, const PlateRowView& fields) {
   out = writePosition(out, position);
-  *out++ = ',';
-  out = writeDelimitedField(out, fields.plate, kComma);
-  *out++ = ',';
-  out = writeDelimitedField(out, fields.card, kComma);
-  *out++ = ',';
-  out = writeDelimitedField(out, fields.owner, kComma);
-  *out++ = ',';
   // The tool's own date texts and status values never need quotes; an
   // imported text holding a comma or line break gets them rather than
   // shifting the columns of the record.
-  out = writeDelimitedField(out, fields.start, kComma);
-  *out++ = ',';
-  out = writeDelimitedField(out, fields.end, kComma);
-  *out++ = ',';
-  out = writeDelimitedField(out, fields.status, kComma);
+  for (const PlateField field : kSystemOrder) {
+    *out++ = ',';
+    out = writeDelimitedField(out, fieldOf(fields, field), kComma);
+  }
   std::memcpy(out, kLineEnd.data(), kLineEnd.size());
   return out + kLineEnd.size();
 }
@@ -122,10 +142,10 @@ std::string writeSystemCsv(const std::vector<PlateRow>& rows) {
   std::size_t estimate = kSystemCsvHeader.size() + kLineEnd.size();
   std::size_t largestBound = 0;
   for (const PlateRow& row : rows) {
-    const std::size_t fieldBytes =
-        row.plate.size() + row.card.size() + row.owner.size() + row.start.size() + row.end.size() + row.status.size();
-    estimate += fieldBytes + 6 + kLineEnd.size() + kPositionDigits;
-    largestBound = std::max(largestBound, 2 * fieldBytes + 16 + 6 + kLineEnd.size() + kPositionDigits);
+    std::size_t fieldBytes = 0;
+    for (const PlateFieldInfo& info : kPlateFields) fieldBytes += fieldOf(row, info.field).size();
+    estimate += fieldBytes + kLineFrame;
+    largestBound = std::max(largestBound, 2 * fieldBytes + 16 + kLineFrame);
   }
   estimate += largestBound;
   std::string out;

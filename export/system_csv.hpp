@@ -1,6 +1,7 @@
 // The system CSV: the access system's own file layout, and its default name.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -8,18 +9,53 @@
 #include <string_view>
 #include <vector>
 
+#include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
 #include "core/plate_row_view.hpp"
 
 namespace lpr {
 
-inline constexpr std::string_view kSystemCsvHeader =
-    "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,";
+namespace system_csv_detail {
+
+// "No." and each field's system title in system column order, each followed
+// by a comma.
+template <class Append>
+constexpr void forEachHeaderText(Append append) {
+  append(kSystemNumberTitle);
+  for (std::size_t column = 1; column <= kPlateFields.size(); ++column) {
+    for (const PlateFieldInfo& info : kPlateFields) {
+      if (info.systemColumn == column) append(info.systemTitle);
+    }
+  }
+}
+
+constexpr std::size_t headerSize() {
+  std::size_t size = 0;
+  forEachHeaderText([&size](std::string_view title) { size += title.size() + 1; });
+  return size;
+}
+
+inline constexpr auto kHeaderText = [] {
+  std::array<char, headerSize()> text{};
+  std::size_t at = 0;
+  forEachHeaderText([&](std::string_view title) {
+    for (const char character : title) text[at++] = character;
+    text[at++] = ',';
+  });
+  return text;
+}();
+
+}  // namespace system_csv_detail
+
+// "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,"
+inline constexpr std::string_view kSystemCsvHeader{system_csv_detail::kHeaderText.data(),
+                                                   system_csv_detail::kHeaderText.size()};
 
 // Quotes a field holding a double quote, comma, LF or CR, doubling quotes.
 std::string quoteCsvField(std::string_view text);
 
-// "-" for an empty (after trimming) or "-" date, else the trimmed text.
+// "-" for an empty (after trimming) or "-" date, else the trimmed text:
+// the form of every date-time field in the file.
 std::string_view exportDate(std::string_view text);
 
 // The header line, CR LF included.

@@ -2,6 +2,9 @@
 // it and CSV.
 #include "import/clipboard_rows.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "core/user_texts.hpp"
 #include "import/delimited_text.hpp"
 #include "import/row_recognition.hpp"
@@ -11,6 +14,16 @@ namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr char kTab = '\t';
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The fields in template column order, the order pasted rows are read in.
+constexpr std::array<PlateFieldInfo, kPlateFields.size()> kTemplateOrder = [] {
+  std::array<PlateFieldInfo, kPlateFields.size()> order = kPlateFields;
+  std::sort(order.begin(), order.end(), [](const PlateFieldInfo& left, const PlateFieldInfo& right) {
+    return left.templateColumn < right.templateColumn;
+  });
+  return order;
+}();
 
 // True when the first line holds a tab outside quotes. A quote opens a
 // quoted run at the start of a cell (tab- or comma-separated) only.
@@ -42,15 +55,20 @@ bool firstLineHasTab(std::string_view text) {
 }  // namespace
 
 std::string writeClipboardRows(const std::vector<const PlateRow*>& rows) {
-  std::string out = "Matrícula\tTarjeta\tPropietario\tInicio\tFin\tEstado\r\n";
+  std::string out;
+  for (std::size_t column = 0; column < kTemplateOrder.size(); ++column) {
+    if (column != 0) out += kTab;
+    out += kTemplateOrder[column].title;
+  }
+  out += kLineEnd;
   for (const PlateRow* row : rows) {
-    for (const PlateField field :
-         {PlateField::Plate, PlateField::Card, PlateField::Owner, PlateField::Start, PlateField::End}) {
-      appendDelimitedField(out, fieldOf(*row, field), kTab);
-      out += '\t';
+    for (std::size_t column = 0; column < kTemplateOrder.size(); ++column) {
+      const PlateFieldInfo& info = kTemplateOrder[column];
+      if (column != 0) out += kTab;
+      const std::string_view text = fieldOf(*row, info.field);
+      appendDelimitedField(out, info.kind == PlateFieldKind::Status ? statusLabel(text) : text, kTab);
     }
-    appendDelimitedField(out, statusLabel(row->status), kTab);
-    out += "\r\n";
+    out += kLineEnd;
   }
   return out;
 }

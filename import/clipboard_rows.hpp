@@ -14,9 +14,10 @@
 
 namespace lpr {
 
-// "Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado" and the
-// rows' fields in that order, tab-separated, CR LF after every line; the
-// status by its shown label. A cell holding a tab, a line end or a double
+// A header of the fields' titles ("Matrícula", "Tarjeta", "Propietario",
+// "Inicio", "Fin", "Estado") in template column order, then the rows' fields
+// in that order, tab-separated, CR LF after every line; the status by its
+// shown label. A cell holding a tab, a line end or a double
 // quote is quoted, with its quotes doubled.
 std::string writeClipboardRows(const std::vector<const PlateRow*>& rows);
 

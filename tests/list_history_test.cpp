@@ -310,6 +310,15 @@ TEST(ListHistory, ReplacedListsAreForgottenBeyondTheByteBudget) {
   EXPECT_EQ(approximateBytes(FieldEdits{}), 0u);
 }
 
+TEST(ListHistory, AHeldRowWeighsTheTextOfEveryField) {
+  const std::size_t emptyRow = approximateBytes(RowSet{{0}, {PlateRow{}}});
+  for (const PlateFieldInfo& info : kPlateFields) {
+    PlateRow held;
+    fieldOf(held, info.field) = std::string(1000, 'x');
+    EXPECT_GE(approximateBytes(RowSet{{0}, {held}}), emptyRow + 1000) << info.name;
+  }
+}
+
 TEST(ListHistory, SortIsOneStepAndShowsItsColumnUntilTheNextChange) {
   PlateListState state = loaded();
   state.sortBy(PlateField::Plate, false);

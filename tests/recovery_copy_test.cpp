@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/list_session.hpp"
+#include "core/plate_field.hpp"
 #include "core/text/utf8.hpp"
 
 namespace lpr {
@@ -25,12 +26,9 @@ void expectSameFields(const std::vector<PlateRow>& expected, const std::vector<P
   ASSERT_EQ(expected.size(), actual.size());
   for (std::size_t index = 0; index < expected.size(); ++index) {
     SCOPED_TRACE("row " + std::to_string(index));
-    EXPECT_EQ(expected[index].plate, actual[index].plate);
-    EXPECT_EQ(expected[index].card, actual[index].card);
-    EXPECT_EQ(expected[index].owner, actual[index].owner);
-    EXPECT_EQ(expected[index].start, actual[index].start);
-    EXPECT_EQ(expected[index].end, actual[index].end);
-    EXPECT_EQ(expected[index].status, actual[index].status);
+    for (const PlateFieldInfo& info : kPlateFields) {
+      EXPECT_EQ(fieldOf(expected[index], info.field), fieldOf(actual[index], info.field)) << info.name;
+    }
   }
 }
 
@@ -71,6 +69,49 @@ TEST(RecoveryCopy, KeepsEveryFieldOfEveryRowByteForByte) {
     EXPECT_EQ(copy->savedAtMilliseconds, 1767322920000);
     expectSameFields(test.rows, copy->rows);
   }
+}
+
+// A copy as this version writes it, byte for byte: the fields in record
+// order on each row line. Copies kept by earlier runs must read back, and
+// the same list must give the same bytes.
+constexpr std::string_view kFirstVersionCopy =
+    "quorel-lpr recovery copy 1\n"
+    "saved 1767322920000\n"
+    "file Plantilla año.xlsx\n"
+    "rows 2\n"
+    "1234ABC\t7\tAna\t2024-01-01 00:00:00\t2024-12-31 23:59:59\tActive\n"
+    "M-1\\t2\t\tlínea\\nnueva\t-\t\tInactive\n"
+    "end 6f0e6b45881dac37\n";
+
+TEST(RecoveryCopy, AFirstVersionCopyReadsBackAndIsWrittenTheSame) {
+  const std::vector<PlateRow> rows = {
+      row("1234ABC", "7", "Ana", "2024-01-01 00:00:00", "2024-12-31 23:59:59", "Active"),
+      row("M-1\t2", "", "línea\nnueva", "-", "", "Inactive"),
+  };
+  const auto copy = readRecoveryCopy(kFirstVersionCopy);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(copy->fileName, "Plantilla año.xlsx");
+  EXPECT_EQ(copy->savedAtMilliseconds, 1767322920000);
+  expectSameFields(rows, copy->rows);
+  EXPECT_EQ(writeRecoveryCopy({std::string("Plantilla año.xlsx"), 1767322920000, rows}), kFirstVersionCopy);
+}
+
+TEST(RecoveryCopy, ACopyThatNamesItsFieldsReadsThemByName) {
+  // Fields in another order; those it lacks take a new record's values.
+  const auto copy = readRecoveryCopy(
+      "quorel-lpr recovery copy 2\nfields status\tplate\towner\nsaved 5\nnofile\nrows 1\n"
+      "Inactive\t1234ABC\tAna\nend b33d76d1638f0640\n");
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(copy->savedAtMilliseconds, 5);
+  expectSameFields({row("1234ABC", "", "Ana", "", "", "Inactive")}, copy->rows);
+
+  // Intact copies whose fields this record cannot hold.
+  const std::string_view refused[] = {
+      "quorel-lpr recovery copy 2\nfields plate\tcolour\nsaved 5\nnofile\nrows 1\nA\tred\nend d687563729f96302\n",
+      "quorel-lpr recovery copy 2\nfields plate\tplate\nsaved 5\nnofile\nrows 1\nA\tB\nend a1b13e7fbed9a3a5\n",
+      "quorel-lpr recovery copy 2\nfields \nsaved 5\nnofile\nrows 1\nA\nend 333ee3136b6157d9\n",
+  };
+  for (const std::string_view text : refused) EXPECT_FALSE(readRecoveryCopy(text).has_value()) << text;
 }
 
 TEST(RecoveryCopy, IsOneLinePerRowOfValidUtf8) {
@@ -134,7 +175,8 @@ TEST(RecoveryCopy, RefusesOtherTexts) {
   const std::string good = writeRecoveryCopy({std::nullopt, 1, {row("A", "", "", "", "", "Active")}});
   const std::vector<std::string> refused = {
       "",
-      "quorel-lpr recovery copy 2\n" + good.substr(good.find('\n') + 1),  // a later version
+      "quorel-lpr recovery copy 3\n" + good.substr(good.find('\n') + 1),  // a later version
+      "quorel-lpr recovery copy 2\n" + good.substr(good.find('\n') + 1),  // fields not named
       good + "x",                                                         // bytes after the trailer
       good + good,
       // A writer that announced two rows and got one leaves no trailer.

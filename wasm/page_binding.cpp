@@ -177,6 +177,31 @@ val statusOptions() {
   return options;
 }
 
+// What the page's table needs of each field, in record order (the order
+// of its columns): [{name, title, kind}, ...], the kind "text", "dateTime"
+// or "status".
+val plateFields() {
+  val fields = val::array();
+  for (const lpr::PlateFieldInfo& info : lpr::kPlateFields) {
+    val entry = val::object();
+    entry.set("name", text(info.name));
+    entry.set("title", text(info.title));
+    switch (info.kind) {
+      case lpr::PlateFieldKind::Text:
+        entry.set("kind", text("text"));
+        break;
+      case lpr::PlateFieldKind::DateTime:
+        entry.set("kind", text("dateTime"));
+        break;
+      case lpr::PlateFieldKind::Status:
+        entry.set("kind", text("status"));
+        break;
+    }
+    fields.call<void>("push", entry);
+  }
+  return fields;
+}
+
 }  // namespace
 
 // One entry per name the page calls, each adapting the core's types to the
@@ -189,6 +214,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
   emscripten::function("missingPlatesText", &missingPlatesText);
   emscripten::function("savedText", &savedText);
   emscripten::function("statusOptions", &statusOptions);
+  emscripten::function("plateFields", &plateFields);
   emscripten::class_<PageState>("PageState")
       .constructor<>()
       // Fields.

@@ -145,6 +145,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       <PlateTable
         key={list.loadCount}
         rows={list.shownRows()}
+        columns={list.plateFields()}
         allSelected={state.allVisibleSelected()}
         onToggleAll={(tick) => list.toggleAll(tick)}
         actions={actions}

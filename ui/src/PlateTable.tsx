@@ -6,16 +6,17 @@
 // order of the list redraws little. Tab and Shift+Tab across a row's edge,
 // Arrow up and down (and Enter in a text field) to the same column of the
 // next row are led here, so that they reach rows not drawn yet. Column
-// titles sort the list; the plate column stays in view when the table
+// titles sort the list; the columns are the record's fields as the core
+// names them (plateFields). The plate column stays in view when the table
 // scrolls sideways.
 import type { Ref } from 'preact';
 import { useImperativeHandle, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import type { ShownRows } from './plateList';
-import { PlateTableRowWhenChanged, type RowActions } from './PlateTableRow';
+import type { PlateFieldColumn, PlateFieldName, ShownRows } from './plateList';
+import { columnClass, PlateTableRowWhenChanged, type RowActions } from './PlateTableRow';
 import { RowElementKeys } from './rowElementKeys';
 
 /** Where the focus goes in a row: its first or last control, or a field by name. */
-export type RowFocusTarget = 'first' | 'last' | 'select' | 'plate' | 'card' | 'owner' | 'start' | 'end' | 'status';
+export type RowFocusTarget = 'first' | 'last' | 'select' | PlateFieldName;
 
 /** What the screen asks of the table: moving the focus to a shown row. */
 export interface TableNavigator {
@@ -27,6 +28,8 @@ export interface TableNavigator {
 export interface PlateTableProps {
   /** The rows to show, in list order (the search's visible rows). */
   rows: ShownRows;
+  /** The record's fields, one sortable column each, in their order (from the core). */
+  columns: PlateFieldColumn[];
   /** True when at least one row is shown and every shown row is selected. */
   allSelected: boolean;
   onToggleAll: (tick: boolean) => void;
@@ -55,15 +58,6 @@ interface FocusRequest {
   target: RowFocusTarget;
 }
 
-const sortableColumns: { key: string; title: string; className?: string }[] = [
-  { key: 'plate', title: 'Matrícula', className: 'col-plate' },
-  { key: 'card', title: 'Tarjeta', className: 'col-card' },
-  { key: 'owner', title: 'Propietario' },
-  { key: 'start', title: 'Inicio', className: 'col-date' },
-  { key: 'end', title: 'Fin', className: 'col-date' },
-  { key: 'status', title: 'Estado', className: 'col-status' },
-];
-
 function focusedRowId(wrap: HTMLElement | null): string | null {
   const active = document.activeElement;
   if (!wrap || !active || !wrap.contains(active)) return null;
@@ -85,7 +79,7 @@ function controlFor(tr: Element, target: RowFocusTarget): HTMLElement | undefine
 }
 
 export function PlateTable(props: PlateTableProps) {
-  const { rows, allSelected, onToggleAll, actions, sortColumn, sortDescending, onSort, onFocusMoved } = props;
+  const { rows, columns, allSelected, onToggleAll, actions, sortColumn, sortDescending, onSort, onFocusMoved } = props;
   const wrapRef = useRef<HTMLDivElement>(null);
   const headRef = useRef<HTMLTableSectionElement>(null);
   const rowHeight = useRef(estimatedRowHeight);
@@ -120,13 +114,19 @@ export function PlateTable(props: PlateTableProps) {
   const body = [];
   let next = 0;
   indices.forEach((index, at) => {
-    if (index > next) body.push(spacer(`gap-${body.length}`, (index - next) * perRow));
+    if (index > next) body.push(spacer(`gap-${body.length}`, (index - next) * perRow, columns.length));
     body.push(
-      <PlateTableRowWhenChanged key={keys[at]} row={drawnRows[at]} shownNumber={index + 1} actions={actions} />,
+      <PlateTableRowWhenChanged
+        key={keys[at]}
+        row={drawnRows[at]}
+        columns={columns}
+        shownNumber={index + 1}
+        actions={actions}
+      />,
     );
     next = index + 1;
   });
-  if (rows.count > next) body.push(spacer('gap-end', (rows.count - next) * perRow));
+  if (rows.count > next) body.push(spacer('gap-end', (rows.count - next) * perRow, columns.length));
 
   /** Focuses the request's control if its row is drawn; true when done. */
   const fulfil = (wanted: FocusRequest): boolean => {
@@ -281,14 +281,15 @@ export function PlateTable(props: PlateTableProps) {
             <th class="col-no" scope="col">
               No.
             </th>
-            {sortableColumns.map(({ key, title, className }) => {
+            {columns.map((column) => {
+              const { name: key, title } = column;
               const sorted = sortColumn === key;
               const descending = sorted && sortDescending;
               return (
                 <th
                   key={key}
                   scope="col"
-                  class={className}
+                  class={columnClass(column)}
                   aria-sort={sorted ? (descending ? 'descending' : 'ascending') : undefined}
                 >
                   <button
@@ -318,10 +319,11 @@ export function PlateTable(props: PlateTableProps) {
   );
 }
 
-function spacer(key: string, height: number) {
+/** An empty row of this height across the fields' columns and the check, number and actions columns. */
+function spacer(key: string, height: number, fieldCount: number) {
   return (
     <tr key={key} class="spacer" aria-hidden="true">
-      <td colSpan={9} style={{ height: `${height}px` }} />
+      <td colSpan={fieldCount + 3} style={{ height: `${height}px` }} />
     </tr>
   );
 }

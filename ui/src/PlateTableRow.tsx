@@ -5,8 +5,9 @@
 // brings back the text it had when it took the focus.
 import { Component } from 'preact';
 import { useRef } from 'preact/hooks';
-import type { RowChanges, RowView, StatusOption } from './plateList';
+import type { PlateFieldColumn, PlateFieldName, RowChanges, RowView, StatusOption } from './plateList';
 import { DateTimeField } from './DateTimeField';
+import type { DateSide } from './dateEditor';
 
 export interface RowActions {
   onChange: (id: string, changes: RowChanges) => void;
@@ -21,12 +22,42 @@ export interface RowActions {
 
 export interface PlateTableRowProps {
   row: RowView;
+  /** The record's fields, one cell each, in their order (from the core). */
+  columns: PlateFieldColumn[];
   /** 1-based position among the shown rows. */
   shownNumber: number;
   actions: RowActions;
 }
 
-type TextField = 'plate' | 'card' | 'owner';
+/** How a field's column looks and types beyond what its kind gives; a field not named here takes its kind's plain form. */
+interface ColumnLook {
+  className?: string;
+  placeholder?: string;
+  inputMode?: 'numeric';
+  /** Typed text is upper-cased as it comes. */
+  upperCase?: boolean;
+  spellcheck?: boolean;
+  /** The time a date without one takes: the day's first second, or its last. */
+  side?: DateSide;
+}
+
+const columnLooks: Partial<Record<PlateFieldName, ColumnLook>> = {
+  plate: { className: 'col-plate', placeholder: '3339HMH', upperCase: true, spellcheck: false },
+  card: { className: 'col-card', placeholder: '1', inputMode: 'numeric' },
+  owner: { placeholder: 'Nombre' },
+  end: { side: 'end' },
+};
+
+const kindClass: Record<PlateFieldColumn['kind'], string | undefined> = {
+  text: undefined,
+  dateTime: 'col-date',
+  status: 'col-status',
+};
+
+/** The class of a field's header and cells. */
+export function columnClass(column: PlateFieldColumn): string | undefined {
+  return columnLooks[column.name]?.className ?? kindClass[column.kind];
+}
 
 function fieldClass(issue: string | undefined): string | undefined {
   return issue ? 'has-error' : undefined;
@@ -35,13 +66,13 @@ function fieldClass(issue: string | undefined): string | undefined {
 /** The id of a row's hint line for a field. */
 const hintId = (field: string, id: string) => `hint-${field}-${id}`;
 
-export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps) {
+export function PlateTableRow({ row, columns, shownNumber, actions }: PlateTableRowProps) {
   const { id, number } = row;
   // The text of each field when it took the focus.
-  const before = useRef<Partial<Record<TextField, string>>>({});
+  const before = useRef<Partial<Record<PlateFieldName, string>>>({});
 
   // The whole text upper-cased; the caret stays after what the user typed.
-  const onPlateInput = (event: Event) => {
+  const onUpperCaseInput = (name: PlateFieldName) => (event: Event) => {
     const field = event.currentTarget as HTMLInputElement;
     const typed = field.value;
     const upper = actions.upperCase(typed);
@@ -51,14 +82,14 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       field.value = upper;
       field.setSelectionRange(caretAfter, caretAfter);
     }
-    actions.onChange(id, { plate: upper });
+    actions.onChange(id, { [name]: upper });
   };
 
-  const onText = (name: 'card' | 'owner') => (event: Event) =>
+  const onText = (name: PlateFieldName) => (event: Event) =>
     actions.onChange(id, { [name]: (event.currentTarget as HTMLInputElement).value });
 
   // Focus and Escape of the text fields.
-  const editing = (name: TextField) => ({
+  const editing = (name: PlateFieldName) => ({
     onFocus: () => (before.current[name] = row[name]),
     onKeyDown: (event: KeyboardEvent) => {
       if (event.key !== 'Escape') return;
@@ -68,30 +99,83 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
     },
   });
 
-  const textField = (name: TextField, column: string, issue: string | undefined, extra: Record<string, unknown>) => (
+  const hint = (name: PlateFieldName, issue: string | undefined) =>
+    issue && (
+      <div class="field-hint" id={hintId(name, id)}>
+        {issue}
+      </div>
+    );
+
+  const textField = (column: PlateFieldColumn, look: ColumnLook, issue: string | undefined) => (
     <>
       <input
         type="text"
-        data-field={name}
+        data-field={column.name}
         class={fieldClass(issue)}
-        aria-label={`${column}, fila ${number}`}
+        aria-label={`${column.title}, fila ${number}`}
         aria-invalid={issue ? 'true' : undefined}
-        aria-describedby={issue ? hintId(name, id) : undefined}
+        aria-describedby={issue ? hintId(column.name, id) : undefined}
         title={issue}
         data-tip={issue}
-        value={row[name]}
-        {...extra}
-        {...editing(name)}
+        value={row[column.name]}
+        placeholder={look.placeholder}
+        inputMode={look.inputMode}
+        spellcheck={look.spellcheck}
+        onInput={look.upperCase ? onUpperCaseInput(column.name) : onText(column.name)}
+        {...editing(column.name)}
       />
-      {issue && (
-        <div class="field-hint" id={hintId(name, id)}>
-          {issue}
-        </div>
-      )}
+      {hint(column.name, issue)}
     </>
   );
 
-  const active = row.status === 'Active';
+  const dateField = (column: PlateFieldColumn, look: ColumnLook, issue: string | undefined) => (
+    <>
+      <DateTimeField
+        stored={row[column.name]}
+        side={look.side ?? 'start'}
+        field={column.name}
+        label={`${column.title}, fila ${number}`}
+        issue={issue}
+        describedBy={issue ? hintId(column.name, id) : undefined}
+        clearButton
+        onChange={(stored) => actions.onChange(id, { [column.name]: stored })}
+      />
+      {hint(column.name, issue)}
+    </>
+  );
+
+  const statusField = (column: PlateFieldColumn) => {
+    const active = row[column.name] === 'Active';
+    return (
+      <select
+        data-field={column.name}
+        aria-label={`${column.title}, fila ${number}`}
+        class={active ? 'status-active' : 'status-inactive'}
+        value={row[column.name]}
+        onChange={(event) => actions.onChange(id, { [column.name]: event.currentTarget.value })}
+      >
+        {actions.statusOptions().map((option) => (
+          <option key={option.value} value={option.value}>
+            {option.label}
+          </option>
+        ))}
+      </select>
+    );
+  };
+
+  const cell = (column: PlateFieldColumn) => {
+    const look = columnLooks[column.name] ?? {};
+    const issue = row[`${column.name}Issue`];
+    switch (column.kind) {
+      case 'text':
+        return textField(column, look, issue);
+      case 'dateTime':
+        return dateField(column, look, issue);
+      case 'status':
+        return statusField(column);
+    }
+  };
+
   return (
     <tr data-id={id} class={row.selected ? 'is-selected' : undefined}>
       <td class="col-check">
@@ -104,63 +188,11 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
         />
       </td>
       <td class="col-no">{number}</td>
-      <td class="col-plate">
-        {textField('plate', 'Matrícula', row.plateIssue, {
-          placeholder: '3339HMH',
-          spellcheck: false,
-          onInput: onPlateInput,
-        })}
-      </td>
-      <td class="col-card">
-        {textField('card', 'Tarjeta', row.cardIssue, {
-          inputMode: 'numeric',
-          placeholder: '1',
-          onInput: onText('card'),
-        })}
-      </td>
-      <td>{textField('owner', 'Propietario', undefined, { placeholder: 'Nombre', onInput: onText('owner') })}</td>
-      <td class="col-date">
-        <DateTimeField
-          stored={row.start}
-          side="start"
-          field="start"
-          label={`Inicio, fila ${number}`}
-          clearButton
-          onChange={(start) => actions.onChange(id, { start })}
-        />
-      </td>
-      <td class="col-date">
-        <DateTimeField
-          stored={row.end}
-          side="end"
-          field="end"
-          label={`Fin, fila ${number}`}
-          issue={row.endIssue}
-          describedBy={row.endIssue ? hintId('end', id) : undefined}
-          clearButton
-          onChange={(end) => actions.onChange(id, { end })}
-        />
-        {row.endIssue && (
-          <div class="field-hint" id={hintId('end', id)}>
-            {row.endIssue}
-          </div>
-        )}
-      </td>
-      <td class="col-status">
-        <select
-          data-field="status"
-          aria-label={`Estado, fila ${number}`}
-          class={active ? 'status-active' : 'status-inactive'}
-          value={row.status}
-          onChange={(event) => actions.onChange(id, { status: event.currentTarget.value })}
-        >
-          {actions.statusOptions().map((option) => (
-            <option key={option.value} value={option.value}>
-              {option.label}
-            </option>
-          ))}
-        </select>
-      </td>
+      {columns.map((column) => (
+        <td key={column.name} class={columnClass(column)}>
+          {cell(column)}
+        </td>
+      ))}
       <td class="col-actions">
         <button
           type="button"
@@ -183,20 +215,13 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
   );
 }
 
-const rowFields = [
-  'id',
-  'number',
-  'plate',
-  'card',
-  'owner',
-  'start',
-  'end',
-  'status',
-  'selected',
-  'plateIssue',
-  'cardIssue',
-  'endIssue',
-] as const;
+/** True when the two views of a row read alike: the same fields, messages and marks. */
+function sameRowView(left: RowView, right: RowView): boolean {
+  const leftKeys = Object.keys(left) as (keyof RowView)[];
+  return (
+    leftKeys.length === Object.keys(right).length && leftKeys.every((key) => key in right && left[key] === right[key])
+  );
+}
 
 /**
  * The row, drawn again only when something it shows changed: after each
@@ -204,11 +229,12 @@ const rowFields = [
  */
 export class PlateTableRowWhenChanged extends Component<PlateTableRowProps> {
   shouldComponentUpdate(next: PlateTableRowProps): boolean {
-    const { row, shownNumber, actions } = this.props;
+    const { row, columns, shownNumber, actions } = this.props;
     return (
       next.shownNumber !== shownNumber ||
       next.actions !== actions ||
-      rowFields.some((field) => next.row[field] !== row[field])
+      next.columns !== columns ||
+      !sameRowView(next.row, row)
     );
   }
 

@@ -4,15 +4,15 @@ declare module '@lprcore/lpr_page.mjs' {
   /** The fields of a plate record, by the names the core gives them, in record order. */
   export type PlateFieldName = 'plate' | 'card' | 'owner' | 'start' | 'end' | 'status';
 
+  /** A row's validation messages, under the field each concerns ("plateIssue", "cardIssue", "endIssue"). */
+  export type FieldIssues = Partial<Record<`${PlateFieldName}Issue`, string>>;
+
   /** One row of the list as the table draws it: its fields, and what the table shows beside them. */
-  export interface RowView extends Record<PlateFieldName, string> {
+  export interface RowView extends Record<PlateFieldName, string>, FieldIssues {
     id: string;
     /** 1-based position in the whole list. */
     number: number;
     selected: boolean;
-    plateIssue?: string;
-    cardIssue?: string;
-    endIssue?: string;
   }
 
   export type RowChanges = Partial<Record<PlateFieldName, string>>;
@@ -100,6 +100,17 @@ declare module '@lprcore/lpr_page.mjs' {
     label: string;
   }
 
+  /** What a field holds, which decides how its column shows and edits it. */
+  export type PlateFieldKind = 'text' | 'dateTime' | 'status';
+
+  /** A field of the record as the table shows it: one column each, in record order. */
+  export interface PlateFieldColumn {
+    name: PlateFieldName;
+    /** The column's title. */
+    title: string;
+    kind: PlateFieldKind;
+  }
+
   /** The sentences the page shares with lpr-convert. */
   export interface CoreTexts {
     noPlatesInFileText(): string;
@@ -111,6 +122,8 @@ declare module '@lprcore/lpr_page.mjs' {
   export interface LprCore extends CoreTexts {
     PageState: new () => PageState;
     upperCase(text: string): string;
+    /** The table's columns, from the core's one table of the record's fields. */
+    plateFields(): PlateFieldColumn[];
     HEAPU8: Uint8Array;
     _malloc(size: number): number;
     _free(address: number): void;

@@ -3,9 +3,25 @@
 // and the page's own state beside it (a file dragged over the window).
 // The list exists before the core has loaded: until then it reads as an empty
 // list, and the operations asked of it wait, in order, for the core.
-import type { CoreTexts, LprCore, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
+import type {
+  CoreTexts,
+  LprCore,
+  PageState,
+  PlateFieldColumn,
+  RowChanges,
+  RowView,
+  StatusOption,
+} from '@lprcore/lpr_page.mjs';
 
-export type { CoreTexts, PageState, RowChanges, RowView, StatusOption } from '@lprcore/lpr_page.mjs';
+export type {
+  CoreTexts,
+  PageState,
+  PlateFieldColumn,
+  PlateFieldName,
+  RowChanges,
+  RowView,
+  StatusOption,
+} from '@lprcore/lpr_page.mjs';
 export type MessageType = 'ok' | 'error' | 'info';
 
 /** What the screen reads of the list. */
@@ -96,6 +112,7 @@ export class PlateList {
   private listeners = new Set<() => void>();
   private rowCache = new Map<number, RowView>();
   private statusOptionList: StatusOption[] | null = null;
+  private columnList: PlateFieldColumn[] | null = null;
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
   /** Bumped when a file replaces the list: the table starts again at its top. */
@@ -217,6 +234,12 @@ export class PlateList {
   statusOptions(): StatusOption[] {
     this.statusOptionList ??= this.loaded().core.statusOptions();
     return this.statusOptionList;
+  }
+
+  /** The table's columns as the core names the record's fields, read once. */
+  plateFields(): PlateFieldColumn[] {
+    this.columnList ??= this.loaded().core.plateFields();
+    return this.columnList;
   }
 
   /** The sentences the page shares with lpr-convert, made by the core; only once it has loaded. */

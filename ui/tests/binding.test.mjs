@@ -24,15 +24,15 @@ const runtimeMembers = new Set(['HEAPU8', '_malloc', '_free']);
 
 /**
  * Interface name → its members: name → {kind: 'method', params: [type text], returns: type text},
- * {kind: 'class', instance: interface name} or {kind: 'value'}; and 'PlateFieldName' → the field names.
+ * {kind: 'class', instance: interface name} or {kind: 'value'}; and 'PlateFieldName', 'PlateFieldKind' → their names.
  */
 function declaredInterfaces() {
   const source = ts.createSourceFile('lprcore.d.ts', readFileSync(declarationsPath, 'utf8'), ts.ScriptTarget.ES2022);
   const interfaces = new Map();
   const visit = (node) => {
-    if (ts.isTypeAliasDeclaration(node) && node.name.text === 'PlateFieldName') {
+    if (ts.isTypeAliasDeclaration(node) && ['PlateFieldName', 'PlateFieldKind'].includes(node.name.text)) {
       interfaces.set(
-        'PlateFieldName',
+        node.name.text,
         node.type.types.map((member) => member.literal.text),
       );
     }
@@ -235,5 +235,18 @@ test('a row as the table reads it holds the record fields under the declared nam
     assert.deepEqual(fields, interfaces.get('PlateFieldName'));
   } finally {
     state.delete();
+  }
+});
+
+test('the columns the core gives the table are the declared fields, in record order, of declared kinds', () => {
+  const columns = core.plateFields();
+  assert.deepEqual(
+    columns.map((column) => column.name),
+    interfaces.get('PlateFieldName'),
+  );
+  for (const column of columns) {
+    assert.ok(interfaces.get('PlateFieldKind').includes(column.kind), `${column.name}: kind ${column.kind}`);
+    assert.equal(typeof column.title, 'string');
+    assert.notEqual(column.title, '');
   }
 });
