@@ -75,7 +75,7 @@ const browser = await launchBrowser();
 try {
   const assets = readdirSync(join(pageDir, 'assets'));
   const bytes = assets.reduce((sum, name) => sum + statSync(join(pageDir, 'assets', name)).size, 0);
-  console.log(`page size: ${bytes} bytes of script, stylesheet and wasm (${assets.join(', ')}); limit 400000`);
+  console.log(`page size: ${bytes} bytes of script, stylesheet and wasm (${assets.join(', ')}); limit 450000`);
 
   for (const rowCount of [10000, 100000]) {
     const page = await browser.context.newPage();
