@@ -55,7 +55,7 @@ class HeadlessProgram:
     """The program started with no display, a stand-in xdg-open that notes
     what it is handed, and a folder of its own for the start page."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, environment=None, arguments=()):
         self.folder = folder
         tools = os.path.join(folder, "tools")
         os.makedirs(tools, exist_ok=True)
@@ -71,7 +71,9 @@ class HeadlessProgram:
         os.chmod(self.runtime, 0o1777)  # as /tmp: the file's own mode must protect it
         env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(PATH=tools + ":/usr/bin:/bin", XDG_RUNTIME_DIR=self.runtime, ASAN_OPTIONS="detect_leaks=0")
-        self.process = subprocess.Popen([program_path()], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        env.update(environment or {})
+        self.process = subprocess.Popen([program_path(), *arguments], env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
         line = self.process.stdout.readline().decode()
         found = re.search(r"open (http://127\.0\.0\.1:(\d+)/index\.html) ", line)
         if not found:
