@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_folder.hpp"
 #include "platform/failure_reason.hpp"
 #include "platform/files.hpp"
 #include "tests/test_support.hpp"
@@ -111,6 +112,28 @@ TEST_F(WindowsFiles, SavesExactlyTheTextOverWhateverWasThere) {
   EXPECT_TRUE(fs::exists(target));
   EXPECT_EQ(readFileText(target), "");
   EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"salida ç.csv"});
+}
+
+// The recovery store's checks, as far as this system shows them: the
+// user's own folder and files are the user's, a folder is no regular file
+// and a file no folder, a private save replaces a file whole, and a read
+// past its limit is refused from the size.
+TEST_F(WindowsFiles, TheUsersOwnFolderAndFilesPassTheOwnerChecks) {
+  const fs::path copy = folder / L"copia ñ.txt";
+  ASSERT_TRUE(savePrivateFile(utf8(copy), "first"));
+  ASSERT_TRUE(savePrivateFile(utf8(copy), "second"));
+  EXPECT_EQ(readFileText(copy), "second");
+  EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"copia ñ.txt"});
+  EXPECT_EQ(ownRegularFileSize(utf8(copy)), 6u);
+  EXPECT_EQ(ownRegularFileSize(utf8(folder)), std::nullopt);
+  EXPECT_EQ(ownRegularFileSize(utf8(folder / L"missing.txt")), std::nullopt);
+  const auto isPrivate = isPrivateFolder(utf8(folder));
+  ASSERT_TRUE(isPrivate) << isPrivate.error().describe();
+  EXPECT_TRUE(isPrivate.value());
+  EXPECT_FALSE(isPrivateFolder(utf8(copy)).value());
+  EXPECT_FALSE(isPrivateFolder(utf8(folder / L"missing")));
+  EXPECT_EQ(readWholeFile(utf8(copy), ReadableKinds::regularFilesOnly, 5).error().describe(),
+            "the file is larger than the 5 bytes a file may have to be read");
 }
 
 TEST_F(WindowsFiles, RelativePathsAreTakenFromTheCurrentFolder) {
