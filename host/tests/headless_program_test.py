@@ -53,9 +53,10 @@ def request(port, head, body=b"", timeout=5.0):
 
 class HeadlessProgram:
     """The program started with no display, a stand-in xdg-open that notes
-    what it is handed, and a folder of its own for the start page."""
+    what it is handed, and a folder of its own for the start page. With
+    `lingers`, xdg-open takes that many seconds more before it ends."""
 
-    def __init__(self, folder, environment=None, arguments=()):
+    def __init__(self, folder, lingers=0):
         self.folder = folder
         tools = os.path.join(folder, "tools")
         os.makedirs(tools, exist_ok=True)
@@ -64,16 +65,15 @@ class HeadlessProgram:
         with open(opener, "w") as script:
             # Like a real one, it leaves a browser running with what it was handed.
             script.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> {self.handed}\n"
-                         "sh -c 'sleep 5' stand-in-browser \"$@\" </dev/null >/dev/null 2>&1 &\n")
+                         "sh -c 'sleep 5' stand-in-browser \"$@\" </dev/null >/dev/null 2>&1 &\n"
+                         + (f"sleep {lingers}\n" if lingers else ""))
         os.chmod(opener, 0o755)
         self.runtime = os.path.join(folder, "runtime")
         os.makedirs(self.runtime, exist_ok=True)
         os.chmod(self.runtime, 0o1777)  # as /tmp: the file's own mode must protect it
         env = {key: value for key, value in os.environ.items() if key not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(PATH=tools + ":/usr/bin:/bin", XDG_RUNTIME_DIR=self.runtime, ASAN_OPTIONS="detect_leaks=0")
-        env.update(environment or {})
-        self.process = subprocess.Popen([program_path(), *arguments], env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
+        self.process = subprocess.Popen([program_path()], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.process.stdout.readline().decode()
         found = re.search(r"open (http://127\.0\.0\.1:(\d+)/index\.html) ", line)
         if not found:
@@ -194,6 +194,16 @@ class HeadlessProgramTest(unittest.TestCase):
             for client in clients:
                 client.join()
             self.assertEqual(status, 0, self.program.process.stderr.read().decode(errors="replace"))
+
+    def test_a_signal_while_xdg_open_runs_ends_as_cleanly(self):
+        # A library's threads, made before the program blocks the stopping
+        # signals, take them as well: one taken there while the program waits
+        # on xdg-open must not end it at once, leaving its start page behind.
+        self.program.end()
+        self.program = HeadlessProgram(self.folder, lingers=2)
+        start_page = self.program.start_page()
+        self.assertEqual(self.program.end(), 0, self.program.process.stderr.read().decode(errors="replace"))
+        self.assertFalse(os.path.exists(start_page))
 
 
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("runuser"),
