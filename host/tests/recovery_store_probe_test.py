@@ -26,8 +26,18 @@ from desktop import Desktop, XServer, have_tools, program_path, wait_until  # no
 
 NOT_KEPT = "No se guarda copia de recuperación: "
 OFFER = ".banner button.banner-action"
-# A copy with a valid trailer would be no safer for it: its checksum is one anyone can compute.
-PLANTED = b"quorel-lpr recovery copy 1\nsaved 0\nnofile\nrows 1\nEV1L000\t\t\x1b]0;owned\x07\t\t\t\nend 1 0\n"
+
+
+def planted_copy():
+    """A whole, intact copy as another user can make one: its checksum (64-bit FNV-1a) is no secret."""
+    text = b"quorel-lpr recovery copy 1\nsaved 0\nnofile\nrows 1\nEV1L000\t\t\\x1b]0;owned\\x07\t\t\tActive\n"
+    checksum = 0xcbf29ce484222325
+    for byte in text:
+        checksum = ((checksum ^ byte) * 0x100000001b3) % (1 << 64)
+    return text + b"end %016x\n" % checksum
+
+
+PLANTED = planted_copy()
 # Larger than the page may import (192 MiB): never offered, never read.
 LARGEST_PAGE_IMPORT = 192 << 20
 
