@@ -144,8 +144,10 @@ class OpenFile {
 // is a file of more than `largest` bytes.
 Result<OpenFile> openRegularFile(const std::string& path, std::uint64_t largest = kAnySize);
 
-// The whole content of an open file, read from its start.
-Result<FileBytes> readWholeFile(OpenFile& file);
+// The whole content of an open file, read from its start; refused as the
+// path's read is when it holds more than `largest` bytes (it may have grown
+// since it was opened).
+Result<FileBytes> readWholeFile(OpenFile& file, std::uint64_t largest = kAnySize);
 #endif
 
 // The size of a regular file; 0 for anything else or on failure.

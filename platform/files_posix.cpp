@@ -389,10 +389,10 @@ Result<OpenFile> openRegularFile(const std::string& path, std::uint64_t largest)
   return file;
 }
 
-Result<FileBytes> readWholeFile(OpenFile& file) {
+Result<FileBytes> readWholeFile(OpenFile& file, std::uint64_t largest) {
   struct stat status {};
   if (::lseek(file.descriptor(), 0, SEEK_SET) != 0 || ::fstat(file.descriptor(), &status) != 0) return lastError();
-  return readRestOf(file.descriptor(), status, kAnySize);
+  return readRestOf(file.descriptor(), status, largest);
 }
 
 std::uint64_t fileSize(const std::string& path) {

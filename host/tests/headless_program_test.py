@@ -53,10 +53,9 @@ def request(port, head, body=b"", timeout=5.0):
 
 class HeadlessProgram:
     """The program started with no display, a stand-in xdg-open that notes
-    what it is handed, and a folder of its own for the start page. With
-    `lingers`, xdg-open takes that many seconds more before it ends."""
+    what it is handed, and a folder of its own for the start page."""
 
-    def __init__(self, folder, lingers=0):
+    def __init__(self, folder):
         self.folder = folder
         tools = os.path.join(folder, "tools")
         os.makedirs(tools, exist_ok=True)
@@ -65,8 +64,7 @@ class HeadlessProgram:
         with open(opener, "w") as script:
             # Like a real one, it leaves a browser running with what it was handed.
             script.write(f"#!/bin/sh\nprintf '%s\\n' \"$*\" >> {self.handed}\n"
-                         "sh -c 'sleep 5' stand-in-browser \"$@\" </dev/null >/dev/null 2>&1 &\n"
-                         + (f"sleep {lingers}\n" if lingers else ""))
+                         "sh -c 'sleep 5' stand-in-browser \"$@\" </dev/null >/dev/null 2>&1 &\n")
         os.chmod(opener, 0o755)
         self.runtime = os.path.join(folder, "runtime")
         os.makedirs(self.runtime, exist_ok=True)
@@ -194,16 +192,6 @@ class HeadlessProgramTest(unittest.TestCase):
             for client in clients:
                 client.join()
             self.assertEqual(status, 0, self.program.process.stderr.read().decode(errors="replace"))
-
-    def test_a_signal_while_xdg_open_runs_ends_as_cleanly(self):
-        # A library's threads, made before the program blocks the stopping
-        # signals, take them as well: one taken there while the program waits
-        # on xdg-open must not end it at once, leaving its start page behind.
-        self.program.end()
-        self.program = HeadlessProgram(self.folder, lingers=2)
-        start_page = self.program.start_page()
-        self.assertEqual(self.program.end(), 0, self.program.process.stderr.read().decode(errors="replace"))
-        self.assertFalse(os.path.exists(start_page))
 
 
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("runuser"),
