@@ -17,6 +17,7 @@
 #include "core/user_texts.hpp"
 #include "core/validation.hpp"
 #include "export/system_csv.hpp"
+#include "import/largest_import_file.hpp"
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
 #include "import/row_recognition.hpp"
@@ -159,7 +160,8 @@ std::size_t printIssueLines(const PlateRowSource& rows, const RowFindings& findi
 // written straight from that table, as views: no record is built.
 int run(const Options& options) {
   cli::prepareHeap(platform::fileSize(options.input));
-  platform::Result<platform::FileBytes> read = platform::readWholeFile(options.input);
+  platform::Result<platform::FileBytes> read =
+      platform::readWholeFile(options.input, platform::ReadableKinds::any, kLargestImportFile);
   if (!read) {
     printError("No se pudo leer el archivo \"" + options.input + "\": " + read.error().describe());
     return kUnreadableInput;

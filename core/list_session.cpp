@@ -89,7 +89,11 @@ std::optional<std::int64_t> ListSession::offerRecoveryCopy(std::string_view byte
 std::size_t ListSession::restoreRecoveryCopy() {
   if (!offeredCopy_) return 0;
   const std::size_t count = offeredCopy_->rows.size();
-  list_.restoreRows(std::move(offeredCopy_->rows), std::move(offeredCopy_->fileName));
+  // The name is shown (and proposed for the export) but came from a file:
+  // its control characters are written out, as in every message.
+  std::optional<std::string> fileName = offeredCopy_->fileName;
+  if (fileName) fileName = escapeControlCharacters(*fileName);
+  list_.restoreRows(std::move(offeredCopy_->rows), std::move(fileName));
   offeredCopy_.reset();
   dismissMessage();
   return count;

@@ -70,9 +70,9 @@ class ListSession {
   // Reads a recovery copy and keeps it to be restored; gives when it was made
   // (milliseconds since 1970), or none for a damaged copy, which is not kept.
   std::optional<std::int64_t> offerRecoveryCopy(std::string_view bytes);
-  // The kept copy's rows and file name become the list, as unexported
-  // changes, and the banner's message goes; returns the number of rows (0
-  // without a copy kept).
+  // The kept copy's rows and file name (its control characters written
+  // out) become the list, as unexported changes, and the banner's message
+  // goes; returns the number of rows (0 without a copy kept).
   std::size_t restoreRecoveryCopy();
 
   // The messages of the row with this id, a duplicated plate naming the row

@@ -41,6 +41,10 @@ echo "== host recovery tests"
 ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
   python3 -W ignore::ResourceWarning host/tests/recovery_window_test.py -v
 
+echo "== host recovery store tests (another user, a full disk; as root)"
+ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
+  python3 -W ignore::ResourceWarning host/tests/recovery_store_probe_test.py -v
+
 echo "== host close tests"
 # Debian's Python: the close requests are X client messages (python3-xlib).
 LPR_PROGRAM=$program /usr/bin/python3 -W ignore::ResourceWarning host/tests/close_window_test.py -v

@@ -14,8 +14,11 @@ namespace lpr {
 // Real templates stay far below: a million plate rows take some 80 MiB. The
 // page's WebAssembly heap never hands memory back to the browser, so it gets
 // the lower figure. Beyond it the file is refused (SheetTooLarge).
+// The page's figure is named for native code too: the desktop program
+// hands the page the files it imports.
+inline constexpr std::uint64_t kPageSheetTextBudget = std::uint64_t{128} << 20;
 #if defined(__EMSCRIPTEN__)
-inline constexpr std::uint64_t kSheetTextBudget = std::uint64_t{128} << 20;
+inline constexpr std::uint64_t kSheetTextBudget = kPageSheetTextBudget;
 #else
 inline constexpr std::uint64_t kSheetTextBudget = std::uint64_t{256} << 20;
 #endif

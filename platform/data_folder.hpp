@@ -14,6 +14,14 @@ namespace lpr::platform {
 // (on Linux readable by the user alone).
 Result<std::string> userDataFolder();
 
+// Whether `folder` may keep what is the user's alone: a real folder (not a
+// link to one) that belongs to the user and that no group or other user may
+// write to, so that nobody else can add, replace or remove a name in it. On
+// Windows: a folder, not a reparse point, whose owner is the user (or the
+// Administrators group, which owns what an administrator makes, when the
+// user is one). An error when the folder cannot be looked at.
+Result<bool> isPrivateFolder(const std::string& folder);
+
 // Removes the file at `path`; a file that is not there is no failure.
 Status removeFile(const std::string& path);
 

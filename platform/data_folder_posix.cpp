@@ -36,6 +36,15 @@ Result<std::string> userDataFolder() {
   return folder;
 }
 
+Result<bool> isPrivateFolder(const std::string& folder) {
+  std::string path = folder;
+  // A trailing separator would have lstat follow a link to a folder.
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return systemError(errno);
+  return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 Status removeFile(const std::string& path) {
   if (unlink(path.c_str()) != 0 && errno != ENOENT) return systemError(errno);
   return Done{};

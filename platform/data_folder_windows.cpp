@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/data_folder.hpp"
+#include "platform/windows_owner.hpp"
 #include "platform/windows_text.hpp"
 
 namespace lpr::platform {
@@ -21,6 +22,23 @@ Result<std::string> userDataFolder() {
     return systemError(static_cast<int>(GetLastError()));
   }
   return toUtf8(folder) + "\\";
+}
+
+Result<bool> isPrivateFolder(const std::string& folder) {
+  const auto wide = toWide(folder);
+  if (!wide) return systemError(ERROR_NO_UNICODE_TRANSLATION);
+  // The folder itself, a junction or link there included, never what it leads to.
+  HANDLE handle = CreateFileW(wide->c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return systemError(static_cast<int>(GetLastError()));
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool folderItself = GetFileInformationByHandle(handle, &info) &&
+                            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+  const bool owned = folderItself && ownedByThisUser(handle);
+  CloseHandle(handle);
+  return owned;
 }
 
 Status removeFile(const std::string& path) {

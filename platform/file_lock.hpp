@@ -49,7 +49,9 @@ enum class LockFileOpening {
 
 // Takes the lock on the file at `path` without waiting. When another holder
 // has it (another program, or another FileLock in this one) the result
-// holds nothing.
+// holds nothing. A link in the file's place is never followed (nor, on
+// Windows, any reparse point), and a file that is not a regular file of the
+// user's own is refused.
 Result<FileLock> lockFile(const std::string& path, LockFileOpening opening = LockFileOpening::existingOrNew);
 
 }  // namespace lpr::platform

@@ -40,11 +40,18 @@ Status FileLock::releaseAndRemove() {
 
 Result<FileLock> lockFile(const std::string& path, LockFileOpening opening) {
   if (path.find('\0') != std::string::npos) return FileError{0, std::string(kNulInPathText)};
-  const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | (opening == LockFileOpening::newOnly ? O_EXCL : 0);
+  // A link in the lock's place is never followed (a dangling one would
+  // create its target), nor is a pipe waited on.
+  const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY |
+                    (opening == LockFileOpening::newOnly ? O_EXCL : 0);
   for (int attempt = 0; attempt < kLockTries; ++attempt) {
     const int descriptor = ::open(path.c_str(), flags, 0600);
     if (descriptor < 0) return systemError(errno);
     FileLock lock(descriptor, path);
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0) return systemError(errno);
+    // Only a lock file of the user's own is one of the program's.
+    if (!S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) return FileError{0, "not a lock file of this user's"};
     int locked;
     do {
       locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
@@ -53,10 +60,8 @@ Result<FileLock> lockFile(const std::string& path, LockFileOpening opening) {
       if (errno == EWOULDBLOCK) return FileLock();
       return systemError(errno);
     }
-    struct stat opened {};
     struct stat named {};
-    if (::fstat(descriptor, &opened) != 0) return systemError(errno);
-    if (::stat(path.c_str(), &named) == 0 && sameFile(opened, named)) return lock;
+    if (::lstat(path.c_str(), &named) == 0 && sameFile(opened, named)) return lock;
   }
   return FileLock();
 }

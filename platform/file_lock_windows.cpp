@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/file_lock.hpp"
+#include "platform/windows_owner.hpp"
 #include "platform/windows_text.hpp"
 
 namespace lpr::platform {
@@ -30,15 +31,24 @@ Result<FileLock> lockFile(const std::string& path, LockFileOpening opening) {
   if (path.find('\0') != std::string::npos) return FileError{0, std::string(kNulInPathText)};
   const auto wide = toWide(path);
   if (!wide) return systemError(ERROR_NO_UNICODE_TRANSLATION);
-  HANDLE file =
-      CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                  opening == LockFileOpening::newOnly ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A link or other reparse point in the lock's place is opened itself,
+  // never followed.
+  HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | READ_CONTROL, 0, nullptr,
+                            opening == LockFileOpening::newOnly ? CREATE_NEW : OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD code = GetLastError();
     if (code == ERROR_SHARING_VIOLATION) return FileLock();
     return systemError(static_cast<int>(code));
   }
-  return FileLock(reinterpret_cast<std::intptr_t>(file), path);
+  FileLock lock(reinterpret_cast<std::intptr_t>(file), path);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+      !ownedByThisUser(file)) {
+    return FileError{0, "not a lock file of this user's"};
+  }
+  return lock;
 }
 
 }  // namespace lpr::platform

@@ -11,6 +11,13 @@ std::string FileError::describe() const {
   return out + " (os error " + std::to_string(code) + ")";
 }
 
+FileError tooLargeError(std::uint64_t largest) {
+  // In whole MiB where it is one, as the limits are.
+  const std::string most = largest % (std::uint64_t{1} << 20) == 0 ? std::to_string(largest >> 20) + " MiB"
+                                                                   : std::to_string(largest) + " bytes";
+  return FileError{0, "the file is larger than the " + most + " a file may have to be read"};
+}
+
 ContentProducer wholeContent(std::string_view contents) {
   return [contents](const ContentWriter& write) { return write(contents); };
 }

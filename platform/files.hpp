@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,6 +48,13 @@ FailureCause failureCause(const FileError& error);
 inline constexpr std::string_view kOutOfMemoryText = "out of memory";
 inline constexpr std::string_view kShortWriteText = "failed to write whole buffer";
 inline constexpr std::string_view kNulInPathText = "paths passed to the system cannot contain NULs";
+
+// No limit on what a whole read takes.
+inline constexpr std::uint64_t kAnySize = UINT64_MAX;
+
+// The error of a read refused because the file holds more than `largest`
+// bytes (a fixed text, code 0).
+FileError tooLargeError(std::uint64_t largest);
 
 // The error for a system code, with the system's own text for it.
 FileError systemError(int code);
@@ -104,8 +112,11 @@ enum class ReadableKinds {
 };
 
 // The whole content of the existing file at `path`, read from its start. A
-// file that grows while it is read is read to its new end.
-Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds = ReadableKinds::any);
+// file that grows while it is read is read to its new end. A file of more
+// than `largest` bytes is refused (tooLargeError): a regular file from its
+// size, before a byte is read, anything else once it has given that much.
+Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds = ReadableKinds::any,
+                                std::uint64_t largest = kAnySize);
 
 #if !defined(_WIN32)
 // An open regular file, with its size when it was opened; closed with the
@@ -129,15 +140,25 @@ class OpenFile {
 };
 
 // The regular file at `path`, opened as readWholeFile opens it for
-// ReadableKinds::regularFilesOnly: anything else is refused at once.
-Result<OpenFile> openRegularFile(const std::string& path);
+// ReadableKinds::regularFilesOnly: anything else is refused at once, and so
+// is a file of more than `largest` bytes.
+Result<OpenFile> openRegularFile(const std::string& path, std::uint64_t largest = kAnySize);
 
-// The whole content of an open file, read from its start.
-Result<FileBytes> readWholeFile(OpenFile& file);
+// The whole content of an open file, read from its start; refused as the
+// path's read is when it holds more than `largest` bytes (it may have grown
+// since it was opened).
+Result<FileBytes> readWholeFile(OpenFile& file, std::uint64_t largest = kAnySize);
 #endif
 
 // The size of a regular file; 0 for anything else or on failure.
 std::uint64_t fileSize(const std::string& path);
+
+// The size of the regular file at `path` if it is the user's own, found
+// without following a link there; nothing for a link, another user's file,
+// anything but a regular file, or no file. (On Windows "the user's own" is
+// a file whose owner is the user, or the Administrators group that owns
+// what an administrator makes.)
+std::optional<std::uint64_t> ownRegularFileSize(const std::string& path);
 
 // True when both paths name the same existing file (after links).
 bool isSameFile(const std::string& left, const std::string& right);
@@ -178,6 +199,14 @@ Status saveFile(const std::string& path, const ContentProducer& produce,
                 PipeWithoutReader pipes = PipeWithoutReader::refuse);
 Status saveFile(const std::string& path, std::string_view contents,
                 PipeWithoutReader pipes = PipeWithoutReader::refuse);
+
+// Saves a file of the program's own, for the user alone: the content goes
+// to a new file beside `path`, readable and writable by the user only
+// (0600; on Windows the folder's access rules), flushed, and renamed over
+// `path`. Whatever the name held is replaced, never followed or written
+// into: a link there is replaced by the file, not the file it names. For a
+// folder only the user may change (see isPrivateFolder).
+Status savePrivateFile(const std::string& path, std::string_view contents);
 
 // Writes the content to standard output and flushes it.
 Status writeStandardOutput(const ContentProducer& produce);

@@ -342,26 +342,29 @@ Result<int> openForWholeRead(const std::string& path, ReadableKinds kinds, struc
 
 // Everything left to read from `file`, whose fstat is `status`: a regular
 // file's size is known, other files grow the room as they come.
-Result<FileBytes> readRestOf(int file, const struct stat& status) {
+Result<FileBytes> readRestOf(int file, const struct stat& status, std::uint64_t largest) {
   const std::uint64_t expected =
       S_ISREG(status.st_mode) && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-  return readToEnd(expected, [file](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
-    for (;;) {
-      const ssize_t got = ::read(file, into, room);
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) return lastError();
-    }
-  });
+  return readToEnd(
+      expected,
+      [file](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
+        for (;;) {
+          const ssize_t got = ::read(file, into, room);
+          if (got >= 0) return static_cast<std::size_t>(got);
+          if (errno != EINTR) return lastError();
+        }
+      },
+      largest);
 }
 
 }  // namespace
 
-Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
+Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds, std::uint64_t largest) {
   struct stat status {};
   auto opened = openForWholeRead(path, kinds, status);
   if (!opened) return opened.error();
   Descriptor file(opened.value());
-  return readRestOf(file.get(), status);
+  return readRestOf(file.get(), status, largest);
 }
 
 OpenFile::~OpenFile() {
@@ -377,22 +380,34 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   return *this;
 }
 
-Result<OpenFile> openRegularFile(const std::string& path) {
+Result<OpenFile> openRegularFile(const std::string& path, std::uint64_t largest) {
   struct stat status {};
   auto opened = openForWholeRead(path, ReadableKinds::regularFilesOnly, status);
   if (!opened) return opened.error();
-  return OpenFile(opened.value(), static_cast<std::uint64_t>(status.st_size));
+  OpenFile file(opened.value(), static_cast<std::uint64_t>(status.st_size));
+  if (file.size() > largest) return tooLargeError(largest);
+  return file;
 }
 
-Result<FileBytes> readWholeFile(OpenFile& file) {
+Result<FileBytes> readWholeFile(OpenFile& file, std::uint64_t largest) {
   struct stat status {};
   if (::lseek(file.descriptor(), 0, SEEK_SET) != 0 || ::fstat(file.descriptor(), &status) != 0) return lastError();
-  return readRestOf(file.descriptor(), status);
+  return readRestOf(file.descriptor(), status, largest);
 }
 
 std::uint64_t fileSize(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < 0) return 0;
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+std::optional<std::uint64_t> ownRegularFileSize(const std::string& path) {
+  if (hasNul(path)) return std::nullopt;
+  // Opened without following a link, and without waiting on a pipe.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat status {};
+  if (!file.valid() || ::fstat(file.get(), &status) != 0) return std::nullopt;
+  if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_size < 0) return std::nullopt;
   return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -455,6 +470,26 @@ Status saveFile(const std::string& path, const ContentProducer& produce, PipeWit
 
 Status saveFile(const std::string& path, std::string_view contents, PipeWithoutReader pipes) {
   return saveFile(path, wholeContent(contents), pipes);
+}
+
+Status savePrivateFile(const std::string& path, std::string_view contents) {
+  if (hasNul(path)) return fixedError(kNulInPathText);
+  const std::string folderPath = folderOf(path);
+  Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return lastError();
+  std::string temporaryName;
+  const int temporary = createTemporaryFile(folder.get(), S_IRUSR | S_IWUSR, temporaryName);
+  if (temporary < 0) return lastError();
+  // The bits asked for at creation, whatever the umask: 0600 exactly.
+  if (::fchmod(temporary, S_IRUSR | S_IWUSR) != 0) {
+    const FileError error = lastError();
+    ::close(temporary);
+    ::unlinkat(folder.get(), temporaryName.c_str(), 0);
+    return error;
+  }
+  // The rename replaces the name itself, whatever it held.
+  Replacement replacement(folder.get(), fileNameOf(path), temporaryName, temporary);
+  return replacement.replace(wholeContent(contents), nullptr);
 }
 
 Status writeStandardOutput(const ContentProducer& produce) {

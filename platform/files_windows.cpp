@@ -15,6 +15,7 @@
 #include "platform/read_to_end.hpp"
 #include "platform/random.hpp"
 #include "platform/windows_error.hpp"
+#include "platform/windows_owner.hpp"
 #include "platform/windows_text.hpp"
 
 namespace lpr::platform {
@@ -184,7 +185,7 @@ FailureCause failureCause(const FileError& error) {
   }
 }
 
-Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
+Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds, std::uint64_t largest) {
   Result<std::wstring> wide = widePath(path);
   if (!wide) return wide.error();
   Handle file(CreateFileW(wide.value().c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
@@ -200,16 +201,19 @@ Result<FileBytes> readWholeFile(const std::string& path, ReadableKinds kinds) {
   const std::uint64_t expected = type == FILE_TYPE_DISK && GetFileSizeEx(file.get(), &size) && size.QuadPart > 0
                                      ? static_cast<std::uint64_t>(size.QuadPart)
                                      : 0;
-  return readToEnd(expected, [&file](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
-    DWORD got = 0;
-    if (!ReadFile(file.get(), into, room < kLargestTransfer ? static_cast<DWORD>(room) : kLargestTransfer, &got,
-                  nullptr)) {
-      // The writer of a pipe has finished: that is its end.
-      if (GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
-      return lastError();
-    }
-    return std::size_t{got};
-  });
+  return readToEnd(
+      expected,
+      [&file](std::uint8_t* into, std::size_t room) -> Result<std::size_t> {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), into, room < kLargestTransfer ? static_cast<DWORD>(room) : kLargestTransfer, &got,
+                      nullptr)) {
+          // The writer of a pipe has finished: that is its end.
+          if (GetLastError() == ERROR_BROKEN_PIPE) return std::size_t{0};
+          return lastError();
+        }
+        return std::size_t{got};
+      },
+      largest);
 }
 
 std::uint64_t fileSize(const std::string& path) {
@@ -220,6 +224,21 @@ std::uint64_t fileSize(const std::string& path) {
     return 0;
   }
   return (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+std::optional<std::uint64_t> ownRegularFileSize(const std::string& path) {
+  const auto wide = toWide(path);
+  if (!wide || path.find('\0') != std::string::npos) return std::nullopt;
+  // The name itself is opened, even when it is a link or another reparse point.
+  Handle file(CreateFileW(wide->c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info)) {
+    return std::nullopt;
+  }
+  if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return std::nullopt;
+  if (!ownedByThisUser(file.get())) return std::nullopt;
+  return (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
 }
 
 bool isSameFile(const std::string& left, const std::string& right) {
@@ -311,6 +330,29 @@ Status saveFile(const std::string& path, const ContentProducer& produce, PipeWit
 
 Status saveFile(const std::string& path, std::string_view contents, PipeWithoutReader pipes) {
   return saveFile(path, wholeContent(contents), pipes);
+}
+
+Status savePrivateFile(const std::string& path, std::string_view contents) {
+  Result<std::wstring> wide = widePath(path);
+  if (!wide) return wide.error();
+  const std::wstring target = fullPath(wide.value());
+  std::wstring temporaryPath;
+  // A new file takes the access rules its folder hands down.
+  Handle temporary(createTemporaryFile(folderOf(target), temporaryPath));
+  if (!temporary.valid()) return lastError();
+  const auto abandon = [&](FileError error) -> Status {
+    temporary.close();
+    DeleteFileW(temporaryPath.c_str());
+    return error;
+  };
+  if (Status written = produceInto(temporary.get(), wholeContent(contents)); !written) return abandon(written.error());
+  if (!FlushFileBuffers(temporary.get())) return abandon(lastError());
+  if (const DWORD code = temporary.close()) return abandon(systemError(static_cast<int>(code)));
+  // A rename replaces the name, a link there included, never what it names.
+  if (!MoveFileExW(temporaryPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return abandon(lastError());
+  }
+  return Done{};
 }
 
 Status writeStandardOutput(const ContentProducer& produce) {

@@ -17,7 +17,9 @@ using ReadSome = std::function<Result<std::size_t>(std::uint8_t* into, std::size
 
 // Everything `readSome` gives until its end. `expectedSize` (0 when not
 // known) sizes the first block one byte larger, so that a file that grew
-// since its size was taken shows and is read on.
-Result<FileBytes> readToEnd(std::uint64_t expectedSize, const ReadSome& readSome);
+// since its size was taken shows and is read on. Content of more than
+// `largest` bytes is refused (tooLargeError) as soon as it shows, from
+// `expectedSize` before anything is read.
+Result<FileBytes> readToEnd(std::uint64_t expectedSize, const ReadSome& readSome, std::uint64_t largest = kAnySize);
 
 }  // namespace lpr::platform

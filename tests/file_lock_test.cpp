@@ -105,6 +105,31 @@ TEST_F(FileLocks, AKilledHoldersLockIsFree) {
   ::close(ready[1]);
   EXPECT_TRUE(lockFile(path).value().held());
 }
+
+// Nothing in a lock file's place but a regular file of the user's own is
+// taken: a link, dangling or not, is not followed (it would create or lock
+// its target), a pipe is not waited on.
+TEST_F(FileLocks, OnlyARegularFileOfTheUsersOwnIsTaken) {
+  std::ofstream(folder / "target") << "";
+  fs::create_symlink(folder / "target", folder / "link.lock");
+  fs::create_symlink(folder / "created-through-the-link", folder / "dangling.lock");
+  ASSERT_EQ(::mkfifo(pathOf("pipe.lock").c_str(), 0600), 0);
+  ::alarm(20);
+  for (const char* name : {"link.lock", "dangling.lock", "pipe.lock"}) {
+    for (const LockFileOpening opening : {LockFileOpening::existingOrNew, LockFileOpening::newOnly}) {
+      auto lock = lockFile(pathOf(name), opening);
+      EXPECT_FALSE(lock && lock.value().held()) << name;
+    }
+  }
+  ::alarm(0);
+  EXPECT_FALSE(fs::exists(folder / "created-through-the-link"));
+  EXPECT_TRUE(lockFile(pathOf("target")).value().held()) << "the link's target was not locked";
+  if (::geteuid() == 0) {
+    std::ofstream(folder / "other.lock") << "";
+    ASSERT_EQ(::chown(pathOf("other.lock").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(lockFile(pathOf("other.lock"))) << "another user's file";
+  }
+}
 #endif
 
 }  // namespace

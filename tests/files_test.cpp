@@ -1,6 +1,7 @@
 // The file layer against a real file system: whole reads, exact saves, the
 // failure texts, and failed saves that leave the old file intact.
 #include "platform/files.hpp"
+#include "platform/data_folder.hpp"
 #include "platform/failure_reason.hpp"
 #include "test_support.hpp"
 
@@ -146,6 +147,54 @@ TEST_F(FilesTest, ReadOfAFileLargerThanMemoryFailsWithOutOfMemory) {
   EXPECT_EQ(failureOf(readWholeFile(at("huge"))), "out of memory");
 }
 
+// A limit on what a read takes: a regular file past it is refused from its
+// size, unread (the sparse gigabyte costs nothing), and a pipe as soon as
+// it has given one byte more.
+TEST_F(FilesTest, ReadsNoMoreThanTheLargestSizeAskedFor) {
+  constexpr std::uint64_t kLargest = 1000;
+  const std::string refused = "the file is larger than the 1000 bytes a file may have to be read";
+  writeFileText(at("at-limit.csv"), std::string(kLargest, 'a'));
+  writeFileText(at("past-limit.csv"), std::string(kLargest + 1, 'a'));
+  int descriptor = ::open(at("sparse").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(descriptor, 0);
+  ASSERT_EQ(::ftruncate(descriptor, off_t{1} << 30), 0);
+  ::close(descriptor);
+  for (const ReadableKinds kinds : {ReadableKinds::any, ReadableKinds::regularFilesOnly}) {
+    auto whole = readWholeFile(at("at-limit.csv"), kinds, kLargest);
+    ASSERT_TRUE(whole.ok()) << failureOf(whole);
+    EXPECT_EQ(whole.value().size(), kLargest);
+    EXPECT_EQ(failureOf(readWholeFile(at("past-limit.csv"), kinds, kLargest)), refused);
+    EXPECT_EQ(failureOf(readWholeFile(at("sparse"), kinds, kLargest)), refused);
+  }
+  EXPECT_EQ(failureOf(openRegularFile(at("sparse"), kLargest)), refused);
+  EXPECT_TRUE(openRegularFile(at("at-limit.csv"), kLargest).ok());
+  EXPECT_EQ(tooLargeError(std::uint64_t{192} << 20).text,
+            "the file is larger than the 192 MiB a file may have to be read");
+
+  // A pipe's size is known only as it comes.
+  for (const std::size_t given : {std::size_t{kLargest}, std::size_t{1} << 20}) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+      ::close(ends[0]);
+      const std::string bytes(given, 'p');
+      [[maybe_unused]] const ssize_t written = ::write(ends[1], bytes.data(), bytes.size());
+      ::_exit(0);
+    }
+    ::close(ends[1]);
+    auto piped = readWholeFile("/dev/fd/" + std::to_string(ends[0]), ReadableKinds::any, kLargest);
+    ::close(ends[0]);
+    ::waitpid(writer, nullptr, 0);
+    if (given == kLargest) {
+      ASSERT_TRUE(piped.ok()) << failureOf(piped);
+      EXPECT_EQ(piped.value().size(), kLargest);
+    } else {
+      EXPECT_EQ(failureOf(piped), refused);
+    }
+  }
+}
+
 TEST_F(FilesTest, ReadsNonAsciiAndRelativePaths) {
   fs::create_directories(folder / "matrículas ñ");
   writeFileText(folder / "matrículas ñ" / "Plantilla é.csv", "a;b\r\n");
@@ -216,6 +265,85 @@ TEST_F(FilesTest, WritesThroughASymbolicLinkToTheFileItNames) {
   EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
   EXPECT_EQ(readFileText(folder / "real" / "target.csv"), "new");
   EXPECT_THAT(namesIn(folder / "real"), ::testing::ElementsAre("target.csv"));
+}
+
+// A private save replaces the name, whatever it held, by a new file of
+// the user's alone, and never writes where a link there points.
+TEST_F(FilesTest, PrivateSaveReplacesWhateverTheNameHeld) {
+  fs::create_directory(folder / "outside");
+  writeFileText(folder / "outside" / "important.xlsx", "the user's own workbook");
+  writeFileText(at("shared.txt"), "old");
+  fs::permissions(at("shared.txt"), static_cast<fs::perms>(0644));
+  fs::create_symlink("outside/important.xlsx", folder / "link.txt");
+  fs::create_symlink("outside/created-through-the-link", folder / "dangling.txt");
+  ASSERT_EQ(::mkfifo(at("pipe.txt").c_str(), 0600), 0);
+  const mode_t mask = ::umask(0);
+  for (const char* name : {"new.txt", "shared.txt", "link.txt", "dangling.txt", "pipe.txt"}) {
+    ::alarm(20);  // a save that waits on the pipe fails the test instead of hanging it
+    const Status saved = savePrivateFile(at(name), "copy");
+    ::alarm(0);
+    ASSERT_TRUE(saved.ok()) << name << ": " << failureOf(saved);
+    const fs::file_status status = fs::symlink_status(at(name));
+    EXPECT_EQ(status.type(), fs::file_type::regular) << name;
+    EXPECT_EQ(status.permissions(), static_cast<fs::perms>(0600)) << name;
+    EXPECT_EQ(readFileText(at(name)), "copy") << name;
+  }
+  ::umask(mask);
+  EXPECT_EQ(readFileText(folder / "outside" / "important.xlsx"), "the user's own workbook");
+  EXPECT_THAT(namesIn(folder / "outside"), ::testing::ElementsAre("important.xlsx"));
+  EXPECT_THAT(namesIn(folder),
+              ::testing::ElementsAre("dangling.txt", "link.txt", "new.txt", "outside", "pipe.txt", "shared.txt"));
+  EXPECT_THAT(failureOf(savePrivateFile(at("missing/copy.txt"), "x")), HasSubstr("(os error 2)"));
+}
+
+// Only a regular file of the user's own, found without following a link,
+// has a size here.
+TEST_F(FilesTest, OwnRegularFileSizeTrustsNoLinkNorOtherKind) {
+  writeFileText(at("own.txt"), "four");
+  fs::create_symlink("own.txt", folder / "link.txt");
+  ASSERT_EQ(::mkfifo(at("pipe.txt").c_str(), 0600), 0);
+  EXPECT_EQ(ownRegularFileSize(at("own.txt")), 4u);
+  ::alarm(20);
+  for (const char* name : {"link.txt", "pipe.txt", "", "missing.txt"}) {
+    EXPECT_EQ(ownRegularFileSize(at(name)), std::nullopt) << name;
+  }
+  ::alarm(0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(at("own.txt").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(ownRegularFileSize(at("own.txt")), std::nullopt) << "another user's file";
+  }
+}
+
+// A folder is private when it is a real folder of the user's own that no
+// group or other user may write to.
+TEST_F(FilesTest, PrivateFoldersAreTheUsersAloneAndNoLinks) {
+  struct Case {
+    const char* name;
+    fs::perms mode;
+    bool isPrivate;
+  };
+  const Case cases[] = {
+      {"own-0700", static_cast<fs::perms>(0700), true},
+      {"own-0755", static_cast<fs::perms>(0755), true},
+      {"group-writable", static_cast<fs::perms>(0770), false},
+      {"world-writable", static_cast<fs::perms>(0777), false},
+      {"sticky-world-writable", static_cast<fs::perms>(01777), false},
+  };
+  for (const Case& c : cases) {
+    fs::create_directory(folder / c.name);
+    fs::permissions(folder / c.name, c.mode);
+    const auto isPrivate = isPrivateFolder(at(c.name) + "/");
+    ASSERT_TRUE(isPrivate.ok()) << c.name << ": " << failureOf(isPrivate);
+    EXPECT_EQ(isPrivate.value(), c.isPrivate) << c.name;
+  }
+  fs::create_directory_symlink("own-0700", folder / "link");
+  writeFileText(at("file"), "");
+  for (const char* name : {"link", "link/", "file"}) EXPECT_FALSE(isPrivateFolder(at(name)).value()) << name;
+  EXPECT_THAT(failureOf(isPrivateFolder(at("missing"))), HasSubstr("(os error 2)"));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(at("own-0700").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(isPrivateFolder(at("own-0700")).value()) << "another user's folder";
+  }
 }
 
 TEST_F(FilesTest, WriteFailuresCarryTheSystemTextAndTouchNothing) {

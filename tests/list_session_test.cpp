@@ -83,6 +83,20 @@ TEST(ListSession, MessagesShowControlCharactersEscaped) {
   EXPECT_FALSE(session.message().has_value());
 }
 
+// A restored copy's file name is shown, so it comes back with its control
+// characters written out; its fields come back byte for byte.
+TEST(ListSession, ARestoredCopyShowsItsFileNameEscaped) {
+  RecoveryCopy copy;
+  copy.fileName = "lista\x1B]0;x\x07.xlsx";
+  copy.rows = rows({"EV1L000"});
+  copy.rows[0].owner = "raw \x1B\x07";
+  ListSession session;
+  ASSERT_TRUE(session.offerRecoveryCopy(writeRecoveryCopy(copy)));
+  EXPECT_EQ(session.restoreRecoveryCopy(), 1u);
+  EXPECT_EQ(session.list().fileName(), "lista\\x1B]0;x\\x07.xlsx");
+  EXPECT_EQ(session.list().rows()[0].owner, "raw \x1B\x07");
+}
+
 TEST(ListSession, MessageTypesByName) {
   for (const MessageType type : {MessageType::Ok, MessageType::Error, MessageType::Info}) {
     EXPECT_EQ(messageTypeNamed(messageTypeName(type)), type);

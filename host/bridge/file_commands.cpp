@@ -2,12 +2,13 @@
 // their failure texts.
 #include "host/bridge/file_commands.hpp"
 
+#include "import/largest_import_file.hpp"
 #include "platform/failure_reason.hpp"
 
 namespace lpr::host {
 
 platform::Result<platform::FileBytes> readFileBytes(const std::string& path) {
-  return platform::readWholeFile(path, platform::ReadableKinds::regularFilesOnly);
+  return platform::readWholeFile(path, platform::ReadableKinds::regularFilesOnly, kLargestPageImportFile);
 }
 
 void readFileBytesInBackground(std::string path, const PostToMainLoop& post, ReadDone done) {

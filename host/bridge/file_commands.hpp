@@ -21,7 +21,9 @@ inline constexpr std::string_view readFailurePrefix = "No se pudo leer el archiv
 inline constexpr std::string_view saveFailurePrefix = "No se pudo guardar el archivo: ";
 
 // The whole content of the existing regular file at `path`. Pipes, sockets
-// and devices are refused at once: the window never waits on one.
+// and devices are refused at once: the window never waits on one. So is a
+// file larger than the page may import (kLargestPageImportFile), from its
+// size, before it is read.
 platform::Result<platform::FileBytes> readFileBytes(const std::string& path);
 
 // Runs a task on the program's main loop; callable from any thread.

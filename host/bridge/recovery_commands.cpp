@@ -8,7 +8,10 @@
 #include <random>
 #include <vector>
 
+#include "core/text/control_characters.hpp"
+#include "import/largest_import_file.hpp"
 #include "platform/data_folder.hpp"
+#include "platform/failure_reason.hpp"
 #include "platform/random.hpp"
 
 namespace lpr::host {
@@ -48,14 +51,30 @@ bool isRecoveryName(std::string_view name) {
   return name.empty() || (name.size() > 1 && name.front() == '-');
 }
 
-// A copy not empty on disk, by its name without the ending.
+// The size of a copy that may be offered: a regular file of the user's own,
+// not a link, neither empty (an empty copy is no copy) nor larger than the
+// page may import. Nothing for any other.
+std::optional<std::uint64_t> offerableCopySize(const std::string& path) {
+  const std::optional<std::uint64_t> size = platform::ownRegularFileSize(path);
+  if (!size || *size == 0 || *size > kLargestPageImportFile) return std::nullopt;
+  return size;
+}
+
+// The folder without its closing separator, as the user is shown it.
+std::string shownFolder(std::string folder) {
+  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  return escapeControlCharacters(folder);
+}
+
+// A copy that may be offered, by its name without the ending.
 struct CopyOnDisk {
   std::string name;
   std::filesystem::file_time_type savedAt;
 };
 
-// The recovery files in `folder` other than this run's: the copies not
-// empty (an empty copy is no copy), and the lock files without a copy.
+// The recovery files in `folder` other than this run's: the copies that may
+// be offered, and the lock files without a copy. Links are not followed:
+// a link is no recovery file.
 struct RecoveryFiles {
   std::vector<CopyOnDisk> copies;
   std::vector<std::string> locksAlone;
@@ -70,7 +89,7 @@ RecoveryFiles listRecoveryFiles(const std::string& folder, const std::string& ow
   for (std::filesystem::directory_iterator entry(pathOf(folder), error), end; !error && entry != end;
        entry.increment(error)) {
     std::error_code entryError;
-    if (!entry->is_regular_file(entryError)) continue;
+    if (entry->symlink_status(entryError).type() != std::filesystem::file_type::regular) continue;
     const std::string fileName = textOf(entry->path().filename());
     const auto named = [&](std::string_view ending) -> std::optional<std::string> {
       if (!fileName.ends_with(ending)) return std::nullopt;
@@ -82,9 +101,8 @@ RecoveryFiles listRecoveryFiles(const std::string& folder, const std::string& ow
       locks.push_back(std::move(*name));
     } else if (auto copy = named(kRecoveryCopyEnding)) {
       copyNames.push_back(*copy);
-      const auto size = entry->file_size(entryError);
       const auto savedAt = entry->last_write_time(entryError);
-      if (!entryError && size > 0) found.copies.push_back({std::move(*copy), savedAt});
+      if (!entryError && offerableCopySize(folder + fileName)) found.copies.push_back({std::move(*copy), savedAt});
     }
   }
   for (std::string& lock : locks) {
@@ -146,12 +164,22 @@ platform::Status RecoveryFile::holdOwnLock(const std::string& folder) {
   return failure;
 }
 
-platform::Status RecoveryFile::saveCopy(std::string_view contents) {
+platform::Result<std::string> RecoveryFile::privateFolder() {
   auto folder = folder_();
+  if (!folder) return folder.error();
+  auto isPrivate = platform::isPrivateFolder(folder.value());
+  if (!isPrivate) return isPrivate.error();
+  if (!isPrivate.value()) return platform::FileError{0, "la carpeta " + shownFolder(folder.value()) + " no es segura"};
+  return folder;
+}
+
+platform::Status RecoveryFile::saveCopy(std::string_view contents) {
+  auto folder = privateFolder();
   if (!folder) return folder.error();
   // The lock comes first: a copy without one would look like a dead run's.
   if (platform::Status locked = holdOwnLock(folder.value()); !locked) return locked;
-  platform::Status saved = writeFileText(folder.value() + ownName_ + std::string(kRecoveryCopyEnding), contents);
+  platform::Status saved =
+      platform::savePrivateFile(folder.value() + ownName_ + std::string(kRecoveryCopyEnding), contents);
   if (!saved) return saved;
   savedThisRun_ = true;
   if (offered_) {
@@ -178,8 +206,8 @@ std::optional<RecoveryFile::OfferedCopy> RecoveryFile::takeNewestDeadRunCopy(con
     auto lock = platform::lockFile(folder + copy.name + std::string(kRecoveryLockEnding));
     if (!lock || !lock.value().held()) continue;
     std::string path = folder + copy.name + std::string(kRecoveryCopyEnding);
-    // The copy may have gone while its lock was free.
-    if (platform::fileSize(path) == 0) {
+    // The copy may have gone, or changed, while its lock was free.
+    if (!offerableCopySize(path)) {
       (void)lock.value().releaseAndRemove();
       continue;
     }
@@ -189,12 +217,12 @@ std::optional<RecoveryFile::OfferedCopy> RecoveryFile::takeNewestDeadRunCopy(con
 }
 
 std::optional<std::string> RecoveryFile::copyToOffer() {
-  auto folder = folder_();
+  // Nothing is offered from a folder others may change.
+  auto folder = privateFolder();
   if (!folder) return std::nullopt;
   if (savedThisRun_) {
     std::string own = folder.value() + ownName_ + std::string(kRecoveryCopyEnding);
-    // An empty copy is no copy: nothing to offer.
-    if (platform::fileSize(own) == 0) return std::nullopt;
+    if (!offerableCopySize(own)) return std::nullopt;
     return own;
   }
   if (!offered_) offered_ = takeNewestDeadRunCopy(folder.value());
@@ -264,7 +292,7 @@ void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile o
         file.enqueue([&file, post, reply, contents] {
           platform::Status saved = file.saveCopy(*contents);
           post([reply, saved = std::move(saved)] {
-            if (!saved) return reply(CallResult::failure(saveFailureText(saved.error())));
+            if (!saved) return reply(CallResult::failure(platform::saveFailureReason(saved.error())));
             reply(CallResult::success("null"));
           });
         });

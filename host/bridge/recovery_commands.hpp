@@ -1,7 +1,11 @@
 // The recovery copy of a list with unexported changes, kept by the host in
 // the user's data folder: the page sends the copy in pieces (no call holds
-// the window long), and the host saves it whole, off the main loop, by the
-// file layer's safe save (a temporary file renamed into place). One worker
+// the window long), and the host saves it whole, off the main loop, as a
+// private file (0600, renamed into place over whatever the name held).
+// Nothing here trusts what it did not make: the folder is used only while
+// it is the user's alone (platform::isPrivateFolder), no link there is
+// followed, and only a regular file of the user's own, no larger than the
+// page may import, is offered. One worker
 // does every save, read and removal in the order they were asked, so an
 // older copy never lands over a newer one and a removal is never undone.
 // Each run of the program keeps a copy of its own beside a lock it holds
@@ -47,13 +51,14 @@ class RecoveryFile {
   void enqueue(std::function<void()> task);
 
   // On the worker: saves this run's copy, under the lock this run holds
-  // from its first save on. A dead run's copy offered to this run is
+  // from its first save on; refused in a folder that is not private. A dead run's copy offered to this run is
   // replaced by it, so it goes, with its lock file.
   platform::Status saveCopy(std::string_view contents);
   // On the worker: the path of the copy to offer, nothing when there is
   // none: this run's own once saved, else the newest copy that no live run
   // holds (the others stay for a later start). This run holds the offered
-  // copy's lock until the copy is answered or the run ends.
+  // copy's lock until the copy is answered or the run ends. Nothing from a
+  // folder that is not private.
   std::optional<std::string> copyToOffer();
   // On the worker: removes this run's copy and the one offered to it.
   platform::Status removeCopies();
@@ -75,6 +80,9 @@ class RecoveryFile {
   };
 
   void work();
+  // The folder, when it is private; else why not: "la carpeta <folder> no es
+  // segura", with its control characters escaped.
+  platform::Result<std::string> privateFolder();
   // This run's lock, taken when first needed; why it could not be taken.
   platform::Status holdOwnLock(const std::string& folder);
   std::optional<OfferedCopy> takeNewestDeadRunCopy(const std::string& folder);
@@ -95,9 +103,10 @@ class RecoveryFile {
 
 // recovery_write {first, last} with a piece of the copy as its content:
 // `first` starts a new copy, each piece follows the one before, `last` saves
-// the whole (answered once it is on disk). recovery_read {}: the bytes of the
-// copy to offer as read_file_bytes gives a file's, or null when there is
-// none. recovery_remove {}: removes this run's copy and the one offered.
+// the whole (answered once it is on disk; a failure with its reason alone,
+// in the user's words, which the page puts in its own sentence).
+// recovery_read {}: the bytes of the copy to offer as read_file_bytes gives
+// a file's, or null when there is none. recovery_remove {}: removes this run's copy and the one offered.
 // recovery_pass {}: lets the copy read go untouched, as passOffered.
 void addRecoveryCommands(CommandTable& commands, RecoveryFile& file, OfferFile offer, PostToMainLoop post);
 

@@ -6,6 +6,7 @@
 #include "host/gtk/gtk_shell.hpp"
 
 #include "host/web_process/web_process_messages.hpp"
+#include "import/largest_import_file.hpp"
 
 #include <gio/gunixfdlist.h>
 #include <libsoup/soup.h>
@@ -93,7 +94,7 @@ gboolean GtkShell::onUserMessage(WebKitWebView* view, WebKitUserMessage* message
 void GtkShell::serveFile(WebKitURISchemeRequest* request, platform::OpenFile file) {
   auto held = std::make_shared<platform::OpenFile>(std::move(file));
   g_object_ref(request);
-  runInBackground<platform::FileBytes>([held] { return platform::readWholeFile(*held); },
+  runInBackground<platform::FileBytes>([held] { return platform::readWholeFile(*held, kLargestPageImportFile); },
                                        [this](std::function<void()> task) { postToMainLoop(std::move(task)); },
                                        [this, request](platform::Result<platform::FileBytes> read) {
                                          if (read) {

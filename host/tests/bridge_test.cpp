@@ -6,6 +6,7 @@
 #include "host/bridge/bridge_endpoint.hpp"
 #include "host/bridge/file_commands.hpp"
 #include "host/bridge/recovery_commands.hpp"
+#include "import/largest_import_file.hpp"
 #include "platform/file_lock.hpp"
 #include "host/bridge/shell_commands.hpp"
 #include "host/web_process/file_hand_off.hpp"
@@ -339,6 +340,34 @@ TEST_F(FileCommandCalls, OpenFileOfferAnswersTheSameCall) {
   }
 }
 
+// A file larger than the page may import is refused from its size, before
+// a byte of it is read or handed on, whichever way the shell offers files.
+TEST_F(FileCommandCalls, AFileLargerThanThePageMayImportIsRefusedUnread) {
+  FileHandOff openFiles;
+  CommandTable openTable;
+  addFileCommands(openTable, offerOpenFile(openFiles), loop.poster());
+  const auto sparse = [&](std::string_view name, std::uint64_t size) {
+    std::ofstream(folder / name) << "";
+    std::filesystem::resize_file(folder / name, size);
+  };
+  sparse("at-the-limit.csv", kLargestPageImportFile);
+  sparse("past-the-limit.csv", kLargestPageImportFile + 1);
+  sparse("a-gigabyte.csv", std::uint64_t{1} << 30);
+  const auto readWith = [&](std::string_view name) {
+    return call(openTable, R"({"command":"read_file_bytes","args":{"path":)" + pathJson(name) + "}}", &loop);
+  };
+  for (std::string_view name : {"past-the-limit.csv", "a-gigabyte.csv"}) {
+    EXPECT_EQ(read(name).error,
+              "No se pudo leer el archivo: the file is larger than the 192 MiB a file may have to be read")
+        << name;
+    EXPECT_EQ(readWith(name).error, read(name).error) << name;
+  }
+  // The open file at the limit is handed on without being read.
+  auto answer = readWith("at-the-limit.csv");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.byteCount, kLargestPageImportFile);
+}
+
 TEST_F(FileCommandCalls, BadCallsNameTheirFaultAndTouchNoFile) {
   std::string target = pathJson("never.csv");
   struct Case {
@@ -565,10 +594,104 @@ TEST_F(RecoveryCommandCalls, BadCallsAndFailuresAnswerWithTheirText) {
                                    R"({"command":"recovery_write","args":{"last":"yes"}})"}) {
     EXPECT_FALSE(call(run->table, message, nullptr, CallContent("x")).ok) << message;
   }
+  // A failed save answers with its reason alone, which the page puts in
+  // its own sentence; the next save tries again.
   std::filesystem::remove_all(data);
   auto saved = run->write("x");
   EXPECT_FALSE(saved.ok);
-  EXPECT_THAT(saved.error, ::testing::StartsWith("No se pudo guardar el archivo: "));
+  EXPECT_EQ(saved.error, "No such file or directory (os error 2)");
+  std::filesystem::create_directory(data);
+  EXPECT_TRUE(run->write("x").ok);
+}
+
+// A data folder that anyone but the user may change, or that is a link, or
+// another user's, keeps no copy and offers none (a planted copy stays
+// there, unread), and the save says why. Control characters in the
+// folder's name are written out, as in every message.
+TEST_F(RecoveryCommandCalls, AFolderOthersMayChangeKeepsNoCopyAndOffersNone) {
+  namespace fs = std::filesystem;
+  const fs::path elsewhere = folder / "elsewhere";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Case cases[] = {
+      {"writable by all", [&] { fs::permissions(data, fs::perms::all); }},
+      {"writable by its group", [&] { fs::permissions(data, static_cast<fs::perms>(0770)); }},
+      {"a link to a folder",
+       [&] {
+         fs::remove(data);
+         fs::create_directory_symlink(elsewhere, data);
+       }},
+      {"another user's", [&] { ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0); }},
+  };
+  for (const Case& c : cases) {
+    if (std::string_view(c.what) == "another user's" && ::geteuid() != 0) continue;
+    fs::remove_all(data);
+    fs::remove_all(elsewhere);
+    fs::create_directory(data);
+    fs::create_directory(elsewhere);
+    c.make();
+    leaveCopy("recovery-copy-0000000000000001.txt", "planted", 5);
+    auto run = startRun();
+    EXPECT_EQ(run->read(), std::nullopt) << c.what;
+    auto saved = run->write("the user's list");
+    EXPECT_FALSE(saved.ok) << c.what;
+    EXPECT_EQ(saved.error, "la carpeta " + data.string() + " no es segura") << c.what;
+    run->end();
+    EXPECT_THAT(dataFiles(), ElementsAre("recovery-copy-<id>.txt")) << c.what << ": only the planted copy";
+  }
+  const fs::path odd = folder / "shared\x1B[2J\x07";
+  fs::create_directory(odd);
+  fs::permissions(odd, fs::perms::all);
+  RecoveryRun run(odd, handOff, loop);
+  EXPECT_EQ(run.write("x").error, "la carpeta " + folder.string() + "/shared\\x1B[2J\\x07 no es segura");
+}
+
+// No link in the folder is followed: a copy replaced by a link to the
+// user's workbook is replaced in turn, the workbook untouched; a dead run's
+// lock that is a dangling link creates nothing; a copy that is a link, a
+// pipe or too large for the page is never offered, nor read.
+TEST_F(RecoveryCommandCalls, NoLinkIsFollowedAndOnlyPlainCopiesOfTheUsersOwnAreOffered) {
+  namespace fs = std::filesystem;
+  const fs::path workbook = folder / "important.xlsx";
+  std::ofstream(workbook) << "the user's workbook";
+  const auto readFileText = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto run = startRun();
+  ASSERT_TRUE(run->write("first").ok);
+  fs::path copy;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    if (entry.path().extension() == ".txt") copy = entry.path();
+  }
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(fs::status(copy).permissions(), static_cast<fs::perms>(0600));
+  fs::remove(copy);
+  fs::create_symlink(workbook, copy);
+  ASSERT_TRUE(run->write("second").ok);
+  EXPECT_EQ(readFileText(workbook), "the user's workbook");
+  EXPECT_EQ(fs::symlink_status(copy).type(), fs::file_type::regular);
+  EXPECT_EQ(fs::status(copy).permissions(), static_cast<fs::perms>(0600));
+  EXPECT_EQ(run->read(), "second");
+  run->end();
+
+  leaveCopy("recovery-copy-0000000000000001.txt", "dead run", 10);
+  fs::create_symlink(folder / "created-through-the-link", data / "recovery-copy-0000000000000001.lock");
+  fs::create_symlink(workbook, data / "recovery-copy-0000000000000002.txt");
+  ASSERT_EQ(::mkfifo((data / "recovery-copy-0000000000000003.txt").c_str(), 0600), 0);
+  leaveCopy("recovery-copy-0000000000000004.txt", "", 10);
+  fs::resize_file(data / "recovery-copy-0000000000000004.txt", kLargestPageImportFile + 1);
+  leaveCopy("recovery-copy-0000000000000005.txt", "another user's", 10);
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(::chown((data / "recovery-copy-0000000000000005.txt").c_str(), 65534, 65534), 0);
+  }
+  EXPECT_EQ(startRun()->read(), asRoot ? std::nullopt : std::optional<std::string>("another user's"));
+  EXPECT_FALSE(fs::exists(folder / "created-through-the-link"));
+  EXPECT_EQ(readFileText(workbook), "the user's workbook");
+  EXPECT_TRUE(fs::exists(data / "recovery-copy-0000000000000004.txt")) << "left where it is";
 }
 
 // Records the dialogs asked for and answers them as the test says.

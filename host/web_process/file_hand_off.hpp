@@ -16,7 +16,8 @@ inline constexpr std::string_view kFileHandOffPrefix = "lpr://app/.host/file/";
 using FileHandOff = OneTimeHandOff<platform::OpenFile, kFileHandOffPrefix>;
 
 // How read_file_bytes leaves a file for a page that takes files from
-// FileHandOff: opened (and refused at once unless regular), and waiting there.
+// FileHandOff: opened (and refused at once unless regular, or when larger
+// than the page may import), and waiting there.
 OfferFile offerOpenFile(FileHandOff& handOff);
 
 }  // namespace lpr::host

@@ -2,6 +2,8 @@
 // exact saves, the system's failure texts, and failed saves that leave the
 // old file intact.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_folder.hpp"
 #include "platform/failure_reason.hpp"
+#include "platform/file_lock.hpp"
 #include "platform/files.hpp"
 #include "tests/test_support.hpp"
 #include "platform/windows_text.hpp"
@@ -111,6 +115,88 @@ TEST_F(WindowsFiles, SavesExactlyTheTextOverWhateverWasThere) {
   EXPECT_TRUE(fs::exists(target));
   EXPECT_EQ(readFileText(target), "");
   EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"salida ç.csv"});
+}
+
+// The recovery store's checks, as far as this system shows them: the
+// user's own folder and files are the user's, a folder is no regular file
+// and a file no folder, a private save replaces a file whole, and a read
+// past its limit is refused from the size.
+TEST_F(WindowsFiles, TheUsersOwnFolderAndFilesPassTheOwnerChecks) {
+  const fs::path copy = folder / L"copia ñ.txt";
+  ASSERT_TRUE(savePrivateFile(utf8(copy), "first"));
+  ASSERT_TRUE(savePrivateFile(utf8(copy), "second"));
+  EXPECT_EQ(readFileText(copy), "second");
+  EXPECT_EQ(namesIn(folder), std::vector<std::wstring>{L"copia ñ.txt"});
+  EXPECT_EQ(ownRegularFileSize(utf8(copy)), 6u);
+  EXPECT_EQ(ownRegularFileSize(utf8(folder)), std::nullopt);
+  EXPECT_EQ(ownRegularFileSize(utf8(folder / L"missing.txt")), std::nullopt);
+  const auto isPrivate = isPrivateFolder(utf8(folder));
+  ASSERT_TRUE(isPrivate) << isPrivate.error().describe();
+  EXPECT_TRUE(isPrivate.value());
+  EXPECT_FALSE(isPrivateFolder(utf8(copy)).value());
+  EXPECT_FALSE(isPrivateFolder(utf8(folder / L"missing")));
+  EXPECT_EQ(readWholeFile(utf8(copy), ReadableKinds::regularFilesOnly, 5).error().describe(),
+            "the file is larger than the 5 bytes a file may have to be read");
+}
+
+// A file or folder given to another owner (LocalSystem) fails the owner
+// checks, where this system lets an owner be given.
+TEST_F(WindowsFiles, AnotherOwnersFileOrFolderFailsTheOwnerChecks) {
+  const fs::path file = folder / L"ajeno.txt";
+  const fs::path subfolder = folder / L"ajena";
+  writeFileText(file, "planted");
+  fs::create_directory(subfolder);
+  PSID system = nullptr;
+  ASSERT_TRUE(ConvertStringSidToSidW(L"S-1-5-18", &system));
+  for (const fs::path& path : {file, subfolder}) {
+    std::wstring name = path.wstring();
+    const DWORD given = SetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, system, nullptr,
+                                              nullptr, nullptr);
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool read = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                            nullptr, nullptr, &descriptor) == ERROR_SUCCESS;
+    const bool changed = given == ERROR_SUCCESS && read && EqualSid(owner, system);
+    LocalFree(descriptor);
+    // Wine answers that it gave the owner, yet keeps the old one.
+    if (!changed) {
+      LocalFree(system);
+      GTEST_SKIP() << "this system gives no file another owner";
+    }
+  }
+  LocalFree(system);
+  EXPECT_EQ(ownRegularFileSize(utf8(file)), std::nullopt);
+  EXPECT_FALSE(isPrivateFolder(utf8(subfolder)).value());
+  EXPECT_FALSE(lockFile(utf8(file)));
+}
+
+// A link is never followed: not as a copy, not as a lock, and a private
+// save replaces the link, leaving the file it names.
+TEST_F(WindowsFiles, LinksAreNeitherFollowedNorWrittenThrough) {
+  const fs::path target = folder / L"important.xlsx";
+  const fs::path link = folder / L"copia.txt";
+  const fs::path dangling = folder / L"copia.lock";
+  writeFileText(target, "the user's workbook");
+  const auto isLink = [](const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  };
+  // Wine answers that it made the links, yet makes none.
+  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), 0) ||
+      !CreateSymbolicLinkW(dangling.c_str(), (folder / L"created-through-the-link").c_str(), 0) || !isLink(link) ||
+      !isLink(dangling)) {
+    GTEST_SKIP() << "no symbolic links can be made here";
+  }
+  EXPECT_EQ(ownRegularFileSize(utf8(link)), std::nullopt);
+  for (const fs::path& path : {link, dangling}) {
+    auto lock = lockFile(utf8(path));
+    EXPECT_FALSE(lock && lock.value().held()) << path;
+  }
+  EXPECT_FALSE(fs::exists(folder / L"created-through-the-link"));
+  ASSERT_TRUE(savePrivateFile(utf8(link), "copy"));
+  EXPECT_FALSE(fs::is_symlink(link));
+  EXPECT_EQ(readFileText(link), "copy");
+  EXPECT_EQ(readFileText(target), "the user's workbook");
 }
 
 TEST_F(WindowsFiles, RelativePathsAreTakenFromTheCurrentFolder) {

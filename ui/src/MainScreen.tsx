@@ -45,8 +45,9 @@ export interface MainScreenProps {
 
 export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) {
   usePlateList(list);
-  const [, setOfferShown] = useState(recovery?.offer ?? null);
-  useEffect(() => recovery?.subscribe(() => setOfferShown(recovery.offer)), [recovery]);
+  // The recovery copy's offer and failure are drawn anew whenever either changes.
+  const [, setRecoveryShown] = useState(0);
+  useEffect(() => recovery?.subscribe(() => setRecoveryShown((shown) => shown + 1)), [recovery]);
   const navigator = useRef<TableNavigator>(null);
   // One focus of one field: its edits make one history step.
   const typingSession = useRef(0);
@@ -194,6 +195,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
             onClose={() => recovery.decline()}
           />
         )}
+        {recovery?.failure && <Banner type="error" text={recovery.failure} onClose={() => recovery.dismissFailure()} />}
         {content}
       </main>
       <Footer />

@@ -7,7 +7,9 @@
 // program ends normally). At start a copy that
 // is there is offered in the banner until the user restores it, closes the
 // offer or changes the list; an offer left unanswered, or withdrawn by a
-// change, keeps its copy for a later start.
+// change, keeps its copy for a later start. A copy that cannot be kept (a
+// full disk, a data folder others may change) is told once in the banner,
+// with the reason, and tried again after the next change.
 import type { FileAccess } from './fileAccess';
 import type { PageState, PlateList } from './plateList';
 import type { RecoveryStore } from './recoveryStore';
@@ -17,6 +19,12 @@ export function recoveryOfferText(savedAt: number): string {
   const time = new Date(savedAt);
   const twoDigits = (value: number) => String(value).padStart(2, '0');
   return `Recuperar la lista sin exportar de las ${twoDigits(time.getHours())}:${twoDigits(time.getMinutes())}`;
+}
+
+/** The banner's text when no copy could be kept: the store's reason, if it gave one. */
+export function recoveryFailureText(failure: unknown): string {
+  const reason = typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : '';
+  return reason === '' ? 'No se guarda copia de recuperación.' : `No se guarda copia de recuperación: ${reason}`;
 }
 
 export interface RecoveryTiming {
@@ -38,6 +46,10 @@ const nextTurn = () => new Promise<void>((resume) => setTimeout(resume, 0));
 export class RecoveryKeeper {
   /** The offer's text while a copy from an earlier run is offered, else null. */
   offer: string | null = null;
+  /** Why the last copy could not be kept, while the banner tells it, else null. */
+  failure: string | null = null;
+  /** The failure told last: the same is not told again until a copy has been kept. */
+  private toldFailure: string | null = null;
   private state: PageState | null = null;
   private timer: ReturnType<typeof setTimeout> | undefined;
   /** Bumped when a write in progress must stop (a change, a removal). */
@@ -99,6 +111,11 @@ export class RecoveryKeeper {
     this.setOffer(null);
   }
 
+  /** Closes the failure's banner; the next change tries again, and only a new failure is told. */
+  dismissFailure(): void {
+    this.setFailure(null);
+  }
+
   /** The list was exported or emptied by "Nueva lista": no copy is kept, not even one offered. */
   forget(): void {
     this.setOffer(null);
@@ -108,6 +125,12 @@ export class RecoveryKeeper {
   private setOffer(offer: string | null): void {
     if (this.offer === offer) return;
     this.offer = offer;
+    for (const listener of this.listeners) listener();
+  }
+
+  private setFailure(failure: string | null): void {
+    if (this.failure === failure) return;
+    this.failure = failure;
     for (const listener of this.listeners) listener();
   }
 
@@ -172,13 +195,20 @@ export class RecoveryKeeper {
         if (stale()) return;
       }
       await this.inTurn(() => writing.finish());
+      this.toldFailure = null;
+      this.setFailure(null);
       if (this.removals !== removals) return;
       this.kept = true;
       this.keptRevision = revision;
       // The list became clean while the copy was on its way: it goes again.
       if (!state.dirty()) this.remove();
-    } catch {
+    } catch (failure) {
       // A copy that could not be kept is tried again at the next change.
+      const text = recoveryFailureText(failure);
+      if (text !== this.toldFailure) {
+        this.toldFailure = text;
+        this.setFailure(text);
+      }
     } finally {
       this.writing = false;
       // Changes that came while writing are written now.

@@ -10,7 +10,10 @@ export interface RecoveryWriting {
   add(piece: Uint8Array): void;
   /** Resolves once every piece given so far has been taken; rejects when one could not be. */
   taken(): Promise<void>;
-  /** Replaces the kept copy with the pieces given, as one. */
+  /**
+   * Replaces the kept copy with the pieces given, as one; rejects when it could not be kept, with
+   * the reason in the user's words (a text) when one is known.
+   */
   finish(): Promise<void>;
 }
 
@@ -224,10 +227,16 @@ class BrowserRecoveryStore implements RecoveryStore {
         await own?.held;
         // This tab's own copy replaces the one offered, in the same transaction.
         const replaced = this.offered;
-        await inStore('readwrite', (store) => {
-          store.put(record, own ? own.key : sharedKey);
-          if (replaced) store.delete(replaced.key);
-        });
+        try {
+          await inStore('readwrite', (store) => {
+            store.put(record, own ? own.key : sharedKey);
+            if (replaced) store.delete(replaced.key);
+          });
+        } catch (failure) {
+          throw failure instanceof DOMException && failure.name === 'QuotaExceededError'
+            ? 'el navegador no tiene espacio para ella'
+            : failure;
+        }
         this.letGo(replaced);
       },
     };

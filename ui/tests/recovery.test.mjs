@@ -315,6 +315,50 @@ describe('recovery copy in two tabs of one browser', () => {
 });
 
 describe('recovery copy in the desktop host', () => {
+  test('a copy that cannot be kept is told once, with the reason, and tried again after the next change', async () => {
+    const page = await openPage(() => {
+      window.saves = 0;
+      window.failure = 'no hay espacio en el disco';
+      window.lprHost = {
+        invoke(command, args) {
+          if (command !== 'recovery_write' || !args.last) return Promise.resolve(null);
+          window.saves += 1;
+          return window.failure === null ? Promise.resolve(null) : Promise.reject(window.failure);
+        },
+      };
+    });
+    const told = page.locator('.banner-error', { hasText: 'No se guarda copia de recuperación' });
+    const change = async (saves) => {
+      await page.click('button:text-is("Añadir fila")');
+      await page.waitForFunction((saves) => window.saves === saves, saves);
+    };
+    await change(1);
+    await told.waitFor();
+    assert.equal(
+      await told.locator('span').innerText(),
+      'No se guarda copia de recuperación: no hay espacio en el disco',
+    );
+    // Closed, the same failure is not told again; each change tries again.
+    await told.locator('button:text-is("Cerrar")').click();
+    await change(2);
+    assert.equal(await told.count(), 0);
+    // A copy kept, and then a new failure: that one is told.
+    await page.evaluate(() => (window.failure = null));
+    await change(3);
+    await page.evaluate(() => (window.failure = 'la carpeta /home/ana/.local/share/quorel-lpr no es segura'));
+    await change(4);
+    await told.waitFor();
+    assert.equal(
+      await told.locator('span').innerText(),
+      'No se guarda copia de recuperación: la carpeta /home/ana/.local/share/quorel-lpr no es segura',
+    );
+    // A copy kept again takes the banner away.
+    await page.evaluate(() => (window.failure = null));
+    await change(5);
+    await told.waitFor({ state: 'detached' });
+    await closePage(page);
+  });
+
   test('the copy goes to the host in pieces of bytes and comes back from it', async () => {
     const page = await openPage(() => {
       window.recoveryCalls = [];
