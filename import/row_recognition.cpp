@@ -1,54 +1,33 @@
-// Row recognition: picks the column layout once for the whole table (the
-// system layout when any row is numbered and reaches the status column, the
-// template layout otherwise) and turns every row that passes the layout's
-// test into a plate record. Finding the rows and reading a row's fields are
-// apart, so that a caller can read the fields as views straight from the
-// table (RecognizedRowSource) instead of building records.
+// Row recognition: a header row, when the table's first rows hold one, names
+// the columns; a table without one is read in the system layout when any row
+// is numbered and reaches the status column, in the template layout
+// otherwise. Finding the rows and reading a row's fields are apart, so that
+// a caller can read the fields as views straight from the table
+// (RecognizedRowSource) instead of building records.
 #include "import/row_recognition.hpp"
 
 #include <fast_float/fast_float.h>
 
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+
 #include "core/text/text.hpp"
+#include "import/header_titles.hpp"
+#include "import/plate_shape.hpp"
 #include "import/serial_date.hpp"
 
 namespace lpr {
 namespace {
 
-// Cell positions of the record fields, counted from 0.
-struct ColumnMap {
-  std::size_t plate;
-  std::size_t card;
-  std::size_t owner;
-  std::size_t start;
-  std::size_t end;
-  std::size_t status;
-};
-constexpr ColumnMap kTemplateColumns{0, 1, 2, 3, 4, 5};
-constexpr ColumnMap kSystemColumns{1, 2, 3, 4, 5, 6};  // cell 0 holds the row number
-
 // The status column of the system layout is the seventh cell.
 constexpr std::size_t kSystemRowMinimumCells = 7;
 
-constexpr std::string_view kInactiveWords[] = {"inactive", "inactiva", "inactivo", "0"};
+// An owner column titled so is joined with a surname column.
+constexpr std::string_view kFirstNameTitle = "nombre";
+constexpr std::string_view kSurnameTitles[] = {"apellidos", "apellido"};
 
 bool isBlank(std::string_view cell) { return cell.empty() || trimField(cell).empty(); }
-
-bool isAscii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-bool equalsAsciiLowerCased(std::string_view text, std::string_view lowerWord) {
-  if (text.size() != lowerWord.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerWord[i]) return false;
-  }
-  return true;
-}
 
 // True when some cell at `from` or beyond is non-blank.
 bool hasUsedCellFrom(const CellRows& rows, std::size_t row, std::size_t from) {
@@ -58,20 +37,228 @@ bool hasUsedCellFrom(const CellRows& rows, std::size_t row, std::size_t from) {
   return false;
 }
 
-// A start or end cell. A workbook number strictly between 20000 and 80000 is
-// a day serial that lost its date format, and is written as a date-time
-// into the buffer.
-std::string_view readDateCell(const CellRows& rows, std::size_t row, std::size_t column, std::string& buffer) {
-  const std::string_view cell = rows.cell(row, column);
-  if (rows.isPlainNumber(row, column)) {
-    double value = 0;
-    const auto result = fast_float::from_chars(cell.data(), cell.data() + cell.size(), value);
-    if (result.ec == std::errc() && result.ptr == cell.data() + cell.size() && looksLikeDaySerial(value)) {
-      buffer = formatDateTime(serialToDateTime(value, rows.date1904()));
-      return buffer;
+bool holdsValue(const CellRows& rows, std::size_t row) { return hasUsedCellFrom(rows, row, 0); }
+
+ColumnMap layoutColumns(bool system) {
+  ColumnMap map;
+  for (const PlateFieldInfo& info : kPlateFields) {
+    map.field[static_cast<std::size_t>(info.field)] = system ? info.systemColumn : info.templateColumn;
+  }
+  return map;
+}
+
+// The system CSV's header in title normal form: its number column, then
+// each field's system title in the order of the system columns.
+const std::vector<std::string>& systemHeaderTitles() {
+  static const std::vector<std::string> titles = [] {
+    std::vector<std::string> out(kPlateFields.size() + 1);
+    out[0] = normalizeTitle(kSystemNumberTitle);
+    for (const PlateFieldInfo& info : kPlateFields) out[info.systemColumn] = normalizeTitle(info.systemTitle);
+    return out;
+  }();
+  return titles;
+}
+
+// The first of the first kHeaderSearchRows rows with a plate title in one
+// cell and another field's title in another.
+std::optional<std::size_t> findHeaderRow(const CellRows& rows) {
+  if (rows.rowCount() == 0) return std::nullopt;
+  const std::uint32_t top = rows.sourceRowNumber(0);
+  std::string title;
+  for (std::size_t row = 0; row < rows.rowCount() && rows.sourceRowNumber(row) - top < kHeaderSearchRows; ++row) {
+    bool plate = false;
+    bool other = false;
+    for (std::size_t column = 0; column < rows.storedCellCount(row); ++column) {
+      const std::string_view cell = rows.cell(row, column);
+      if (isBlank(cell)) continue;
+      normalizeTitleInto(cell, title);
+      if (const auto field = fieldOfTitle(title)) {
+        (*field == PlateField::Plate ? plate : other) = true;
+      }
+    }
+    if (plate && other) return row;
+  }
+  return std::nullopt;
+}
+
+bool isSystemHeader(const CellRows& rows, std::size_t row) {
+  const std::vector<std::string>& titles = systemHeaderTitles();
+  for (std::size_t column = 0; column < titles.size(); ++column) {
+    if (normalizeTitle(rows.cell(row, column)) != titles[column]) return false;
+  }
+  return true;
+}
+
+// The columns named by the header row (and the row just above it), with
+// where each came from.
+ColumnMap headerColumns(const CellRows& rows, std::size_t header, ImportReport* report) {
+  std::array<FieldColumn, kPlateFields.size()> found{};
+  const std::size_t width = rows.storedCellCount(header);
+  std::vector<bool> titled(width, false);
+  std::vector<std::string> titles(width);
+  for (std::size_t column = 0; column < width; ++column) {
+    normalizeTitleInto(rows.cell(header, column), titles[column]);
+    const auto field = fieldOfTitle(titles[column]);
+    if (!field) continue;
+    titled[column] = true;
+    FieldColumn& at = found[static_cast<std::size_t>(*field)];
+    if (at.source == ColumnSource::None) at = {ColumnSource::Title, column};
+  }
+
+  // A header of two rows: a title just above, over a cell that is no title.
+  if (header > 0 && rows.sourceRowNumber(header - 1) + 1 == rows.sourceRowNumber(header)) {
+    std::string title;
+    for (std::size_t column = 0; column < rows.storedCellCount(header - 1); ++column) {
+      if (column < width && titled[column]) continue;
+      normalizeTitleInto(rows.cell(header - 1, column), title);
+      const auto field = fieldOfTitle(title);
+      if (!field) continue;
+      FieldColumn& at = found[static_cast<std::size_t>(*field)];
+      if (at.source == ColumnSource::None) at = {ColumnSource::TitleAbove, column};
     }
   }
-  return cleanDateText(cell);
+
+  // Fields without a title take their template place from the plate's
+  // column, when every titled field stands at its own place.
+  const std::size_t plate = found[static_cast<std::size_t>(PlateField::Plate)].column;
+  bool inPlace = true;
+  for (const PlateFieldInfo& info : kPlateFields) {
+    const FieldColumn& at = found[static_cast<std::size_t>(info.field)];
+    if (at.source != ColumnSource::None && at.column != plate + info.templateColumn) inPlace = false;
+  }
+  if (inPlace) {
+    for (const PlateFieldInfo& info : kPlateFields) {
+      FieldColumn& at = found[static_cast<std::size_t>(info.field)];
+      const std::size_t column = plate + info.templateColumn;
+      if (at.source == ColumnSource::None && isBlank(rows.cell(header, column))) {
+        at = {ColumnSource::Position, column};
+      }
+    }
+  }
+
+  ColumnMap map;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    map.field[i] = found[i].source == ColumnSource::None ? kNoColumn : found[i].column;
+  }
+  const FieldColumn& owner = found[static_cast<std::size_t>(PlateField::Owner)];
+  if (owner.source == ColumnSource::Title && titles[owner.column] == kFirstNameTitle) {
+    for (std::size_t column = 0; column < width && map.surname == kNoColumn; ++column) {
+      for (const std::string_view surname : kSurnameTitles) {
+        if (titles[column] == surname) map.surname = column;
+      }
+    }
+  }
+  if (report != nullptr) {
+    report->columns = found;
+    if (map.surname != kNoColumn) report->surnameColumn = map.surname;
+  }
+  return map;
+}
+
+// A workbook number in a date field: a value strictly between 20000 and
+// 80000 is a day serial that lost its date format.
+std::optional<double> daySerialOf(const CellRows& rows, std::size_t row, std::size_t column) {
+  if (!rows.isPlainNumber(row, column)) return std::nullopt;
+  const std::string_view cell = rows.cell(row, column);
+  double value = 0;
+  const auto result = fast_float::from_chars(cell.data(), cell.data() + cell.size(), value);
+  if (result.ec != std::errc() || result.ptr != cell.data() + cell.size() || !looksLikeDaySerial(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+// A start or end cell. A day serial is written as a date-time; an end that
+// is a day alone (a workbook date whose format shows no time, a whole day
+// serial, a date text without a time) is that day at 23:59:59.
+DateTextReading readDateCell(const CellRows& rows, std::size_t row, std::size_t column, DateBound bound,
+                             std::string& buffer) {
+  if (const std::optional<double> serial = daySerialOf(rows, row, column)) {
+    const DateTimeFields fields = serialToDateTime(*serial, rows.date1904());
+    if (bound == DateBound::End && std::floor(*serial) == *serial) {
+      return {writeEndOfDay(fields, buffer), DateTextOutcome::Converted, true};
+    }
+    buffer = formatDateTime(fields);
+    return {buffer, DateTextOutcome::Converted, false};
+  }
+  const std::string_view cell = rows.cell(row, column);
+  if (bound == DateBound::End && rows.isDateWithoutTime(row, column)) {
+    if (const std::optional<WrittenDate> written = parseDateText(trimField(cell))) {
+      return {writeEndOfDay(written->fields, buffer), DateTextOutcome::Converted, true};
+    }
+  }
+  return readDateText(cell, bound, buffer);
+}
+
+std::string_view readOwner(const CellRows& rows, const ColumnMap& columns, std::size_t row, std::string& buffer) {
+  const std::string_view owner = trimField(rows.cell(row, columns.of(PlateField::Owner)));
+  if (columns.surname == kNoColumn) return owner;
+  const std::string_view surname = trimField(rows.cell(row, columns.surname));
+  if (surname.empty()) return owner;
+  if (owner.empty()) return surname;
+  buffer.assign(owner);
+  buffer += ' ';
+  buffer += surname;
+  return buffer;
+}
+
+// Values kept as they were, each text once.
+class KeptValues {
+ public:
+  explicit KeptValues(std::vector<KeptValue>& out) : out_(out) {}
+  void add(std::string_view text, std::uint32_t sourceRow) {
+    const auto [at, added] = index_.try_emplace(std::string(text), out_.size());
+    if (added) {
+      out_.push_back({std::string(text), sourceRow, 1});
+    } else {
+      ++out_[at->second].count;
+    }
+  }
+
+ private:
+  std::vector<KeptValue>& out_;
+  std::unordered_map<std::string, std::size_t> index_;
+};
+
+// Counts what reading a record's fields changed or kept.
+class ChangeCounter {
+ public:
+  explicit ChangeCounter(ImportReport& report)
+      : report_(report), statuses_(report.statusesKept), dates_(report.datesKept) {}
+
+  void count(const CellRows& rows, const ColumnMap& columns, std::size_t row) {
+    const std::uint32_t sourceRow = rows.sourceRowNumber(row);
+    for (const DateBound bound : {DateBound::Start, DateBound::End}) {
+      const std::size_t column = columns.of(bound == DateBound::Start ? PlateField::Start : PlateField::End);
+      const DateTextReading date = readDateCell(rows, row, column, bound, buffer_);
+      if (date.outcome == DateTextOutcome::Converted) ++report_.datesConverted;
+      if (date.endOfDay) ++report_.endsSetToDayEnd;
+      if (date.outcome == DateTextOutcome::NotADate) dates_.add(date.text, sourceRow);
+    }
+    const std::string_view status = trimField(rows.cell(row, columns.of(PlateField::Status)));
+    if (status.empty() || status == kStatusActive || status == kStatusInactive) return;
+    if (readStatusWord(status).known) {
+      ++report_.statusWordsRead;
+    } else {
+      statuses_.add(status, sourceRow);
+    }
+  }
+
+ private:
+  ImportReport& report_;
+  KeptValues statuses_;
+  KeptValues dates_;
+  std::string buffer_;
+};
+
+void leaveOut(const CellRows& rows, std::size_t row, std::size_t plateColumn, ImportReport& report) {
+  ++report.rowsLeftOut;
+  LeftOutRow left{
+      rows.sourceRowNumber(row), {}, isBlank(rows.cell(row, plateColumn)) ? kNoPlateReason : kNotAPlateReason};
+  const std::size_t used = usedCellCount(rows, row);
+  left.cells.reserve(used);
+  for (std::size_t column = 0; column < used; ++column) left.cells.emplace_back(rows.cell(row, column));
+  report.leftOut.push_back(std::move(left));
 }
 
 }  // namespace
@@ -87,31 +274,10 @@ bool isSystemRow(const CellRows& rows, std::size_t row) {
          hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
 }
 
-bool isTemplateRow(const CellRows& rows, std::size_t row) {
-  const std::string_view plate = trimField(rows.cell(row, 0));
-  if (plate.empty() || plate.size() > kPlateTextBudget || containsWhiteSpace(plate)) return false;
-  const std::string_view card = trimField(rows.cell(row, 1));
-  return card.empty() || isAsciiDigits(card);
-}
+bool isTemplateRow(const CellRows& rows, std::size_t row) { return looksLikePlate(rows.cell(row, 0)); }
 
-bool mayHoldPlateRecord(const CellRows& rows, std::size_t row) {
-  return isTemplateRow(rows, row) || isSystemRow(rows, row);
-}
-
-std::string_view normalizeStatus(std::string_view text) {
-  const std::string_view trimmed = trimField(text);
-  if (isAscii(trimmed)) {
-    // Default lower-casing of ASCII text is ASCII lower-casing.
-    for (const std::string_view word : kInactiveWords) {
-      if (equalsAsciiLowerCased(trimmed, word)) return kStatusInactive;
-    }
-    return kStatusActive;
-  }
-  const std::string lowered = toLowerFull(trimmed);
-  for (const std::string_view word : kInactiveWords) {
-    if (lowered == word) return kStatusInactive;
-  }
-  return kStatusActive;
+bool mayMatterToRecognition(const CellRows& rows, std::size_t row) {
+  return rows.sourceRowNumber(row) - rows.sourceRowNumber(0) < kHeaderSearchRows || holdsValue(rows, row);
 }
 
 std::string_view cleanDateText(std::string_view text) {
@@ -119,57 +285,106 @@ std::string_view cleanDateText(std::string_view text) {
   return trimmed == "-" ? std::string_view() : trimmed;
 }
 
-RecognizedRows findPlateRows(const CellRows& rows) {
+RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report) {
   RecognizedRows found;
   const std::size_t rowCount = rows.rowCount();
-  bool systemLayout = false;
-  for (std::size_t row = 0; row < rowCount && !systemLayout; ++row) systemLayout = isSystemRow(rows, row);
-  found.systemLayout = systemLayout;
   found.rows.reserve(rowCount);  // pages never written cost no memory
-  const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
 
-  for (std::size_t row = 0; row < rowCount; ++row) {
-    if (!(systemLayout ? isSystemRow(rows, row) : isTemplateRow(rows, row))) continue;
-    if (isBlank(rows.cell(row, columns.plate)) && isBlank(rows.cell(row, columns.card)) &&
-        isBlank(rows.cell(row, columns.owner))) {
-      continue;
+  enum class Test { Header, System, Template };
+  Test test = Test::Template;
+  std::size_t firstRecordRow = 0;  // rows before it are the header's
+  const std::optional<std::size_t> header = findHeaderRow(rows);
+  if (header && isSystemHeader(rows, *header)) {
+    test = Test::System;
+    found.columns = layoutColumns(true);
+    firstRecordRow = *header + 1;
+  } else if (header) {
+    test = Test::Header;
+    found.columns = headerColumns(rows, *header, report);
+    firstRecordRow = *header + 1;
+  } else {
+    bool system = false;
+    for (std::size_t row = 0; row < rowCount && !system; ++row) system = isSystemRow(rows, row);
+    test = system ? Test::System : Test::Template;
+    found.columns = layoutColumns(system);
+  }
+  const ColumnMap& columns = found.columns;
+  const std::size_t plateColumn = columns.of(PlateField::Plate);
+
+  std::optional<ChangeCounter> changes;
+  if (report != nullptr) {
+    report->layout = test == Test::Header   ? ColumnLayout::HeaderRow
+                     : test == Test::System ? ColumnLayout::System
+                                            : ColumnLayout::Template;
+    report->headerRow = header ? rows.sourceRowNumber(*header) : 0;
+    if (header) {
+      for (std::size_t column = 0; column < usedCellCount(rows, *header); ++column) {
+        report->headerCells.emplace_back(trimField(rows.cell(*header, column)));
+      }
     }
-    // A table holds far fewer than 2^32 rows: each row takes at least eight
-    // bytes of memory, and a workbook sheet at most 2^20 rows.
-    found.rows.push_back(static_cast<std::uint32_t>(row));
+    if (test != Test::Header) {
+      for (std::size_t i = 0; i < kPlateFields.size(); ++i)
+        report->columns[i] = {ColumnSource::Position, columns.field[i]};
+    }
+    for (std::size_t row = 0; row < firstRecordRow; ++row) report->rowsRead += holdsValue(rows, row) ? 1 : 0;
+    changes.emplace(*report);
+  }
+
+  for (std::size_t row = firstRecordRow; row < rowCount; ++row) {
+    bool record = false;
+    switch (test) {
+      case Test::Header:
+      case Test::Template:
+        record = looksLikePlate(rows.cell(row, plateColumn));
+        break;
+      case Test::System:
+        record = isSystemRow(rows, row) && !(isBlank(rows.cell(row, columns.of(PlateField::Plate))) &&
+                                             isBlank(rows.cell(row, columns.of(PlateField::Card))) &&
+                                             isBlank(rows.cell(row, columns.of(PlateField::Owner))));
+        break;
+    }
+    if (record) {
+      // A table holds far fewer than 2^32 rows: each row takes at least eight
+      // bytes of memory, and a workbook sheet at most 2^20 rows.
+      found.rows.push_back(static_cast<std::uint32_t>(row));
+      if (changes) changes->count(rows, columns, row);
+    } else if (report != nullptr && holdsValue(rows, row)) {
+      leaveOut(rows, row, plateColumn, *report);
+    }
+  }
+  if (report != nullptr) {
+    report->rowsTaken = found.rows.size();
+    report->rowsRead += report->rowsTaken + report->rowsLeftOut;
   }
   return found;
 }
 
-PlateRowView readPlateFields(const CellRows& rows, bool systemLayout, std::size_t row, std::string& startBuffer,
-                             std::string& endBuffer) {
-  const ColumnMap& columns = systemLayout ? kSystemColumns : kTemplateColumns;
+PlateRowView readPlateFields(const CellRows& rows, const ColumnMap& columns, std::size_t row, FieldBuffers& buffers) {
   PlateRowView fields;
-  fields.plate = trimField(rows.cell(row, columns.plate));
-  fields.card = trimField(rows.cell(row, columns.card));
-  fields.owner = trimField(rows.cell(row, columns.owner));
-  fields.start = readDateCell(rows, row, columns.start, startBuffer);
-  fields.end = readDateCell(rows, row, columns.end, endBuffer);
-  fields.status = normalizeStatus(rows.cell(row, columns.status));
+  fields.plate = trimField(rows.cell(row, columns.of(PlateField::Plate)));
+  fields.card = trimField(rows.cell(row, columns.of(PlateField::Card)));
+  fields.owner = readOwner(rows, columns, row, buffers.owner);
+  fields.start = readDateCell(rows, row, columns.of(PlateField::Start), DateBound::Start, buffers.start).text;
+  fields.end = readDateCell(rows, row, columns.of(PlateField::End), DateBound::End, buffers.end).text;
+  fields.status = normalizeStatus(rows.cell(row, columns.of(PlateField::Status)));
   return fields;
 }
 
-std::vector<PlateRow> recognizePlateRows(const CellRows& rows) {
-  const RecognizedRowSource source(rows, findPlateRows(rows));
+std::vector<PlateRow> plateRecordsOf(const CellRows& rows, const RecognizedRows& recognized) {
   std::vector<PlateRow> records;
-  records.reserve(source.size());
-  for (std::size_t index = 0; index < source.size(); ++index) {
-    const PlateRowView view = source.row(index);
+  records.reserve(recognized.rows.size());
+  FieldBuffers buffers;
+  for (const std::uint32_t row : recognized.rows) {
+    const PlateRowView view = readPlateFields(rows, recognized.columns, row, buffers);
     PlateFields fields;
-    fields.plate = view.plate;
-    fields.card = view.card;
-    fields.owner = view.owner;
-    fields.start = view.start;
-    fields.end = view.end;
-    fields.status = view.status;
+    for (const PlateFieldInfo& info : kPlateFields) fieldOf(fields, info.field) = fieldOf(view, info.field);
     records.push_back(newPlateRow(std::move(fields)));
   }
   return records;
+}
+
+std::vector<PlateRow> recognizePlateRows(const CellRows& rows, ImportReport* report) {
+  return plateRecordsOf(rows, findPlateRows(rows, report));
 }
 
 }  // namespace lpr
