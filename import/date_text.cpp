@@ -57,7 +57,8 @@ std::optional<WrittenDate> parseDateText(std::string_view text) {
   int first = 0;
   const std::size_t firstStart = at;
   if (!readNumber(text, at, 1, 4, first)) return std::nullopt;
-  const bool yearFirst = at - firstStart == 4;
+  const std::size_t firstLength = at - firstStart;
+  const bool yearFirst = firstLength == 4;
   if (at >= text.size()) return std::nullopt;
   const char separator = text[at];
   ++at;
@@ -69,7 +70,7 @@ std::optional<WrittenDate> parseDateText(std::string_view text) {
     ++at;
     if (!readNumber(text, at, 2, 2, f.day)) return std::nullopt;
   } else {
-    if (at - firstStart > 2 || (separator != '/' && separator != '-' && separator != '.')) return std::nullopt;
+    if (firstLength > 2 || (separator != '/' && separator != '-' && separator != '.')) return std::nullopt;
     f.day = first;
     const std::size_t monthStart = at;
     if (!readNumber(text, at, 1, 2, f.month) || at - monthStart > 2) return std::nullopt;

@@ -29,10 +29,10 @@ enum class ColumnLayout : std::uint8_t {
 
 // Where one field's column came from.
 enum class ColumnSource : std::uint8_t {
-  Title,        // its title in the header row
-  TitleAbove,   // its title in the row just above (a header of two rows)
-  Position,     // its place counted from the plate's column, or the layout's
-  None,         // no column: the field reads as empty
+  Title,       // its title in the header row
+  TitleAbove,  // its title in the row just above (a header of two rows)
+  Position,    // its place counted from the plate's column, or the layout's
+  None,        // no column: the field reads as empty
 };
 
 struct FieldColumn {
@@ -67,7 +67,7 @@ struct ImportReport {
   std::vector<std::string> otherSheets;
 
   ColumnLayout layout = ColumnLayout::Template;
-  std::uint32_t headerRow = 0;  // source row of the header row; 0 without one
+  std::uint32_t headerRow = 0;           // source row of the header row; 0 without one
   std::vector<std::string> headerCells;  // its cells, trimmed, up to the last non-blank one
   std::array<FieldColumn, kPlateFields.size()> columns{};
   // The column of "apellidos" joined to an owner column titled "nombre".

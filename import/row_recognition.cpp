@@ -274,7 +274,12 @@ bool isSystemRow(const CellRows& rows, std::size_t row) {
          hasUsedCellFrom(rows, row, kSystemRowMinimumCells - 1);
 }
 
-bool isTemplateRow(const CellRows& rows, std::size_t row) { return looksLikePlate(rows.cell(row, 0)); }
+bool isTemplateRow(const CellRows& rows, std::size_t row) {
+  const std::string_view plate = trimField(rows.cell(row, 0));
+  if (plate.empty() || plate.size() > kPlateTextBudget || containsWhiteSpace(plate)) return false;
+  const std::string_view card = trimField(rows.cell(row, 1));
+  return card.empty() || isAsciiDigits(card);
+}
 
 bool mayMatterToRecognition(const CellRows& rows, std::size_t row) {
   return rows.sourceRowNumber(row) - rows.sourceRowNumber(0) < kHeaderSearchRows || holdsValue(rows, row);
@@ -334,8 +339,10 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report) {
     bool record = false;
     switch (test) {
       case Test::Header:
-      case Test::Template:
         record = looksLikePlate(rows.cell(row, plateColumn));
+        break;
+      case Test::Template:
+        record = isTemplateRow(rows, row);
         break;
       case Test::System:
         record = isSystemRow(rows, row) && !(isBlank(rows.cell(row, columns.of(PlateField::Plate))) &&

@@ -39,7 +39,9 @@ std::size_t usedCellCount(const CellRows& rows, std::size_t row);
 // plate) within kPlateTextBudget.
 bool isSystemRow(const CellRows& rows, std::size_t row);
 
-// A first cell that looks like a plate (looksLikePlate).
+// A first cell (the plate) without white space and within kPlateTextBudget,
+// and a second cell empty or all digits: the test of a table without a
+// header row, where header and title rows must fail it.
 bool isTemplateRow(const CellRows& rows, std::size_t row);
 
 // The rows a reader keeps for recognition: those within the header search

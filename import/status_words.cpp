@@ -11,12 +11,12 @@ namespace lpr {
 namespace {
 
 constexpr std::string_view kInactiveWords[] = {
-    "inactive",      "inactiva",      "inactivo",  "0",         "no",       "false",   "falso",
-    "baja",          "de baja",       "desactivada", "desactivado", "deshabilitada", "deshabilitado", "bloqueada",
-    "bloqueado",     "disabled",      "blocked",   "off"};
-constexpr std::string_view kActiveWords[] = {"active", "activa", "activo",     "1",          "si",
-                                             "yes",    "true",   "verdadero",  "alta",       "de alta",
-                                             "habilitada", "habilitado", "enabled", "on"};
+    "inactive",      "inactiva",  "inactivo",  "0",           "no",          "false",
+    "falso",         "baja",      "de baja",   "desactivada", "desactivado", "deshabilitada",
+    "deshabilitado", "bloqueada", "bloqueado", "disabled",    "blocked",     "off"};
+constexpr std::string_view kActiveWords[] = {"active",     "activa",     "activo",    "1",    "si",
+                                             "yes",        "true",       "verdadero", "alta", "de alta",
+                                             "habilitada", "habilitado", "enabled",   "on"};
 
 bool isOneOf(std::string_view word, std::span<const std::string_view> words) {
   for (const std::string_view candidate : words) {
