@@ -225,7 +225,7 @@ TEST(ParseCsvText, SystemCsvReadsBackAsTheSameRecords) {
   };
   add("1234ABC", "7", "Juan\nPérez", "2024-01-01 00:00:00", "", kStatusActive);
   add("5678xyz", "", "Garaje \"Sur\", plaza 4", "", "2025-12-31 23:59:59", kStatusInactive);
-  add("AB,C", "007", "\"\n\"", "15/03/2024", "", kStatusActive);
+  add("AB,C", "007", "\"\n\"", "marzo 2024", "", kStatusActive);  // no date: kept as it is
   add("9", "1", "línea 1\nlínea 2\nlínea 3", "", "", kStatusInactive);
 
   const std::string csv = writeSystemCsv(written);
