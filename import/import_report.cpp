@@ -83,6 +83,18 @@ std::string leftOutRowText(const LeftOutRow& row) {
   return text;
 }
 
+// Every field titled or placed at its template-layout column: the
+// template's own header, or the first of its columns; nothing to tell.
+bool columnsAreTheTemplates(const ImportReport& report) {
+  if (report.surnameColumn) return false;
+  for (const PlateFieldInfo& info : kPlateFields) {
+    const FieldColumn& at = report.columnOf(info.field);
+    const bool titledOrPlaced = at.source == ColumnSource::Title || at.source == ColumnSource::Position;
+    if (!titledOrPlaced || at.column != info.templateColumn) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string noPlatesFoundText(const ImportReport& report) {
@@ -142,7 +154,7 @@ std::vector<std::string> reportLines(const ImportReport& report, std::size_t lis
     }
     lines.push_back(std::move(line));
   }
-  if (report.layout == ColumnLayout::HeaderRow) {
+  if (report.layout == ColumnLayout::HeaderRow && !columnsAreTheTemplates(report)) {
     std::string line = "Fila de títulos " + std::to_string(report.headerRow) + ": ";
     for (const PlateFieldInfo& info : kPlateFields) {
       if (info.field != PlateField::Plate) line += ", ";

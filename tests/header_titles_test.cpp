@@ -45,15 +45,17 @@ TEST(FieldOfTitle, EveryListedTitleNamesItsField) {
 }
 
 TEST(LooksLikePlate, Cases) {
-  for (const char* text : {"1234 ABC", "M-1234-AB", "5678xyz", "B-MW 1234", "1234ABC", " 1234ABC ", "0.3", "-25000",
-                           "T-12", "12", "\xE2\x80\x8B" "1234ABC",  // a zero-width space
-                           "\xD0\x90\xD0\x91\xD0\x92 123",         // Cyrillic letters
-                           "123456789012", "AB.12.CD"}) {
+  for (const char* text :
+       {"1234 ABC", "M-1234-AB", "5678xyz", "B-MW 1234", "1234ABC", " 1234ABC ", "0.3", "-25000", "T-12", "12",
+        "\xE2\x80\x8B"
+        "1234ABC",                       // a zero-width space
+        "\xD0\x90\xD0\x91\xD0\x92 123",  // Cyrillic letters
+        "123456789012", "AB.12.CD"}) {
     EXPECT_TRUE(looksLikePlate(text)) << text;
   }
-  for (const char* text : {"TOTAL", "Nota: revisar", "Ver hoja 2", "Matrícula", "1e+21", "true", "", " ", "1",
-                           "1234567890123", "ABCD 123", "12_34", "1234ABC\xC2\xA0X1", "#N/A", "1234/ABC",
-                           "\xD9\xA1\xD9\xA2\xD9\xA3"}) {  // digits of another script
+  for (const char* text :
+       {"TOTAL", "Nota: revisar", "Ver hoja 2", "Matrícula", "1e+21", "true", "", " ", "1", "1234567890123", "ABCD 123",
+        "12_34", "1234ABC\xC2\xA0X1", "#N/A", "1234/ABC", "\xD9\xA1\xD9\xA2\xD9\xA3"}) {  // digits of another script
     EXPECT_FALSE(looksLikePlate(text)) << text;
   }
 }
