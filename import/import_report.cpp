@@ -161,8 +161,6 @@ std::vector<std::string> reportLines(const ImportReport& report, std::size_t lis
       line += fieldColumnText(report, info);
     }
     lines.push_back(std::move(line));
-  } else if (report.layout == ColumnLayout::System && report.headerRow != 0) {
-    lines.push_back("Fila de títulos " + std::to_string(report.headerRow) + ": la del CSV del sistema");
   }
   if (report.rowsLeftOut > 0) {
     lines.push_back("Filas: " + std::to_string(report.rowsRead) + " leídas, " + std::to_string(report.rowsTaken) +
