@@ -48,6 +48,30 @@ bool readTime(std::string_view text, std::size_t at, DateTimeFields& f) {
   return at == text.size();
 }
 
+// formatDateTime for the years read here (four digits), written in place:
+// a file's every date passes here several times.
+std::string_view writeStored(const DateTimeFields& f, std::string& buffer) {
+  buffer.resize(19);
+  char* out = buffer.data();
+  const auto two = [&](int value, std::size_t at) {
+    out[at] = static_cast<char>('0' + value / 10);
+    out[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  two(f.year / 100, 0);
+  two(f.year % 100, 2);
+  out[4] = '-';
+  two(f.month, 5);
+  out[7] = '-';
+  two(f.day, 8);
+  out[10] = ' ';
+  two(f.hour, 11);
+  out[13] = ':';
+  two(f.minute, 14);
+  out[16] = ':';
+  two(f.second, 17);
+  return buffer;
+}
+
 }  // namespace
 
 std::optional<WrittenDate> parseDateText(std::string_view text) {
@@ -95,6 +119,7 @@ std::string_view writeEndOfDay(const DateTimeFields& day, std::string& buffer) {
   end.hour = 23;
   end.minute = 59;
   end.second = 59;
+  if (end.year >= 1000 && end.year <= 9999) return writeStored(end, buffer);
   buffer = formatDateTime(end);
   return buffer;
 }
@@ -111,8 +136,7 @@ DateTextReading readDateText(std::string_view cell, DateBound bound, std::string
   if (trimmed.size() == 19 && trimmed[4] == '-' && trimmed[10] == ' ' && trimmed[13] == ':') {
     return {trimmed, DateTextOutcome::Unchanged, false};
   }
-  buffer = formatDateTime(written->fields);
-  return {buffer, DateTextOutcome::Converted, false};
+  return {writeStored(written->fields, buffer), DateTextOutcome::Converted, false};
 }
 
 }  // namespace lpr

@@ -1,5 +1,6 @@
 #include "import/status_words.hpp"
 
+#include <algorithm>
 #include <span>
 #include <string>
 
@@ -18,6 +19,10 @@ constexpr std::string_view kActiveWords[] = {"active",     "activa",     "activo
                                              "yes",        "true",       "verdadero", "alta", "de alta",
                                              "habilitada", "habilitado", "enabled",   "on"};
 
+constexpr std::size_t kShortWord = 16;
+
+bool isAsciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
 bool isOneOf(std::string_view word, std::span<const std::string_view> words) {
   for (const std::string_view candidate : words) {
     if (candidate == word) return true;
@@ -31,7 +36,21 @@ StatusReading readStatusWord(std::string_view text) {
   // The stored forms come back from every exported file: no normal form needed.
   if (text == kStatusActive) return {kStatusActive, true};
   if (text == kStatusInactive) return {kStatusInactive, true};
-  std::string word;  // a status word fits the small-string buffer
+  // The usual cell, a short ASCII word, lower-cased in place: no normal
+  // form to build.
+  const std::string_view trimmedText = trim(text);
+  if (trimmedText.size() <= kShortWord && std::all_of(trimmedText.begin(), trimmedText.end(), isAsciiLetterOrDigit)) {
+    char lowered[kShortWord];
+    for (std::size_t i = 0; i < trimmedText.size(); ++i) {
+      const char c = trimmedText[i];
+      lowered[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::string_view word(lowered, trimmedText.size());
+    if (word.empty()) return {kStatusActive, true};
+    if (isOneOf(word, kInactiveWords)) return {kStatusInactive, true};
+    return {kStatusActive, isOneOf(word, kActiveWords)};
+  }
+  std::string word;
   normalizeTitleInto(text, word);
   if (word.empty()) return {kStatusActive, trim(text).empty()};
   if (isOneOf(word, kInactiveWords)) return {kStatusInactive, true};
