@@ -35,6 +35,9 @@ std::string fieldColumnText(const ImportReport& report, const PlateFieldInfo& in
     case ColumnSource::Position:
       text += columnText(at.column) + " por posición";
       break;
+    case ColumnSource::Chosen:
+      text += columnText(at.column) + " elegida";
+      break;
     case ColumnSource::None:
       text += "sin columna";
       break;

@@ -32,6 +32,7 @@ enum class ColumnSource : std::uint8_t {
   Title,       // its title in the header row
   TitleAbove,  // its title in the row just above (a header of two rows)
   Position,    // its place counted from the plate's column, or the layout's
+  Chosen,      // chosen by the user (ImportChoices)
   None,        // no column: the field reads as empty
 };
 

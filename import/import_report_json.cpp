@@ -61,6 +61,8 @@ std::string_view sourceName(ColumnSource source) {
       return "titleAbove";
     case ColumnSource::Position:
       return "position";
+    case ColumnSource::Chosen:
+      return "chosen";
     case ColumnSource::None:
       break;
   }

@@ -18,7 +18,7 @@ namespace lpr {
 //  "statusesKept":[{"text":"Pendiente","row":9,"count":2}],"datesKept":[]}
 // Columns are counted from 1, from the first column read; "sheet" is null
 // for a CSV file; "layout" is "header", "template" or "system"; "from" is
-// "title", "titleAbove", "position" or "none".
+// "title", "titleAbove", "position", "chosen" or "none".
 void appendReportJson(std::string& out, const ImportReport& report);
 
 }  // namespace lpr

@@ -33,30 +33,34 @@ CellRows readCsvCells(std::span<const std::uint8_t> bytes, std::string& readingN
   return rows;
 }
 
-void recognize(PlateTable& table) { table.recognized = findPlateRows(table.cells, &table.report); }
+void recognize(PlateTable& table, const ImportChoices& choices) {
+  table.recognized = findPlateRows(table.cells, &table.report, choices.columns ? &*choices.columns : nullptr);
+}
 
-PlateTable readWorkbookTable(std::span<const std::uint8_t> bytes) {
+PlateTable readWorkbookTable(std::span<const std::uint8_t> bytes, const ImportChoices& choices) {
   const std::unique_ptr<Workbook> workbook = openWorkbook(bytes);
   const std::vector<std::string>& names = workbook->sheetNames();
   PlateTable table;
   table.report.fromWorkbook = true;
   if (names.empty()) {
-    recognize(table);
+    recognize(table, choices);
     return table;
   }
-  const std::size_t chosen = chooseSheet(names);
+  // A sheet chosen past the last is no choice.
+  const bool sheetChosen = choices.sheet && *choices.sheet < names.size();
+  const std::size_t chosen = sheetChosen ? *choices.sheet : chooseSheet(names);
   const auto readSheet = [&](std::size_t index) {
     PlateTable sheet;
     sheet.report.fromWorkbook = true;
     sheet.cells = readWorkbookSheet(*workbook, index);
-    recognize(sheet);
+    recognize(sheet, choices);
     sheet.report.sheet = names[index];
     return sheet;
   };
   table = readSheet(chosen);
   // The first other sheet, in workbook order, that gives a record is read
   // instead; each sheet is read at most once.
-  for (std::size_t index = 0; index < names.size() && table.recognized.rows.empty(); ++index) {
+  for (std::size_t index = 0; index < names.size() && table.recognized.rows.empty() && !sheetChosen; ++index) {
     if (index == chosen) continue;
     PlateTable other = readSheet(index);
     if (other.recognized.rows.empty()) continue;
@@ -80,17 +84,18 @@ CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t>
   return rows;
 }
 
-PlateTable readPlateTable(std::string_view fileName, std::span<const std::uint8_t> bytes) {
-  if (!hasCsvEnding(fileName)) return readWorkbookTable(bytes);
+PlateTable readPlateTable(std::string_view fileName, std::span<const std::uint8_t> bytes,
+                          const ImportChoices& choices) {
+  if (!hasCsvEnding(fileName)) return readWorkbookTable(bytes, choices);
   PlateTable table;
   table.cells = readCsvCells(bytes, table.report.readingNote);
-  recognize(table);
+  recognize(table, choices);
   return table;
 }
 
 std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes,
-                                    ImportReport* report) {
-  PlateTable table = readPlateTable(fileName, bytes);
+                                    ImportReport* report, const ImportChoices& choices) {
+  PlateTable table = readPlateTable(fileName, bytes, choices);
   std::vector<PlateRow> records = plateRecordsOf(table.cells, table.recognized);
   if (report != nullptr) *report = std::move(table.report);
   return records;

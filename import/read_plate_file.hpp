@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,17 +25,26 @@ struct PlateTable {
   ImportReport report;
 };
 
+// What the user chose to read instead of what recognition finds: a sheet
+// of a workbook (its index in workbook order; no other sheet is tried; an
+// index past the last sheet is no choice), and the columns.
+struct ImportChoices {
+  std::optional<std::size_t> sheet;
+  std::optional<ColumnChoice> columns;
+};
+
 // Names ending in ".csv" (any case) go to the CSV reader, all others to the
 // workbook reader, which reads the sheet "Matriculas", else the first whose
 // name in title normal form is "matriculas", else the first; when that
 // sheet gives no record, the first other sheet in workbook order that gives
 // one. Recognition follows. Throws ReaderError where the workbook reader
 // fails or the text passes kSheetTextBudget.
-PlateTable readPlateTable(std::string_view fileName, std::span<const std::uint8_t> bytes);
+PlateTable readPlateTable(std::string_view fileName, std::span<const std::uint8_t> bytes,
+                          const ImportChoices& choices = {});
 
 // The records of readPlateTable, and its report where asked for.
 std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes,
-                                    ImportReport* report = nullptr);
+                                    ImportReport* report = nullptr, const ImportChoices& choices = {});
 
 // The reader's table alone, before recognition: a CSV file, or the chosen
 // sheet of a workbook. CSV lines that recognition could not use (blank ones

@@ -290,7 +290,7 @@ std::string_view cleanDateText(std::string_view text) {
   return trimmed == "-" ? std::string_view() : trimmed;
 }
 
-RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report) {
+RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const ColumnChoice* choice) {
   RecognizedRows found;
   const std::size_t rowCount = rows.rowCount();
   found.rows.reserve(rowCount);  // pages never written cost no memory
@@ -298,8 +298,26 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report) {
   enum class Test { Header, System, Template };
   Test test = Test::Template;
   std::size_t firstRecordRow = 0;  // rows before it are the header's
-  const std::optional<std::size_t> header = findHeaderRow(rows);
-  if (header && isSystemHeader(rows, *header)) {
+  std::optional<std::size_t> header;
+  if (choice != nullptr) {
+    for (std::size_t row = 0; row < rowCount && choice->headerRow != 0 && !header; ++row) {
+      if (rows.sourceRowNumber(row) == choice->headerRow) header = row;
+    }
+  } else {
+    header = findHeaderRow(rows);
+  }
+  if (choice != nullptr) {
+    test = Test::Header;
+    found.columns = choice->columns;
+    firstRecordRow = header ? *header + 1 : 0;
+    if (report != nullptr) {
+      for (std::size_t i = 0; i < kPlateFields.size(); ++i) {
+        const std::size_t column = choice->columns.field[i];
+        report->columns[i] = column == kNoColumn ? FieldColumn{} : FieldColumn{ColumnSource::Chosen, column};
+      }
+      if (choice->columns.surname != kNoColumn) report->surnameColumn = choice->columns.surname;
+    }
+  } else if (header && isSystemHeader(rows, *header)) {
     test = Test::System;
     found.columns = layoutColumns(true);
     firstRecordRow = *header + 1;
@@ -327,7 +345,7 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report) {
         report->headerCells.emplace_back(trimField(rows.cell(*header, column)));
       }
     }
-    if (test != Test::Header) {
+    if (test != Test::Header && choice == nullptr) {
       for (std::size_t i = 0; i < kPlateFields.size(); ++i)
         report->columns[i] = {ColumnSource::Position, columns.field[i]};
     }

@@ -69,7 +69,17 @@ struct RecognizedRows {
 // Finds the header row or the layout, and the record rows. With a report,
 // also fills in the layout and columns, the rows read, taken and left out,
 // and the values changed or kept on the way.
-RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report = nullptr);
+// Columns the user chose instead of those recognition finds: records are
+// the rows after `headerRow` (a source row number; 0 for none) whose cell
+// in the plate column looks like a plate.
+struct ColumnChoice {
+  ColumnMap columns;
+  std::uint32_t headerRow = 0;
+};
+
+// With a choice, reads through its columns instead of finding them.
+RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report = nullptr,
+                             const ColumnChoice* choice = nullptr);
 
 // Buffers for the fields of one row that are written rather than viewed.
 struct FieldBuffers {

@@ -59,6 +59,30 @@ TEST(RecognitionFixtures, MatriculasWithAnAccentIsChosen) {
   EXPECT_FALSE(report.chosenSheetWithoutRecords);
 }
 
+// What the user picks instead: a sheet (no other is tried) and the columns.
+TEST(RecognitionFixtures, ChosenSheetAndColumns) {
+  const std::vector<std::uint8_t> bytes = fixture("plates_behind_instructions.xlsx");
+  ImportChoices choices;
+  choices.sheet = 0;
+  ImportReport report;
+  EXPECT_TRUE(readPlateFile("plates.xlsx", bytes, &report, choices).empty());
+  EXPECT_EQ(report.sheet, "Instrucciones");
+
+  choices.sheet = 1;
+  ColumnChoice columns;
+  columns.columns.field.fill(kNoColumn);
+  columns.columns.field[static_cast<std::size_t>(PlateField::Plate)] = 1;
+  columns.columns.field[static_cast<std::size_t>(PlateField::Owner)] = 3;  // the surnames
+  columns.headerRow = 1;
+  choices.columns = columns;
+  const std::vector<PlateRow> rows = readPlateFile("plates.xlsx", bytes, &report, choices);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].owner, "García");
+  EXPECT_EQ(rows[0].status, kStatusActive);  // no status column chosen
+  EXPECT_EQ(report.columnOf(PlateField::Owner).source, ColumnSource::Chosen);
+  EXPECT_EQ(report.columnOf(PlateField::Status).source, ColumnSource::None);
+}
+
 TEST(RecognitionFixtures, NoRecordsSaysWhatWasLookedFor) {
   ImportReport report;
   report.fromWorkbook = true;

@@ -84,7 +84,7 @@ describe('dates as stored', () => {
       ['2024-05-01T08:00', '01/05/2024 08:00:00', false],
       ['-', '', false],
       ['', '', false],
-      ['15/03/2024', '15/03/2024', true],
+      ['15/03/24', '15/03/24', true], // no four-digit year: no date the import reads
       ['45000', '45000', true],
       ['2023-02-29 10:00:00', '2023-02-29 10:00:00', true],
       ['2024-05-01 24:00:00', '2024-05-01 24:00:00', true],
@@ -322,7 +322,7 @@ describe('axe-core audit', () => {
   test('no violations: dates the field cannot read, a date half typed, the calendar open', async () => {
     const page = await openPage();
     const odd =
-      'Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado\nA1,1,Ana,15/03/2024,—,Activo\nA1,x,,,2023-01-01 00:00:00,Activo\n';
+      'Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado\nA1,1,Ana,15/03/24,—,Activo\nA1,x,,,2023-01-01 00:00:00,Activo\n';
     await dropFile(page, 'fechas.csv', Buffer.from(odd));
     assert.equal(await page.locator('tbody .date-field.is-unrecognised').count(), 2);
     assert.deepEqual(await axeViolations(page), [], 'unread dates and warnings');
