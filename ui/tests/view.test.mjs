@@ -81,7 +81,7 @@ describe('dates as stored', () => {
       // stored start              shown                    marked as unread
       ['2024-05-01 08:00:00', '01/05/2024 08:00:00', false],
       ['2024-02-29 23:59:59', '29/02/2024 23:59:59', false],
-      ['2024-05-01T08:00', '01/05/2024 08:00:00', false],
+      ['2024-05-01T08:00', '01/05/2024 08:00:00', false, '2024-05-01 08:00:00'], // the import writes the stored form
       ['-', '', false],
       ['', '', false],
       ['15/03/24', '15/03/24', true], // no four-digit year: no date the import reads
@@ -114,7 +114,7 @@ describe('dates as stored', () => {
     const exported = before.toString('utf8').split('\r\n').slice(1, -1);
     assert.deepEqual(
       exported.map((line) => line.split(',')[4]),
-      cases.map(([stored]) => (stored === '' ? '-' : stored)),
+      cases.map(([stored, , , imported]) => imported ?? (stored === '' ? '-' : stored)),
     );
     // Typing a whole date over an unread text replaces it.
     await page.locator('tbody tr >> nth=5 >> .date-field').first().fill('16/03/2024 10:30');
