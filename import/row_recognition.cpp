@@ -183,7 +183,9 @@ DateTextReading readDateCell(const CellRows& rows, std::size_t row, std::size_t 
   }
   const std::string_view cell = rows.cell(row, column);
   if (bound == DateBound::End && rows.isDateWithoutTime(row, column)) {
-    if (const std::optional<WrittenDate> written = parseDateText(trimField(cell))) {
+    // A whole day only: a time the format hides is still the cell's.
+    const std::optional<WrittenDate> written = parseDateText(trimField(cell));
+    if (written && written->fields.hour == 0 && written->fields.minute == 0 && written->fields.second == 0) {
       return {writeEndOfDay(written->fields, buffer), DateTextOutcome::Converted, true};
     }
   }

@@ -392,10 +392,15 @@ TEST(RecognizePlateRows, WorkbookDatesWithoutTimeEndTheDay) {
   rows.addCell("5678DEF");
   rows.addDateCell("2024-01-01 00:00:00", false);
   rows.addDateCell("2024-12-31 00:00:00", false);  // a format that shows the time keeps midnight
+  rows.addRow();
+  rows.addCell("9012GHI");
+  rows.addCell("");
+  rows.addDateCell("2024-12-31 12:00:00", true);  // not a whole day: the hidden time stays
   ImportReport report;
   EXPECT_EQ(summary(recognizePlateRows(rows, &report)),
             (std::vector<std::string>{"1234ABC|||2024-01-01 00:00:00|2024-12-31 23:59:59|Active",
-                                      "5678DEF|||2024-01-01 00:00:00|2024-12-31 00:00:00|Active"}));
+                                      "5678DEF|||2024-01-01 00:00:00|2024-12-31 00:00:00|Active",
+                                      "9012GHI||||2024-12-31 12:00:00|Active"}));
   EXPECT_EQ(report.endsSetToDayEnd, 1u);
 }
 
