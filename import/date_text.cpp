@@ -124,9 +124,35 @@ std::string_view writeEndOfDay(const DateTimeFields& day, std::string& buffer) {
   return buffer;
 }
 
+namespace {
+
+// The stored form "YYYY-MM-DD HH:MM:SS" of an existing date-time: the text
+// of every workbook date and of every exported file, read at every pass.
+bool isStoredForm(std::string_view text) {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
+    return false;
+  }
+  for (const std::size_t at : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18}) {
+    if (!isDigit(text[at])) return false;
+  }
+  const auto number = [&](std::size_t at, std::size_t length) {
+    int value = 0;
+    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
+    return value;
+  };
+  DateTimeFields f;
+  f.year = number(0, 4);
+  f.month = number(5, 2);
+  f.day = number(8, 2);
+  return isRealDate(f) && number(11, 2) <= 23 && number(14, 2) <= 59 && number(17, 2) <= 59;
+}
+
+}  // namespace
+
 DateTextReading readDateText(std::string_view cell, DateBound bound, std::string& buffer) {
   const std::string_view trimmed = trimField(cell);
   if (trimmed.empty() || trimmed == "-") return {{}, DateTextOutcome::Empty, false};
+  if (isStoredForm(trimmed)) return {trimmed, DateTextOutcome::Unchanged, false};
   const std::optional<WrittenDate> written = parseDateText(trimmed);
   if (!written) return {trimmed, DateTextOutcome::NotADate, false};
   if (!written->hasTime && bound == DateBound::End) {

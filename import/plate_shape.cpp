@@ -35,10 +35,15 @@ bool looksLikePlate(std::string_view cell) {
   const auto* at = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* end = at + text.size();
   while (at < end) {
-    const DecodedUtf8 decoded = decodeUtf8(at, end);
-    at += decoded.length;
-    if (!decoded.wellFormed) return false;
-    const char32_t c = decoded.codePoint;
+    char32_t c = *at;
+    if (c < 0x80) {
+      ++at;  // the usual plate: ASCII, no decoding
+    } else {
+      const DecodedUtf8 decoded = decodeUtf8(at, end);
+      at += decoded.length;
+      if (!decoded.wellFormed) return false;
+      c = decoded.codePoint;
+    }
     if (isPartSeparator(c)) {
       if (!endPart()) return false;
     } else if (c >= U'0' && c <= U'9') {
