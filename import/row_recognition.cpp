@@ -228,17 +228,50 @@ class KeptValues {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
+// Writes each record's converted dates once, into the recognised rows.
+class DateWriter {
+ public:
+  explicit DateWriter(RecognizedRows& found) : found_(found) {}
+
+  // The record just added to found.rows; returns how its two dates read.
+  std::array<DateTextReading, 2> write(const CellRows& rows, std::size_t row) {
+    std::array<DateTextReading, 2> readings{};
+    for (const DateBound bound : {DateBound::Start, DateBound::End}) {
+      const std::size_t side = bound == DateBound::Start ? 0 : 1;
+      const std::size_t column = found_.columns.of(side == 0 ? PlateField::Start : PlateField::End);
+      readings[side] = readDateCell(rows, row, column, bound, buffer_);
+      if (readings[side].outcome == DateTextOutcome::Converted &&
+          readings[side].text.size() == RecognizedRows::kStoredDateLength &&
+          found_.writtenText.size() < RecognizedRows::kNotWritten - RecognizedRows::kStoredDateLength) {
+        // The first written date gives every record before it its "none".
+        if (found_.writtenAt.empty())
+          found_.writtenAt.assign(2 * (found_.rows.size() - 1), RecognizedRows::kNotWritten);
+        if (found_.writtenAt.size() < 2 * found_.rows.size()) {
+          found_.writtenAt.resize(2 * found_.rows.size(), RecognizedRows::kNotWritten);
+        }
+        found_.writtenAt[2 * (found_.rows.size() - 1) + side] = static_cast<std::uint32_t>(found_.writtenText.size());
+        found_.writtenText += readings[side].text;
+      }
+    }
+    if (!found_.writtenAt.empty()) found_.writtenAt.resize(2 * found_.rows.size(), RecognizedRows::kNotWritten);
+    return readings;
+  }
+
+ private:
+  RecognizedRows& found_;
+  std::string buffer_;
+};
+
 // Counts what reading a record's fields changed or kept.
 class ChangeCounter {
  public:
   explicit ChangeCounter(ImportReport& report)
       : report_(report), statuses_(report.statusesKept), dates_(report.datesKept) {}
 
-  void count(const CellRows& rows, const ColumnMap& columns, std::size_t row) {
+  void count(const CellRows& rows, const ColumnMap& columns, std::size_t row,
+             const std::array<DateTextReading, 2>& dates) {
     const std::uint32_t sourceRow = rows.sourceRowNumber(row);
-    for (const DateBound bound : {DateBound::Start, DateBound::End}) {
-      const std::size_t column = columns.of(bound == DateBound::Start ? PlateField::Start : PlateField::End);
-      const DateTextReading date = readDateCell(rows, row, column, bound, buffer_);
+    for (const DateTextReading& date : dates) {
       if (date.outcome == DateTextOutcome::Converted) ++report_.datesConverted;
       if (date.endOfDay) ++report_.endsSetToDayEnd;
       if (date.outcome == DateTextOutcome::NotADate) dates_.add(date.text, sourceRow);
@@ -256,7 +289,6 @@ class ChangeCounter {
   ImportReport& report_;
   KeptValues statuses_;
   KeptValues dates_;
-  std::string buffer_;
 };
 
 void leaveOut(const CellRows& rows, std::size_t row, std::size_t plateColumn, ImportReport& report) {
@@ -342,6 +374,7 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
   const ColumnMap& columns = found.columns;
   const std::size_t plateColumn = columns.of(PlateField::Plate);
 
+  DateWriter dateWriter(found);
   std::optional<ChangeCounter> changes;
   if (report != nullptr) {
     report->layout = test == Test::Header   ? ColumnLayout::HeaderRow
@@ -380,7 +413,8 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
       // A table holds far fewer than 2^32 rows: each row takes at least eight
       // bytes of memory, and a workbook sheet at most 2^20 rows.
       found.rows.push_back(static_cast<std::uint32_t>(row));
-      if (changes) changes->count(rows, columns, row);
+      const std::array<DateTextReading, 2> dates = dateWriter.write(rows, row);
+      if (changes) changes->count(rows, columns, row, dates);
     } else if (report != nullptr && holdsValue(rows, row)) {
       leaveOut(rows, row, plateColumn, *report);
     }
@@ -403,12 +437,29 @@ PlateRowView readPlateFields(const CellRows& rows, const ColumnMap& columns, std
   return fields;
 }
 
+PlateRowView readRecognizedRow(const CellRows& rows, const RecognizedRows& recognized, std::size_t index,
+                               FieldBuffers& buffers) {
+  const ColumnMap& columns = recognized.columns;
+  const std::size_t row = recognized.rows[index];
+  PlateRowView fields;
+  fields.plate = trimField(rows.cell(row, columns.of(PlateField::Plate)));
+  fields.card = trimField(rows.cell(row, columns.of(PlateField::Card)));
+  fields.owner = readOwner(rows, columns, row, buffers.owner);
+  // Every date that was not written stands in its cell as it is stored.
+  const std::optional<std::string_view> start = recognized.writtenDate(index, 0);
+  fields.start = start ? *start : cleanDateText(rows.cell(row, columns.of(PlateField::Start)));
+  const std::optional<std::string_view> end = recognized.writtenDate(index, 1);
+  fields.end = end ? *end : cleanDateText(rows.cell(row, columns.of(PlateField::End)));
+  fields.status = normalizeStatus(rows.cell(row, columns.of(PlateField::Status)));
+  return fields;
+}
+
 std::vector<PlateRow> plateRecordsOf(const CellRows& rows, const RecognizedRows& recognized) {
   std::vector<PlateRow> records;
   records.reserve(recognized.rows.size());
   FieldBuffers buffers;
-  for (const std::uint32_t row : recognized.rows) {
-    const PlateRowView view = readPlateFields(rows, recognized.columns, row, buffers);
+  for (std::size_t index = 0; index < recognized.rows.size(); ++index) {
+    const PlateRowView view = readRecognizedRow(rows, recognized, index, buffers);
     PlateFields fields;
     for (const PlateFieldInfo& info : kPlateFields) fieldOf(fields, info.field) = fieldOf(view, info.field);
     records.push_back(newPlateRow(std::move(fields)));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,10 +61,26 @@ struct ColumnMap {
   std::size_t of(PlateField f) const { return field[static_cast<std::size_t>(f)]; }
 };
 
-// The columns chosen for a whole table, and the rows that hold a record.
+// The columns chosen for a whole table, the rows that hold a record, and
+// the start and end texts that recognition wrote rather than found (dates
+// converted once, not at every pass over the rows).
 struct RecognizedRows {
   ColumnMap columns;
   std::vector<std::uint32_t> rows;  // table row indexes, in order
+
+  // Record `index`'s written start (bound 0) or end (1); none when the cell
+  // is stored as it stands.
+  std::optional<std::string_view> writtenDate(std::size_t index, std::size_t bound) const {
+    if (writtenAt.empty()) return std::nullopt;
+    const std::uint32_t at = writtenAt[2 * index + bound];
+    if (at == kNotWritten) return std::nullopt;
+    return std::string_view(writtenText).substr(at, kStoredDateLength);
+  }
+
+  static constexpr std::uint32_t kNotWritten = 0xFFFFFFFF;
+  static constexpr std::size_t kStoredDateLength = 19;
+  std::vector<std::uint32_t> writtenAt;  // two per record once any is written; else empty
+  std::string writtenText;               // the written texts, kStoredDateLength bytes each
 };
 
 // Finds the header row or the layout, and the record rows. With a report,
@@ -93,6 +110,12 @@ struct FieldBuffers {
 // read. The views point into the table or into the buffers.
 PlateRowView readPlateFields(const CellRows& rows, const ColumnMap& columns, std::size_t row, FieldBuffers& buffers);
 
+// The same for the record at `index` of the recognised rows, its written
+// dates taken from them. The views point into the table, the recognised
+// rows or the buffers.
+PlateRowView readRecognizedRow(const CellRows& rows, const RecognizedRows& recognized, std::size_t index,
+                               FieldBuffers& buffers);
+
 // The recognised rows of a table as a row source, without building records.
 // The table must outlive the source.
 class RecognizedRowSource final : public PlateRowSource {
@@ -101,9 +124,7 @@ class RecognizedRowSource final : public PlateRowSource {
       : table_(table), recognized_(std::move(recognized)) {}
 
   std::size_t size() const override { return recognized_.rows.size(); }
-  PlateRowView row(std::size_t index) const override {
-    return readPlateFields(table_, recognized_.columns, recognized_.rows[index], buffers_);
-  }
+  PlateRowView row(std::size_t index) const override { return readRecognizedRow(table_, recognized_, index, buffers_); }
 
  private:
   const CellRows& table_;
