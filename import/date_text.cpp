@@ -51,24 +51,19 @@ bool readTime(std::string_view text, std::size_t at, DateTimeFields& f) {
 // formatDateTime for the years read here (four digits), written in place:
 // a file's every date passes here several times.
 std::string_view writeStored(const DateTimeFields& f, std::string& buffer) {
-  buffer.resize(19);
-  char* out = buffer.data();
-  const auto two = [&](int value, std::size_t at) {
+  char out[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  const auto two = [&out](int value, std::size_t at) {
     out[at] = static_cast<char>('0' + value / 10);
     out[at + 1] = static_cast<char>('0' + value % 10);
   };
   two(f.year / 100, 0);
   two(f.year % 100, 2);
-  out[4] = '-';
   two(f.month, 5);
-  out[7] = '-';
   two(f.day, 8);
-  out[10] = ' ';
   two(f.hour, 11);
-  out[13] = ':';
   two(f.minute, 14);
-  out[16] = ':';
   two(f.second, 17);
+  buffer.assign(out, sizeof out);
   return buffer;
 }
 

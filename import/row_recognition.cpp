@@ -269,7 +269,7 @@ class ChangeCounter {
       : report_(report), statuses_(report.statusesKept), dates_(report.datesKept) {}
 
   void count(const CellRows& rows, const ColumnMap& columns, std::size_t row,
-             const std::array<DateTextReading, 2>& dates) {
+             const std::array<DateTextReading, 2>& dates, const StatusReading& reading) {
     const std::uint32_t sourceRow = rows.sourceRowNumber(row);
     for (const DateTextReading& date : dates) {
       if (date.outcome == DateTextOutcome::Converted) ++report_.datesConverted;
@@ -278,7 +278,7 @@ class ChangeCounter {
     }
     const std::string_view status = trimField(rows.cell(row, columns.of(PlateField::Status)));
     if (status.empty() || status == kStatusActive || status == kStatusInactive) return;
-    if (readStatusWord(status).known) {
+    if (reading.known) {
       ++report_.statusWordsRead;
     } else {
       statuses_.add(status, sourceRow);
@@ -414,7 +414,9 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
       // bytes of memory, and a workbook sheet at most 2^20 rows.
       found.rows.push_back(static_cast<std::uint32_t>(row));
       const std::array<DateTextReading, 2> dates = dateWriter.write(rows, row);
-      if (changes) changes->count(rows, columns, row, dates);
+      const StatusReading status = readStatusWord(rows.cell(row, columns.of(PlateField::Status)));
+      found.inactive.push_back(status.status == kStatusInactive);
+      if (changes) changes->count(rows, columns, row, dates, status);
     } else if (report != nullptr && holdsValue(rows, row)) {
       leaveOut(rows, row, plateColumn, *report);
     }
@@ -450,7 +452,7 @@ PlateRowView readRecognizedRow(const CellRows& rows, const RecognizedRows& recog
   fields.start = start ? *start : cleanDateText(rows.cell(row, columns.of(PlateField::Start)));
   const std::optional<std::string_view> end = recognized.writtenDate(index, 1);
   fields.end = end ? *end : cleanDateText(rows.cell(row, columns.of(PlateField::End)));
-  fields.status = normalizeStatus(rows.cell(row, columns.of(PlateField::Status)));
+  fields.status = recognized.inactive[index] ? kStatusInactive : kStatusActive;
   return fields;
 }
 

@@ -77,6 +77,9 @@ struct RecognizedRows {
     return std::string_view(writtenText).substr(at, kStoredDateLength);
   }
 
+  // Each record's status, read once: the word in its cell normalised.
+  std::vector<bool> inactive;
+
   static constexpr std::uint32_t kNotWritten = 0xFFFFFFFF;
   static constexpr std::size_t kStoredDateLength = 19;
   std::vector<std::uint32_t> writtenAt;  // two per record once any is written; else empty

@@ -47,6 +47,9 @@ StatusReading readStatusWord(std::string_view text) {
     }
     const std::string_view word(lowered, trimmedText.size());
     if (word.empty()) return {kStatusActive, true};
+    // The usual words first.
+    if (word == "activo" || word == "activa") return {kStatusActive, true};
+    if (word == "inactivo" || word == "inactiva" || word == "baja") return {kStatusInactive, true};
     if (isOneOf(word, kInactiveWords)) return {kStatusInactive, true};
     return {kStatusActive, isOneOf(word, kActiveWords)};
   }
