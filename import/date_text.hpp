@@ -41,13 +41,6 @@ struct DateTextReading {
 // `buffer`, which `text` then views.
 DateTextReading readDateText(std::string_view cell, DateBound bound, std::string& buffer);
 
-// True for a text shaped as the stored form (digits unchecked): such a text
-// is stored as it stands whether or not its date exists, so a reader that
-// needs only the text to store may stop here.
-inline bool hasStoredShape(std::string_view text) {
-  return text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':';
-}
-
 // The stored text of a day at 23:59:59, into `buffer`.
 std::string_view writeEndOfDay(const DateTimeFields& day, std::string& buffer);
 

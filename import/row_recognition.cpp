@@ -172,7 +172,7 @@ std::optional<double> daySerialOf(const CellRows& rows, std::size_t row, std::si
 // is a day alone (a workbook date whose format shows no time, a whole day
 // serial, a date text without a time) is that day at 23:59:59.
 DateTextReading readDateCell(const CellRows& rows, std::size_t row, std::size_t column, DateBound bound,
-                             std::string& buffer, bool classify = true) {
+                             std::string& buffer) {
   if (const std::optional<double> serial = daySerialOf(rows, row, column)) {
     const DateTimeFields fields = serialToDateTime(*serial, rows.date1904());
     if (bound == DateBound::End && std::floor(*serial) == *serial) {
@@ -188,12 +188,6 @@ DateTextReading readDateCell(const CellRows& rows, std::size_t row, std::size_t 
     if (written && written->fields.hour == 0 && written->fields.minute == 0 && written->fields.second == 0) {
       return {writeEndOfDay(written->fields, buffer), DateTextOutcome::Converted, true};
     }
-  }
-  if (!classify) {
-    // Every pass over the rows reads the dates again: a text in the stored
-    // form's shape is stored as it is, whatever the report calls it.
-    const std::string_view trimmed = trimField(cell);
-    if (hasStoredShape(trimmed)) return {trimmed, DateTextOutcome::Unchanged, false};
   }
   return readDateText(cell, bound, buffer);
 }
@@ -426,17 +420,6 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
     report->rowsRead += report->rowsTaken + report->rowsLeftOut;
   }
   return found;
-}
-
-PlateRowView readPlateFields(const CellRows& rows, const ColumnMap& columns, std::size_t row, FieldBuffers& buffers) {
-  PlateRowView fields;
-  fields.plate = trimField(rows.cell(row, columns.of(PlateField::Plate)));
-  fields.card = trimField(rows.cell(row, columns.of(PlateField::Card)));
-  fields.owner = readOwner(rows, columns, row, buffers.owner);
-  fields.start = readDateCell(rows, row, columns.of(PlateField::Start), DateBound::Start, buffers.start, false).text;
-  fields.end = readDateCell(rows, row, columns.of(PlateField::End), DateBound::End, buffers.end, false).text;
-  fields.status = normalizeStatus(rows.cell(row, columns.of(PlateField::Status)));
-  return fields;
 }
 
 PlateRowView readRecognizedRow(const CellRows& rows, const RecognizedRows& recognized, std::size_t index,

@@ -108,14 +108,10 @@ struct FieldBuffers {
   std::string owner;
 };
 
-// The six fields of one table row, read through the column map: trimmed
-// cells, dates in the stored form where they are dates, the status word
-// read. The views point into the table or into the buffers.
-PlateRowView readPlateFields(const CellRows& rows, const ColumnMap& columns, std::size_t row, FieldBuffers& buffers);
-
-// The same for the record at `index` of the recognised rows, its written
-// dates taken from them. The views point into the table, the recognised
-// rows or the buffers.
+// The six fields of the record at `index` of the recognised rows, read
+// through the column map: trimmed cells, the dates and status recognition
+// wrote for it. The views point into the table, the recognised rows or the
+// buffers.
 PlateRowView readRecognizedRow(const CellRows& rows, const RecognizedRows& recognized, std::size_t index,
                                FieldBuffers& buffers);
 
