@@ -324,26 +324,26 @@ std::string_view cleanDateText(std::string_view text) {
   return trimmed == "-" ? std::string_view() : trimmed;
 }
 
-RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const ColumnChoice* choice) {
-  RecognizedRows found;
-  const std::size_t rowCount = rows.rowCount();
-  found.rows.reserve(rowCount);  // pages never written cost no memory
+namespace {
 
-  enum class Test { Header, System, Template };
-  Test test = Test::Template;
-  std::size_t firstRecordRow = 0;  // rows before it are the header's
-  std::optional<std::size_t> header;
+// How a whole table is read: the row test, the columns and where records
+// may start.
+enum class RowTest { Header, System, Template };
+struct TableLayout {
+  RowTest test = RowTest::Template;
+  ColumnMap columns;
+  std::optional<std::size_t> header;  // table row of the header row
+  std::size_t firstRecordRow = 0;     // rows before it are the header's
+};
+
+TableLayout chooseLayout(const CellRows& rows, const ColumnChoice* choice, ImportReport* report) {
+  TableLayout layout;
   if (choice != nullptr) {
-    for (std::size_t row = 0; row < rowCount && choice->headerRow != 0 && !header; ++row) {
-      if (rows.sourceRowNumber(row) == choice->headerRow) header = row;
+    for (std::size_t row = 0; row < rows.rowCount() && choice->headerRow != 0 && !layout.header; ++row) {
+      if (rows.sourceRowNumber(row) == choice->headerRow) layout.header = row;
     }
-  } else {
-    header = findHeaderRow(rows);
-  }
-  if (choice != nullptr) {
-    test = Test::Header;
-    found.columns = choice->columns;
-    firstRecordRow = header ? *header + 1 : 0;
+    layout.test = RowTest::Header;
+    layout.columns = choice->columns;
     if (report != nullptr) {
       for (std::size_t i = 0; i < kPlateFields.size(); ++i) {
         const std::size_t column = choice->columns.field[i];
@@ -351,59 +351,68 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
       }
       if (choice->columns.surname != kNoColumn) report->surnameColumn = choice->columns.surname;
     }
-  } else if (header && isSystemHeader(rows, *header)) {
-    test = Test::System;
-    found.columns = layoutColumns(true);
-    firstRecordRow = *header + 1;
-  } else if (header) {
-    test = Test::Header;
-    found.columns = headerColumns(rows, *header, report);
-    firstRecordRow = *header + 1;
+  } else if ((layout.header = findHeaderRow(rows)) && !isSystemHeader(rows, *layout.header)) {
+    layout.test = RowTest::Header;
+    layout.columns = headerColumns(rows, *layout.header, report);
   } else {
-    bool system = false;
-    for (std::size_t row = 0; row < rowCount && !system; ++row) system = isSystemRow(rows, row);
-    test = system ? Test::System : Test::Template;
-    found.columns = layoutColumns(system);
+    // The system CSV's own header, or none: the fixed layouts decide.
+    bool system = layout.header.has_value();
+    for (std::size_t row = 0; row < rows.rowCount() && !system; ++row) system = isSystemRow(rows, row);
+    layout.test = system ? RowTest::System : RowTest::Template;
+    layout.columns = layoutColumns(system);
+    if (report != nullptr) {
+      for (std::size_t i = 0; i < kPlateFields.size(); ++i) {
+        report->columns[i] = {ColumnSource::Position, layout.columns.field[i]};
+      }
+    }
   }
-  const ColumnMap& columns = found.columns;
-  const std::size_t plateColumn = columns.of(PlateField::Plate);
+  layout.firstRecordRow = layout.header ? *layout.header + 1 : 0;
+  return layout;
+}
+
+// The layout's test of one row after the header.
+bool isRecordRow(const CellRows& rows, const TableLayout& layout, std::size_t row) {
+  const ColumnMap& columns = layout.columns;
+  switch (layout.test) {
+    case RowTest::Header:
+      return looksLikePlate(rows.cell(row, columns.of(PlateField::Plate)));
+    case RowTest::Template:
+      return isTemplateRow(rows, row);
+    case RowTest::System:
+      break;
+  }
+  return isSystemRow(rows, row) && !(isBlank(rows.cell(row, columns.of(PlateField::Plate))) &&
+                                     isBlank(rows.cell(row, columns.of(PlateField::Card))) &&
+                                     isBlank(rows.cell(row, columns.of(PlateField::Owner))));
+}
+
+}  // namespace
+
+RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const ColumnChoice* choice) {
+  const TableLayout layout = chooseLayout(rows, choice, report);
+  RecognizedRows found;
+  found.columns = layout.columns;
+  found.rows.reserve(rows.rowCount());  // pages never written cost no memory
 
   DateWriter dateWriter(found);
   std::optional<ChangeCounter> changes;
   if (report != nullptr) {
-    report->layout = test == Test::Header   ? ColumnLayout::HeaderRow
-                     : test == Test::System ? ColumnLayout::System
-                                            : ColumnLayout::Template;
-    report->headerRow = header ? rows.sourceRowNumber(*header) : 0;
-    if (header) {
-      for (std::size_t column = 0; column < usedCellCount(rows, *header); ++column) {
-        report->headerCells.emplace_back(trimField(rows.cell(*header, column)));
+    report->layout = layout.test == RowTest::Header   ? ColumnLayout::HeaderRow
+                     : layout.test == RowTest::System ? ColumnLayout::System
+                                                      : ColumnLayout::Template;
+    if (layout.header) {
+      report->headerRow = rows.sourceRowNumber(*layout.header);
+      for (std::size_t column = 0; column < usedCellCount(rows, *layout.header); ++column) {
+        report->headerCells.emplace_back(trimField(rows.cell(*layout.header, column)));
       }
     }
-    if (test != Test::Header && choice == nullptr) {
-      for (std::size_t i = 0; i < kPlateFields.size(); ++i)
-        report->columns[i] = {ColumnSource::Position, columns.field[i]};
-    }
-    for (std::size_t row = 0; row < firstRecordRow; ++row) report->rowsRead += holdsValue(rows, row) ? 1 : 0;
+    for (std::size_t row = 0; row < layout.firstRecordRow; ++row) report->rowsRead += holdsValue(rows, row) ? 1 : 0;
     changes.emplace(*report);
   }
 
-  for (std::size_t row = firstRecordRow; row < rowCount; ++row) {
-    bool record = false;
-    switch (test) {
-      case Test::Header:
-        record = looksLikePlate(rows.cell(row, plateColumn));
-        break;
-      case Test::Template:
-        record = isTemplateRow(rows, row);
-        break;
-      case Test::System:
-        record = isSystemRow(rows, row) && !(isBlank(rows.cell(row, columns.of(PlateField::Plate))) &&
-                                             isBlank(rows.cell(row, columns.of(PlateField::Card))) &&
-                                             isBlank(rows.cell(row, columns.of(PlateField::Owner))));
-        break;
-    }
-    if (record) {
+  const ColumnMap& columns = found.columns;
+  for (std::size_t row = layout.firstRecordRow; row < rows.rowCount(); ++row) {
+    if (isRecordRow(rows, layout, row)) {
       // A table holds far fewer than 2^32 rows: each row takes at least eight
       // bytes of memory, and a workbook sheet at most 2^20 rows.
       found.rows.push_back(static_cast<std::uint32_t>(row));
@@ -412,7 +421,7 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
       found.inactive.push_back(status.status == kStatusInactive);
       if (changes) changes->count(rows, columns, row, dates, status);
     } else if (report != nullptr && holdsValue(rows, row)) {
-      leaveOut(rows, row, plateColumn, *report);
+      leaveOut(rows, row, columns.of(PlateField::Plate), *report);
     }
   }
   if (report != nullptr) {
