@@ -18,10 +18,10 @@ std::vector<std::uint8_t> fixture(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(RecognitionFixtures, AColumnBetweenOwnerAndStart) {
-  const std::vector<std::uint8_t> bytes = fixture("vivienda_column.xlsx");
+void expectVivienda(const std::string& name) {
+  const std::vector<std::uint8_t> bytes = fixture(name);
   ImportReport report;
-  const std::vector<PlateRow> rows = readPlateFile("vivienda_column.xlsx", bytes, &report);
+  const std::vector<PlateRow> rows = readPlateFile(name, bytes, &report);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].plate, "1234 ABC");
   EXPECT_EQ(rows[0].owner, "Ana");
@@ -34,6 +34,14 @@ TEST(RecognitionFixtures, AColumnBetweenOwnerAndStart) {
   ASSERT_EQ(report.leftOut.size(), 1u);
   EXPECT_EQ(report.leftOut[0].sourceRow, 4u);
   EXPECT_EQ(report.leftOut[0].cells, (std::vector<std::string>{"TOTAL", "2"}));
+}
+
+// The same template as openpyxl wrote it and as LibreOffice saved it again.
+TEST(RecognitionFixtures, AColumnBetweenOwnerAndStart) {
+  for (const char* name : {"vivienda_column.xlsx", "vivienda_column.ods", "vivienda_column.xls"}) {
+    SCOPED_TRACE(name);
+    expectVivienda(name);
+  }
 }
 
 TEST(RecognitionFixtures, PlatesOnTheSheetBehindTheInstructions) {

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Writes tests/fixtures/recognition/: templates laid out as offices lay them
-out, saved by openpyxl (an independent writer), for row recognition by
-header titles, status words, dates and the choice of sheet.
+out, saved by openpyxl (an independent writer), and one of them saved again
+by LibreOffice as .ods and .xls, for row recognition by header titles,
+status words, dates and the choice of sheet.
 
 Usage: /usr/bin/python3 tools/make_recognition_fixtures.py
 """
 
 import datetime
 import os
+import shutil
+import subprocess
+import tempfile
 
 import openpyxl
 
@@ -52,9 +56,22 @@ def matriculas_with_accent():
     save(book, "matriculas_with_accent.xlsx")
 
 
+def convert_with_soffice(name, extension):
+    """LibreOffice's own writer: the same template as .ods or .xls."""
+    with tempfile.TemporaryDirectory() as profile, tempfile.TemporaryDirectory() as out:
+        subprocess.run(
+            ["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--convert-to", extension,
+             "--outdir", out, os.path.join(OUT, name)],
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        converted = os.path.splitext(name)[0] + "." + extension
+        shutil.move(os.path.join(out, converted), os.path.join(OUT, converted))
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     vivienda_column()
+    convert_with_soffice("vivienda_column.xlsx", "ods")
+    convert_with_soffice("vivienda_column.xlsx", "xls")
     plates_behind_instructions()
     matriculas_with_accent()
 
