@@ -334,6 +334,7 @@ struct TableLayout {
   ColumnMap columns;
   std::optional<std::size_t> header;  // table row of the header row
   std::size_t firstRecordRow = 0;     // rows before it are the header's
+  bool everyPlate = false;            // any plate within kPlateTextBudget, not only one that looks like a plate
 };
 
 TableLayout chooseLayout(const CellRows& rows, const ColumnChoice* choice, ImportReport* report) {
@@ -344,6 +345,7 @@ TableLayout chooseLayout(const CellRows& rows, const ColumnChoice* choice, Impor
     }
     layout.test = RowTest::Header;
     layout.columns = choice->columns;
+    layout.everyPlate = choice->everyPlate;
     if (report != nullptr) {
       for (std::size_t i = 0; i < kPlateFields.size(); ++i) {
         const std::size_t column = choice->columns.field[i];
@@ -374,8 +376,12 @@ TableLayout chooseLayout(const CellRows& rows, const ColumnChoice* choice, Impor
 bool isRecordRow(const CellRows& rows, const TableLayout& layout, std::size_t row) {
   const ColumnMap& columns = layout.columns;
   switch (layout.test) {
-    case RowTest::Header:
-      return looksLikePlate(rows.cell(row, columns.of(PlateField::Plate)));
+    case RowTest::Header: {
+      const std::string_view plate = rows.cell(row, columns.of(PlateField::Plate));
+      if (!layout.everyPlate) return looksLikePlate(plate);
+      const std::string_view trimmed = trimField(plate);
+      return !trimmed.empty() && trimmed.size() <= kPlateTextBudget;
+    }
     case RowTest::Template:
       return isTemplateRow(rows, row);
     case RowTest::System:

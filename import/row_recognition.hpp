@@ -91,10 +91,12 @@ struct RecognizedRows {
 // and the values changed or kept on the way.
 // Columns the user chose instead of those recognition finds: records are
 // the rows after `headerRow` (a source row number; 0 for none) whose cell
-// in the plate column looks like a plate.
+// in the plate column looks like a plate, or with `everyPlate`, is not blank
+// (rows this system wrote itself, whatever plates they hold).
 struct ColumnChoice {
   ColumnMap columns;
   std::uint32_t headerRow = 0;
+  bool everyPlate = false;
 };
 
 // With a choice, reads through its columns instead of finding them.
