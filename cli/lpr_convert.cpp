@@ -41,6 +41,8 @@ constexpr std::string_view kUsage =
     "uso: lpr-convert [-o SALIDA] [--json] ENTRADA\n"
     "\n"
     "Convierte una plantilla LPR (.xlsx, .xls, .ods o .csv) al CSV del sistema.\n"
+    "Lo que hizo la importación (la hoja leída, la fila de títulos, las filas\n"
+    "sin tomar, las fechas y los estados) se resume en la salida de errores.\n"
     "\n"
     "  -o SALIDA   escribe el CSV en SALIDA (\"-\": la salida estándar); sin -o,\n"
     "              en la carpeta actual, con el nombre de la entrada y \".csv\"\n"
