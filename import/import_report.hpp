@@ -48,6 +48,13 @@ struct LeftOutRow {
   std::string_view reason;         // kNoPlateReason or kNotAPlateReason
 };
 
+// What a report lists at most, so that a file of junk costs no more than
+// its table: left-out rows past either bound, and kept values past the
+// third, are counted but not listed.
+inline constexpr std::size_t kListedLeftOutRows = 100000;
+inline constexpr std::size_t kListedLeftOutText = std::size_t{32} << 20;  // bytes of cell text
+inline constexpr std::size_t kListedKeptValues = 10000;                   // different texts of each kind
+
 // A value kept as it was: an unknown status word (read as Active) or a date
 // in no known form. Each text once, with where it first stood and how often.
 struct KeptValue {
@@ -74,16 +81,19 @@ struct ImportReport {
   // The column of "apellidos" joined to an owner column titled "nombre".
   std::optional<std::size_t> surnameColumn;
 
-  std::size_t rowsRead = 0;     // rows that hold a value, the header's included
-  std::size_t rowsTaken = 0;    // rows that gave a record
-  std::size_t rowsLeftOut = 0;  // rows after the header that hold a value but gave none
-  std::vector<LeftOutRow> leftOut;
+  std::size_t rowsRead = 0;         // rows that hold a value, the header's included
+  std::size_t rowsTaken = 0;        // rows that gave a record
+  std::size_t rowsLeftOut = 0;      // rows after the header that hold a value but gave none
+  std::vector<LeftOutRow> leftOut;  // the first of them, within kListedLeftOutRows and kListedLeftOutText
+  std::size_t leftOutText = 0;      // bytes of cell text in leftOut
 
-  std::size_t datesConverted = 0;   // start and end texts written in the stored form
-  std::size_t endsSetToDayEnd = 0;  // ends given as a day alone, now at 23:59:59
-  std::size_t statusWordsRead = 0;  // statuses other than "Active" and "Inactive" read as one
-  std::vector<KeptValue> statusesKept;
+  std::size_t datesConverted = 0;       // start and end texts written in the stored form
+  std::size_t endsSetToDayEnd = 0;      // ends given as a day alone, now at 23:59:59
+  std::size_t statusWordsRead = 0;      // statuses other than "Active" and "Inactive" read as one
+  std::vector<KeptValue> statusesKept;  // within kListedKeptValues texts
   std::vector<KeptValue> datesKept;
+  std::size_t statusesKeptUnlisted = 0;  // cells whose text came past the list's end
+  std::size_t datesKeptUnlisted = 0;
 
   const FieldColumn& columnOf(PlateField field) const { return columns[static_cast<std::size_t>(field)]; }
 };

@@ -141,6 +141,10 @@ void appendReportJson(std::string& out, const ImportReport& report) {
   out += ',';
   appendKey(out, "datesKept");
   appendKept(out, report.datesKept);
+  out += ',';
+  appendNumber(out, "statusesKeptUnlisted", report.statusesKeptUnlisted);
+  appendKey(out, "datesKeptUnlisted");
+  out += std::to_string(report.datesKeptUnlisted);
   out += '}';
 }
 

@@ -15,7 +15,11 @@ namespace lpr {
 //  "surnameColumn":null,"rowsRead":31,"rowsTaken":29,"rowsLeftOut":1,
 //  "leftOut":[{"row":7,"reason":"sin matrícula","cells":["","","Ana"]}],
 //  "datesConverted":58,"endsSetToDayEnd":29,"statusWordsRead":3,
-//  "statusesKept":[{"text":"Pendiente","row":9,"count":2}],"datesKept":[]}
+//  "statusesKept":[{"text":"Pendiente","row":9,"count":2}],"datesKept":[],
+//  "statusesKeptUnlisted":0,"datesKeptUnlisted":0}
+// "leftOut" lists the first rows left out (see kListedLeftOutRows), so it
+// may be shorter than "rowsLeftOut"; the kept values past kListedKeptValues
+// texts are counted in the "…Unlisted" fields.
 // Columns are counted from 1, from the first column read; "sheet" is null
 // for a CSV file; "layout" is "header", "template" or "system"; "from" is
 // "title", "titleAbove", "position", "chosen" or "none".

@@ -207,18 +207,22 @@ std::string_view readOwner(const CellRows& rows, const ColumnMap& columns, std::
 // Values kept as they were, each text once.
 class KeptValues {
  public:
-  explicit KeptValues(std::vector<KeptValue>& out) : out_(out) {}
+  KeptValues(std::vector<KeptValue>& out, std::size_t& unlisted) : out_(out), unlisted_(unlisted) {}
   void add(std::string_view text, std::uint32_t sourceRow) {
-    const auto [at, added] = index_.try_emplace(std::string(text), out_.size());
-    if (added) {
+    const auto known = index_.find(std::string(text));
+    if (known != index_.end()) {
+      ++out_[known->second].count;
+    } else if (out_.size() < kListedKeptValues) {
+      index_.emplace(std::string(text), out_.size());
       out_.push_back({std::string(text), sourceRow, 1});
     } else {
-      ++out_[at->second].count;
+      ++unlisted_;
     }
   }
 
  private:
   std::vector<KeptValue>& out_;
+  std::size_t& unlisted_;
   std::unordered_map<std::string, std::size_t> index_;
 };
 
@@ -260,7 +264,9 @@ class DateWriter {
 class ChangeCounter {
  public:
   explicit ChangeCounter(ImportReport& report)
-      : report_(report), statuses_(report.statusesKept), dates_(report.datesKept) {}
+      : report_(report),
+        statuses_(report.statusesKept, report.statusesKeptUnlisted),
+        dates_(report.datesKept, report.datesKeptUnlisted) {}
 
   void count(const CellRows& rows, const ColumnMap& columns, std::size_t row,
              const std::array<DateTextReading, 2>& dates, const StatusReading& reading) {
@@ -287,11 +293,15 @@ class ChangeCounter {
 
 void leaveOut(const CellRows& rows, std::size_t row, std::size_t plateColumn, ImportReport& report) {
   ++report.rowsLeftOut;
+  if (report.leftOut.size() >= kListedLeftOutRows || report.leftOutText >= kListedLeftOutText) return;
   LeftOutRow left{
       rows.sourceRowNumber(row), {}, isBlank(rows.cell(row, plateColumn)) ? kNoPlateReason : kNotAPlateReason};
   const std::size_t used = usedCellCount(rows, row);
   left.cells.reserve(used);
-  for (std::size_t column = 0; column < used; ++column) left.cells.emplace_back(rows.cell(row, column));
+  for (std::size_t column = 0; column < used; ++column) {
+    left.cells.emplace_back(rows.cell(row, column));
+    report.leftOutText += left.cells.back().size();
+  }
   report.leftOut.push_back(std::move(left));
 }
 

@@ -404,5 +404,29 @@ TEST(RecognizePlateRows, WorkbookDatesWithoutTimeEndTheDay) {
   EXPECT_EQ(report.endsSetToDayEnd, 1u);
 }
 
+// A file of junk: the report lists what it may hold and counts the rest.
+TEST(RecognizePlateRows, TheReportListsWithinItsBounds) {
+  CellRows rows;
+  rows.addRow();
+  for (const char* title : {"Matrícula", "Inicio"}) rows.addCell(title);
+  for (std::size_t i = 0; i < kListedKeptValues + 3; ++i) {
+    rows.addRow();
+    rows.addCell(std::to_string(1000 + i) + "ABC");
+    rows.addCell("día " + std::to_string(i));
+  }
+  for (std::size_t i = 0; i < kListedLeftOutRows + 5; ++i) {
+    rows.addRow();
+    rows.addCell("nota");
+  }
+  ImportReport report;
+  recognizePlateRows(rows, &report);
+  EXPECT_EQ(report.rowsLeftOut, kListedLeftOutRows + 5);
+  EXPECT_EQ(report.leftOut.size(), kListedLeftOutRows);
+  EXPECT_EQ(report.datesKept.size(), kListedKeptValues);
+  EXPECT_EQ(report.datesKeptUnlisted, 3u);
+  // The header, the rows, 20 of them listed, the rest counted, the dates.
+  EXPECT_EQ(reportLines(report, 20).size(), 1u + 1u + 20u + 1u + 1u);
+}
+
 }  // namespace
 }  // namespace lpr
