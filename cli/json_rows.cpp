@@ -2,6 +2,8 @@
 #include "cli/json_rows.hpp"
 
 #include "core/plate_field.hpp"
+#include "import/import_report_json.hpp"
+
 #include "core/text/json_string.hpp"
 #include "core/user_texts.hpp"
 
@@ -18,15 +20,16 @@ constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 
 }  // namespace
 
-bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std::string_view readingNote,
+bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, const ImportReport& report,
                    const std::function<bool(std::string_view)>& write) {
-  std::string out;
-  if (!readingNote.empty()) {
-    out += "{";
-    appendField(out, "reading", readingNote);
-    out += ",\"rows\":";
+  std::string out = "{";
+  if (!report.readingNote.empty()) {
+    appendField(out, "reading", report.readingNote);
+    out += ',';
   }
-  out += "[";
+  out += "\"report\":";
+  appendReportJson(out, report);
+  out += ",\"rows\":[";
   out.reserve(kChunkBytes + 1024);
   const std::size_t rowCount = rows.size();
   const auto twins = duplicateTwins(rows, findings);
@@ -58,8 +61,7 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std:
       out.clear();
     }
   }
-  out += rowCount == 0 ? "]" : "\n]";
-  if (!readingNote.empty()) out += "}";
+  out += rowCount == 0 ? "]}" : "\n]}";
   out += "\n";
   return write(out);
 }

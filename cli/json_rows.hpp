@@ -8,18 +8,20 @@
 
 #include "core/plate_row_view.hpp"
 #include "core/validation.hpp"
+#include "import/import_report.hpp"
 
 namespace lpr::cli {
 
 // A JSON array with one object per row, in list order, e.g.
 // {"plate":"1234ABC","card":"7","owner":"Ana","start":"","end":"",
 //  "status":"Active","issues":{"plate":"Matrícula duplicada (fila 3)"}}
-// "issues" holds only the messages the row has. A file whose reading was
-// guessed (readingNote not empty) gives an object instead, with the note
-// beside the same array: {"reading":"Leído como …","rows":[…]}. The text goes
-// to `write` in pieces of whole rows; stops as soon as write returns false,
+// "issues" holds only the messages the row has. The array stands in an
+// object beside the import report (import_report_json.hpp) and, for a file whose
+// reading was guessed, the note that says how it was read:
+// {"reading":"Leído como …","report":{…},"rows":[…]}. The text goes to
+// `write` in pieces of whole rows; stops as soon as write returns false,
 // and then returns false.
-bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, std::string_view readingNote,
+bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, const ImportReport& report,
                    const std::function<bool(std::string_view)>& write);
 
 }  // namespace lpr::cli

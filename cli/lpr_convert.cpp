@@ -1,10 +1,11 @@
 // lpr-convert: converts a plate template (.xlsx, .xls, .ods or .csv) into the access
-// system's CSV, or shows the recognised rows as JSON. Messages are Spanish,
+// system's CSV, or shows the import report and the recognised rows as JSON. Messages are Spanish,
 // on standard error; the exit status tells what happened (see kUsage).
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/user_texts.hpp"
 #include "core/validation.hpp"
 #include "export/system_csv.hpp"
+#include "import/import_report.hpp"
 #include "import/largest_import_file.hpp"
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
@@ -40,11 +42,15 @@ constexpr std::string_view kUsage =
     "uso: lpr-convert [-o SALIDA] [--json] ENTRADA\n"
     "\n"
     "Convierte una plantilla LPR (.xlsx, .xls, .ods o .csv) al CSV del sistema.\n"
+    "Lo que hizo la importación (la hoja leída, la fila de títulos, las filas\n"
+    "sin tomar, las fechas y los estados) se resume en la salida de errores.\n"
     "\n"
     "  -o SALIDA   escribe el CSV en SALIDA (\"-\": la salida estándar); sin -o,\n"
     "              en la carpeta actual, con el nombre de la entrada y \".csv\"\n"
-    "  --json      muestra las filas reconocidas y sus avisos en JSON, sin\n"
-    "              escribir ningún CSV\n"
+    "  --json      muestra en JSON el informe de la importación y las filas\n"
+    "              reconocidas con sus avisos, sin escribir ningún CSV:\n"
+    "              {\"reading\": …, \"report\": {…}, \"rows\": […]} (\"reading\" solo\n"
+    "              para un CSV leído de otro modo que UTF-8 con comas)\n"
     "  -h, --help  muestra esta ayuda\n"
     "\n"
     "Estado de salida: 0 CSV escrito (o JSON mostrado), 1 no se pudo leer la\n"
@@ -70,6 +76,8 @@ void printError(std::string_view text) {
 
 // The most validation messages listed one by one; the rest are counted.
 constexpr std::size_t kListedIssues = 100;
+// The most rows left out by the import listed in its short report.
+constexpr std::size_t kListedLeftOutRows = 20;
 
 int usageError(std::string_view problem) {
   printError(std::string("lpr-convert: ") + std::string(problem));
@@ -169,10 +177,9 @@ int run(const Options& options) {
   platform::FileBytes& input = read.value();
   const std::string inputName(platform::baseName(options.input));
 
-  CellRows cells;
-  std::string readingNote;
+  PlateTable table;
   try {
-    cells = readPlateCells(inputName, input.bytes(), &readingNote);
+    table = readPlateTable(inputName, input.bytes());
   } catch (const ReaderError& error) {
     printError(error.what());
     return kUnreadableInput;
@@ -182,14 +189,16 @@ int run(const Options& options) {
   }
   // The table holds copies of its texts; what the file took is reused below.
   input.release();
-  if (!readingNote.empty()) printError(readingNote);
+  const ImportReport& report = table.report;
+  if (!report.readingNote.empty()) printError(report.readingNote);
+  for (const std::string& line : reportLines(report, kListedLeftOutRows)) printError(line);
 
-  const RecognizedRowSource rows(cells, findPlateRows(cells));
+  const RecognizedRowSource rows(table.cells, std::move(table.recognized));
   const std::size_t rowCount = rows.size();
   const RowFindings findings = validatePlateRows(rows);
   if (options.json) {
     const auto json = [&](const platform::ContentWriter& write) {
-      return cli::writeRowsJson(rows, findings, readingNote, write);
+      return cli::writeRowsJson(rows, findings, report, write);
     };
     std::fflush(stderr);
     if (const platform::Status written = platform::writeStandardOutput(json); !written) {
@@ -197,14 +206,14 @@ int run(const Options& options) {
       return kUnwritableOutput;
     }
     if (rowCount == 0) {
-      printError(kNoPlatesInFile);
+      printError(noPlatesFoundText(report));
       return kNoPlates;
     }
     return kWritten;
   }
 
   if (rowCount == 0) {
-    printError(kNoPlatesInFile);
+    printError(noPlatesFoundText(report));
     return kNoPlates;
   }
   if (const std::string refusal = exportRefusal(rowCount, findings.missingPlates()); !refusal.empty()) {

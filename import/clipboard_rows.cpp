@@ -52,6 +52,15 @@ bool firstLineHasTab(std::string_view text) {
   return false;
 }
 
+// The header writeClipboardRows puts first: the fields' titles in order.
+bool startsWithOwnHeader(const CellRows& cells) {
+  if (cells.rowCount() == 0 || cells.storedCellCount(0) != kPlateFields.size()) return false;
+  for (const PlateFieldInfo& info : kPlateFields) {
+    if (cells.cell(0, info.templateColumn) != info.title) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string writeClipboardRows(const std::vector<const PlateRow*>& rows) {
@@ -83,6 +92,16 @@ CellRows readClipboardCells(std::string_view text) {
   return cells;
 }
 
-std::vector<PlateRow> readClipboardRows(std::string_view text) { return recognizePlateRows(readClipboardCells(text)); }
+std::vector<PlateRow> readClipboardRows(std::string_view text) {
+  const CellRows cells = readClipboardCells(text);
+  if (!startsWithOwnHeader(cells)) return recognizePlateRows(cells);
+  // Rows this page copied read back as they were, whatever plates they hold.
+  ColumnChoice own;
+  for (const PlateFieldInfo& info : kPlateFields)
+    own.columns.field[static_cast<std::size_t>(info.field)] = info.templateColumn;
+  own.headerRow = cells.sourceRowNumber(0);
+  own.everyPlate = true;
+  return plateRecordsOf(cells, findPlateRows(cells, nullptr, &own));
+}
 
 }  // namespace lpr

@@ -1,9 +1,11 @@
 // The import entry point: the file name alone chooses the reader, and
-// recognition runs once on the whole table the reader gives.
+// recognition runs once on the whole table the reader gives (on a workbook,
+// once per sheet tried, until one gives a record).
 #include "import/read_plate_file.hpp"
 
+#include <memory>
+
 #include "import/csv_reader.hpp"
-#include "import/row_recognition.hpp"
 #include "import/sheet_settings.hpp"
 #include "import/workbook_reader.hpp"
 
@@ -24,20 +26,79 @@ bool hasCsvEnding(std::string_view name) {
   return true;
 }
 
+CellRows readCsvCells(std::span<const std::uint8_t> bytes, std::string& readingNote) {
+  CsvReading reading;
+  CellRows rows = readCsvFile(bytes, &mayMatterToRecognition, {kSheetTextBudget, kSheetCellBudget}, reading);
+  readingNote = csvReadingNote(reading);
+  return rows;
+}
+
+void recognize(PlateTable& table, const ImportChoices& choices) {
+  table.recognized = findPlateRows(table.cells, &table.report, choices.columns ? &*choices.columns : nullptr);
+}
+
+PlateTable readWorkbookTable(std::span<const std::uint8_t> bytes, const ImportChoices& choices) {
+  const std::unique_ptr<Workbook> workbook = openWorkbook(bytes);
+  const std::vector<std::string>& names = workbook->sheetNames();
+  PlateTable table;
+  table.report.fromWorkbook = true;
+  if (names.empty()) {
+    recognize(table, choices);
+    return table;
+  }
+  // A sheet chosen past the last is no choice.
+  const bool sheetChosen = choices.sheet && *choices.sheet < names.size();
+  const std::size_t chosen = sheetChosen ? *choices.sheet : chooseSheet(names);
+  const auto readSheet = [&](std::size_t index) {
+    PlateTable sheet;
+    sheet.report.fromWorkbook = true;
+    sheet.cells = readWorkbookSheet(*workbook, index);
+    recognize(sheet, choices);
+    sheet.report.sheet = names[index];
+    return sheet;
+  };
+  table = readSheet(chosen);
+  // The first other sheet, in workbook order, that gives a record is read
+  // instead; each sheet is read at most once.
+  for (std::size_t index = 0; index < names.size() && table.recognized.rows.empty() && !sheetChosen; ++index) {
+    if (index == chosen) continue;
+    PlateTable other = readSheet(index);
+    if (other.recognized.rows.empty()) continue;
+    other.report.chosenSheetWithoutRecords = names[chosen];
+    table = std::move(other);
+  }
+  for (const std::string& name : names) {
+    if (name != table.report.sheet) table.report.otherSheets.push_back(name);
+  }
+  return table;
+}
+
 }  // namespace
 
 CellRows readPlateCells(std::string_view fileName, std::span<const std::uint8_t> bytes, std::string* readingNote) {
   if (readingNote != nullptr) readingNote->clear();
   if (!hasCsvEnding(fileName)) return readWorkbookRows(bytes);
-  CsvReading reading;
-  CellRows rows = readCsvFile(bytes, &mayHoldPlateRecord, {kSheetTextBudget, kSheetCellBudget}, reading);
-  if (readingNote != nullptr) *readingNote = csvReadingNote(reading);
+  std::string note;
+  CellRows rows = readCsvCells(bytes, note);
+  if (readingNote != nullptr) *readingNote = std::move(note);
   return rows;
 }
 
+PlateTable readPlateTable(std::string_view fileName, std::span<const std::uint8_t> bytes,
+                          const ImportChoices& choices) {
+  if (!hasCsvEnding(fileName)) return readWorkbookTable(bytes, choices);
+  PlateTable table;
+  table.cells = readCsvCells(bytes, table.report.readingNote);
+  recognize(table, choices);
+  return table;
+}
+
 std::vector<PlateRow> readPlateFile(std::string_view fileName, std::span<const std::uint8_t> bytes,
-                                    std::string* readingNote) {
-  return recognizePlateRows(readPlateCells(fileName, bytes, readingNote));
+                                    ImportReport* report, const ImportChoices& choices) {
+  PlateTable table = readPlateTable(fileName, bytes, choices);
+  std::vector<PlateRow> records = plateRecordsOf(table.cells, table.recognized);
+  if (report != nullptr) *report = std::move(table.report);
+  return records;
 }
 
 }  // namespace lpr

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "import/header_titles.hpp"
 #include "import/ods/ods_workbook.hpp"
 #include "import/reader_error.hpp"
 #include "import/xls/xls_workbook.hpp"
@@ -22,8 +24,10 @@ constexpr std::array<std::uint8_t, 4> kZipSignature{0x50, 0x4B, 0x03, 0x04};
 // Compound file header signature (MS-CFB 2.2).
 constexpr std::array<std::uint8_t, 8> kCompoundFileSignature{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
-// The sheet the installation's template keeps its plates in: plain ASCII.
+// The sheet the installation's template keeps its plates in: plain ASCII;
+// and the same name as a title, as users retype it.
 constexpr std::string_view kPreferredSheet = "Matriculas";
+constexpr std::string_view kPreferredSheetTitle = "matriculas";
 
 template <std::size_t N>
 bool startsWith(std::span<const std::uint8_t> bytes, const std::array<std::uint8_t, N>& signature) {
@@ -44,18 +48,33 @@ std::unique_ptr<Workbook> openWorkbook(std::span<const std::uint8_t> bytes) {
 }
 
 std::size_t chooseSheet(const std::vector<std::string>& sheetNames) {
-  const auto preferred = std::find(sheetNames.begin(), sheetNames.end(), kPreferredSheet);
-  return preferred == sheetNames.end() ? 0 : static_cast<std::size_t>(preferred - sheetNames.begin());
+  std::optional<std::size_t> alike;
+  std::string normal;
+  for (std::size_t index = 0; index < sheetNames.size(); ++index) {
+    if (sheetNames[index] == kPreferredSheet) return index;
+    if (alike) continue;
+    normalizeTitleInto(sheetNames[index], normal);
+    if (normal == kPreferredSheetTitle) alike = index;
+  }
+  return alike.value_or(0);
+}
+
+CellRows readWorkbookSheet(const Workbook& workbook, std::size_t index) {
+  SheetSettings settings;
+  settings.date1904 = workbook.date1904();
+  CellRows rows = workbook.readSheet(index, settings);
+  rows.setDate1904(settings.date1904);
+  return rows;
 }
 
 CellRows readWorkbookRows(std::span<const std::uint8_t> bytes) {
   const std::unique_ptr<Workbook> workbook = openWorkbook(bytes);
-  SheetSettings settings;
-  settings.date1904 = workbook->date1904();
-  CellRows rows;
-  if (!workbook->sheetNames().empty()) rows = workbook->readSheet(chooseSheet(workbook->sheetNames()), settings);
-  rows.setDate1904(settings.date1904);
-  return rows;
+  if (workbook->sheetNames().empty()) {
+    CellRows rows;
+    rows.setDate1904(workbook->date1904());
+    return rows;
+  }
+  return readWorkbookSheet(*workbook, chooseSheet(workbook->sheetNames()));
 }
 
 }  // namespace lpr

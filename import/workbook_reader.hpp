@@ -1,5 +1,5 @@
 // The workbook reader: the bytes of an .xlsx, .xls or .ods file into CellRows,
-// from the sheet "Matriculas" or else the first sheet. The format is chosen
+// from the sheet chosen by its name (chooseSheet). The format is chosen
 // by the content; anything else fails with a ReaderError.
 #pragma once
 
@@ -18,9 +18,15 @@ namespace lpr {
 // package, .xlsx for any other ZIP package, .xls for a compound file. The bytes must outlive it. Throws ReaderError.
 std::unique_ptr<Workbook> openWorkbook(std::span<const std::uint8_t> bytes);
 
-// The index of "Matriculas" (compared exactly), else 0.
+// The index of "Matriculas" (compared exactly), else of the first sheet
+// whose name in title normal form is "matriculas" ("Matrículas",
+// "MATRICULAS"), else 0. One pass over the names.
 std::size_t chooseSheet(const std::vector<std::string>& sheetNames);
 
+// The sheet at this index of sheetNames(), in the workbook's date system.
+CellRows readWorkbookSheet(const Workbook& workbook, std::size_t index);
+
+// The chosen sheet of the workbook in these bytes; no rows without a sheet.
 CellRows readWorkbookRows(std::span<const std::uint8_t> bytes);
 
 }  // namespace lpr

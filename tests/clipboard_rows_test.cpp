@@ -90,16 +90,22 @@ TEST(ClipboardRows, CopiedRowsReadBackAsTheSameRows) {
   first.status = "Inactive";
   PlateRow second;
   second.plate = "9ZZ";
-  const std::string text = writeClipboardRows({&first, &second});
+  PlateRow third;  // no plate a camera reads, but a row of the list all the same
+  third.plate = "TOTAL";
+  third.end = "31/12/25";
+  const std::string text = writeClipboardRows({&first, &second, &third});
   EXPECT_EQ(text,
             "Matrícula\tTarjeta\tPropietario\tInicio\tFin\tEstado\r\n"
             "1234ABC\t7\t\"Garaje \"\"Sur\"\"\tplaza\r\n4\"\t2024-01-01 00:00:00\t\tInactiva\r\n"
-            "9ZZ\t\t\t\t\tActiva\r\n");
+            "9ZZ\t\t\t\t\tActiva\r\n"
+            "TOTAL\t\t\t\t31/12/25\tActiva\r\n");
   const auto back = readClipboardRows(text);
-  ASSERT_EQ(back.size(), 2u);
+  ASSERT_EQ(back.size(), 3u);
   EXPECT_EQ(back[0].owner, "Garaje \"Sur\"\tplaza\n4");
   EXPECT_EQ(back[0].status, "Inactive");
   EXPECT_EQ(back[1].plate, "9ZZ");
+  EXPECT_EQ(back[2].plate, "TOTAL");
+  EXPECT_EQ(back[2].end, "31/12/25");
 }
 
 }  // namespace

@@ -237,7 +237,7 @@ TEST(ParseCsvText, SystemCsvReadsBackAsTheSameRecords) {
   };
   add("1234ABC", "7", "Juan\nPérez", "2024-01-01 00:00:00", "", kStatusActive);
   add("5678xyz", "", "Garaje \"Sur\", plaza 4", "", "2025-12-31 23:59:59", kStatusInactive);
-  add("AB,C", "007", "\"\n\"", "15/03/2024", "", kStatusActive);
+  add("AB,C", "007", "\"\n\"", "marzo 2024", "", kStatusActive);  // no date: kept as it is
   add("9", "1", "línea 1\nlínea 2\nlínea 3", "", "", kStatusInactive);
 
   const std::string csv = writeSystemCsv(written);
@@ -255,20 +255,25 @@ TEST(ParseCsvText, SystemCsvReadsBackAsTheSameRecords) {
   EXPECT_EQ(writeSystemCsv(read), csv);
 }
 
-// What the import keeps of a CSV file: no line that no layout could read as
-// a record, so that a file of blank lines costs nothing; the records are the
-// same as from the whole table.
+// What the import keeps of a CSV file: the lines where a header row is
+// looked for, and past them every line that holds a value (a record, or a
+// row the report tells of), so that a file of blank lines costs nothing;
+// the records are the same as from the whole table.
 TEST(ReadPlateCells, LinesThatHoldNoRecordAreNotKept) {
   std::string text = "Matrícula,Tarjeta,Propietario\n";
   for (int i = 0; i < 100000; ++i) text += "\n";
   text += "1234ABC,7,Ana\r\n\r\n,,\nNOTA: dos palabras,x\n5678DEF,,Bob\n";
   for (int i = 0; i < 1000; ++i) text += ",\n";
   const CellRows kept = readPlateCells("plates.csv", bytesOf(text));
-  ASSERT_EQ(kept.rowCount(), 3u);  // the two records and the last line, kept as it stands
+  // The header search's 30 lines, the two records, the note and the last
+  // line, kept as it stands.
+  ASSERT_EQ(kept.rowCount(), 34u);
   // Each keeps the number of its line in the file.
-  EXPECT_EQ(kept.sourceRowNumber(0), 100002u);
-  EXPECT_EQ(kept.sourceRowNumber(1), 100006u);
-  EXPECT_EQ(kept.sourceRowNumber(2), 101007u);
+  EXPECT_EQ(kept.sourceRowNumber(29), 30u);
+  EXPECT_EQ(kept.sourceRowNumber(30), 100002u);
+  EXPECT_EQ(kept.sourceRowNumber(31), 100005u);
+  EXPECT_EQ(kept.sourceRowNumber(32), 100006u);
+  EXPECT_EQ(kept.sourceRowNumber(33), 101007u);
   const std::vector<PlateRow> records = recognizePlateRows(kept);
   const std::vector<PlateRow> fromWholeTable = recognizePlateRows(parseCsvText(text));
   ASSERT_EQ(records.size(), 2u);
@@ -278,10 +283,9 @@ TEST(ReadPlateCells, LinesThatHoldNoRecordAreNotKept) {
     EXPECT_EQ(records[i].owner, fromWholeTable[i].owner);
   }
 
-  // A system CSV's header is no record either, but one system row switches
-  // the layout: the kept rows must still decide it.
-  const CellRows system =
-      readPlateCells("lpr.csv", bytesOf("No.,Plate No.,x,x,x,x,Status,\r\n\r\n1,AAA,7,Ana,-,-,Active,\r\n"));
+  // Without a header row one system row switches the layout: the kept rows
+  // must still decide it.
+  const CellRows system = readPlateCells("lpr.csv", bytesOf("No.,x,x,x,x,x,y,\r\n\r\n1,AAA,7,Ana,-,-,Active,\r\n"));
   EXPECT_EQ(recognizePlateRows(system).size(), 1u);
 }
 

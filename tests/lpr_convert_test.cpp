@@ -88,6 +88,7 @@ TEST_F(LprConvert, WritesTheSystemCsvBesideTheCurrentFolderWithWarnings) {
   const RunResult result = run({kFixtures + "template_with_warnings.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err,
+            "Cambios: 2 estados leídos\n"
             "fila 1: Matrícula duplicada (fila 3)\n"
             "fila 3: Matrícula duplicada (fila 1)\n"
             "fila 3: El fin debe ser posterior al inicio\n"
@@ -141,39 +142,49 @@ TEST_F(LprConvert, FixturesToStandardOutput) {
 // and the system CSV is UTF-8 with commas all the same.
 TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
   const std::string semicolonsIn1252 = "Leído como CSV separado por punto y coma, codificación Windows-1252.\n";
+  // The day-first date is written in the stored form, and the short report says so.
+  const std::string converted = "Cambios: 1 fecha convertida\n";
   const std::string excelRows =
-      "1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n2,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n"
+      "1,1234ABC,7,José Peña,2024-05-01 00:00:00,-,Active\r\n2,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n"
       "3,9012GHI,9,Taller; nave 2,-,-,Active\r\n";
-  // LibreOffice writes the date as the cell shows it.
+  // LibreOffice writes the date as the cell shows it, a two-digit year that
+  // no rule reads: kept, and told.
+  const std::string kept = "Fechas que no se han podido leer, sin cambiar: \"01/05/24\" (fila 2)\n";
   const std::string libreOfficeRows =
       "1,1234ABC,7,José Peña,01/05/24,-,Active\r\n2,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n"
       "3,9012GHI,9,Taller; nave 2,-,-,Active\r\n";
   const std::string headerless =
-      "1,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n2,1234ABC,7,José Peña,01/05/2024,-,Active\r\n";
+      "1,5678DEF,8,\"Pérez, Juan\",-,-,Active\r\n2,1234ABC,7,José Peña,2024-05-01 00:00:00,-,Active\r\n";
   const struct {
     const char* fixture;
     std::string err;
     std::string rows;
   } cases[] = {
       // fixture                                  note and summary      rows
-      {"excel_semicolons_windows1252.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
+      {"excel_semicolons_windows1252.csv", semicolonsIn1252 + converted + "3 matrículas → salida estándar\n",
+       excelRows},
       {"excel_semicolons_utf8_with_bom.csv",
-       "Leído como CSV separado por punto y coma, codificación UTF-8.\n3 matrículas → salida estándar\n", excelRows},
+       "Leído como CSV separado por punto y coma, codificación UTF-8.\n" + converted +
+           "3 matrículas → salida estándar\n",
+       excelRows},
       // "sep=;" names the separator and is no row.
-      {"excel_sep_line_names_semicolon.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
-      {"libreoffice_semicolons_windows1252.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n",
+      {"excel_sep_line_names_semicolon.csv", semicolonsIn1252 + converted + "3 matrículas → salida estándar\n",
+       excelRows},
+      {"libreoffice_semicolons_windows1252.csv", semicolonsIn1252 + kept + "3 matrículas → salida estándar\n",
        libreOfficeRows},
       {"libreoffice_semicolons_utf16le.csv",
-       "Leído como CSV separado por punto y coma, codificación UTF-16.\n3 matrículas → salida estándar\n",
+       "Leído como CSV separado por punto y coma, codificación UTF-16.\n" + kept + "3 matrículas → salida estándar\n",
        libreOfficeRows},
       // No header: the first line, with an owner's comma bare or quoted, decides.
-      {"headerless_semicolons_owner_with_comma.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n", headerless},
-      {"headerless_semicolons_owner_quoted.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n", headerless},
+      {"headerless_semicolons_owner_with_comma.csv", semicolonsIn1252 + converted + "2 matrículas → salida estándar\n",
+       headerless},
+      {"headerless_semicolons_owner_quoted.csv", semicolonsIn1252 + converted + "2 matrículas → salida estándar\n",
+       headerless},
       {"semicolons_with_decimal_commas.csv", semicolonsIn1252 + "2 matrículas → salida estándar\n",
        "1,1234ABC,7,Ana,-,-,Active\r\n2,5678DEF,8,Bob,-,-,Active\r\n"},
       // The blank first line has neither separator: the next line decides.
-      {"first_line_blank_semicolons.csv", semicolonsIn1252 + "1 matrícula → salida estándar\n",
-       "1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n"},
+      {"first_line_blank_semicolons.csv", semicolonsIn1252 + converted + "1 matrícula → salida estándar\n",
+       "1,1234ABC,7,José Peña,2024-05-01 00:00:00,-,Active\r\n"},
       // Once read as one cell per line, with the header as a plate and the
       // line with a space skipped.
       {"semicolons.csv",
@@ -184,18 +195,20 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
        "Leído como CSV separado por comas, codificación Windows-1252.\n1 matrícula → salida estándar\n",
        "1,1234ABC,1,José Muñoz,-,-,Active\r\n"},
       // Once read as UTF-8 for the pair, every other accent a U+FFFD.
-      {"excel_windows1252_with_a_utf8_pair.csv", semicolonsIn1252 + "4 matrículas → salida estándar\n",
+      {"excel_windows1252_with_a_utf8_pair.csv", semicolonsIn1252 + converted + "4 matrículas → salida estándar\n",
        excelRows + "4,3456JKL,10,Cafetería CAFÉ–BAR,-,-,Active\r\n"},
       // Once "\uFFFD\uFFFDigo Mu\uFFFDoz".
       {"utf8_with_a_row_in_windows1252.csv",
-       "Leído como CSV separado por comas, codificación mixta: UTF-8 en unas líneas y Windows-1252 en otras.\n"
-       "4 matrículas → salida estándar\n",
+       "Leído como CSV separado por comas, codificación mixta: UTF-8 en unas líneas y Windows-1252 en otras.\n" +
+           converted + "4 matrículas → salida estándar\n",
        excelRows + "4,3456JKL,10,Íñigo Muñoz,-,-,Active\r\n"},
       // Once read as commas: the header a plate, the rows lost.
-      {"title_with_comma_over_semicolons.csv", semicolonsIn1252 + "3 matrículas → salida estándar\n", excelRows},
+      {"title_with_comma_over_semicolons.csv", semicolonsIn1252 + converted + "3 matrículas → salida estándar\n",
+       excelRows},
       // Once "sep=" as a plate.
       {"sep_line_names_tab.csv",
-       "Leído como CSV separado por tabuladores, codificación Windows-1252.\n3 matrículas → salida estándar\n",
+       "Leído como CSV separado por tabuladores, codificación Windows-1252.\n" + converted +
+           "3 matrículas → salida estándar\n",
        excelRows},
   };
   for (const auto& c : cases) {
@@ -206,14 +219,17 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
     EXPECT_EQ(result.err, c.err);
   }
 
-  // --json says it as well, beside the rows.
+  // --json says it as well, beside the report and the rows.
   const RunResult json = run({"--json", kFixtures + "windows1252_accent.csv"});
   EXPECT_EQ(json.status, 0) << json.err;
-  EXPECT_EQ(json.out,
-            "{\"reading\":\"Leído como CSV separado por comas, codificación Windows-1252.\",\"rows\":[\n"
-            "  {\"plate\":\"1234ABC\",\"card\":\"1\",\"owner\":\"José Muñoz\",\"start\":\"\",\"end\":\"\","
-            "\"status\":\"Active\",\"issues\":{}}\n"
-            "]}\n");
+  EXPECT_THAT(json.out, testing::StartsWith("{\"reading\":\"Leído como CSV separado por comas, codificación "
+                                            "Windows-1252.\",\"report\":{\"sheet\":null,"));
+  EXPECT_THAT(
+      json.out,
+      testing::EndsWith("\"rows\":[\n"
+                        "  {\"plate\":\"1234ABC\",\"card\":\"1\",\"owner\":\"José Muñoz\",\"start\":\"\",\"end\":\"\","
+                        "\"status\":\"Active\",\"issues\":{}}\n"
+                        "]}\n"));
   EXPECT_EQ(json.err, "Leído como CSV separado por comas, codificación Windows-1252.\n");
   EXPECT_TRUE(filesLeft().empty());
 }
@@ -265,7 +281,10 @@ TEST_F(LprConvert, RowsWithoutPlateStopTheExport) {
 TEST_F(LprConvert, NoPlatesFound) {
   const RunResult result = run({kFixtures + "no_plates.csv"});
   EXPECT_EQ(result.status, 3);
-  EXPECT_EQ(result.err, "No se han encontrado matrículas en el archivo.\n");
+  // What was read and looked for follows the sentence.
+  EXPECT_EQ(result.err,
+            "No se han encontrado matrículas en el archivo. Se buscaron bajo la fila de títulos 1, en la columna 1 "
+            "(\"Plate No.\").\n");
   EXPECT_TRUE(filesLeft().empty());
 }
 
@@ -309,16 +328,20 @@ TEST_F(LprConvert, WrongUsage) {
 TEST_F(LprConvert, JsonShowsRowsAndTheirMessages) {
   const RunResult result = run({"--json", kFixtures + "missing_plate.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(
+  EXPECT_THAT(result.out, testing::StartsWith("{\"report\":{\"sheet\":null,"));
+  EXPECT_THAT(result.out, HasSubstr(",\"layout\":\"system\",\"headerRow\":1,"));
+  EXPECT_THAT(result.out, HasSubstr(",\"rowsRead\":4,\"rowsTaken\":3,\"rowsLeftOut\":0,\"leftOut\":[],"));
+  EXPECT_THAT(
       result.out,
-      "[\n"
-      "  {\"plate\":\"AAA\",\"card\":\"7\",\"owner\":\"Ana\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
-      "\"issues\":{\"plate\":\"Matrícula duplicada (fila 3)\"}},\n"
-      "  {\"plate\":\"\",\"card\":\"8\",\"owner\":\"Bob\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
-      "\"issues\":{\"plate\":\"La matrícula es obligatoria\"}},\n"
-      "  {\"plate\":\"AAA\",\"card\":\"x\",\"owner\":\"Cid\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
-      "\"issues\":{\"plate\":\"Matrícula duplicada (fila 1)\",\"card\":\"La tarjeta debe ser un número entero\"}}\n"
-      "]\n");
+      testing::EndsWith(
+          "},\"rows\":[\n"
+          "  {\"plate\":\"AAA\",\"card\":\"7\",\"owner\":\"Ana\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+          "\"issues\":{\"plate\":\"Matrícula duplicada (fila 3)\"}},\n"
+          "  {\"plate\":\"\",\"card\":\"8\",\"owner\":\"Bob\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+          "\"issues\":{\"plate\":\"La matrícula es obligatoria\"}},\n"
+          "  {\"plate\":\"AAA\",\"card\":\"x\",\"owner\":\"Cid\",\"start\":\"\",\"end\":\"\",\"status\":\"Active\","
+          "\"issues\":{\"plate\":\"Matrícula duplicada (fila 1)\",\"card\":\"La tarjeta debe ser un número entero\"}}\n"
+          "]}\n"));
   EXPECT_TRUE(filesLeft().empty());
 
   const RunResult escaped = run({"--json", kFixtures + "exported_with_line_break.csv"});
@@ -328,7 +351,9 @@ TEST_F(LprConvert, JsonShowsRowsAndTheirMessages) {
 
   const RunResult none = run({"--json", kFixtures + "no_plates.csv"});
   EXPECT_EQ(none.status, 3);
-  EXPECT_EQ(none.out, "[]\n");
+  EXPECT_THAT(none.out,
+              HasSubstr("\"layout\":\"header\",\"headerRow\":1,\"headerCells\":[\"Plate No.\",\"Tarjeta\"],"));
+  EXPECT_THAT(none.out, testing::EndsWith(",\"rows\":[]}\n"));
 }
 
 TEST_F(LprConvert, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
@@ -399,7 +424,8 @@ TEST_F(LprConvert, TheFileNameChoosesTheReader) {
   EXPECT_EQ(workbook.status, 0) << workbook.err;
   EXPECT_THAT(workbook.err, testing::EndsWith(" → plantilla.csv\n"));
   EXPECT_THAT(readFile(folder_ / "plantilla.csv"),
-              HasSubstr("\r\n2,5678DEF,25000,Bob,2023-03-15 12:00:00,2023-03-15 00:00:00,Inactive\r\n"));
+              // The end is a whole day shown without its time: the whole of that day.
+              HasSubstr("\r\n2,5678DEF,25000,Bob,2023-03-15 12:00:00,2023-03-15 23:59:59,Inactive\r\n"));
 }
 
 // Without -o the default name could be the input itself; that is refused

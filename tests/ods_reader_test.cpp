@@ -404,10 +404,11 @@ TEST(OdsReader, SheetChoiceLooksAtEverySheet) {
        sheet("Hoja1", "") + sheet("Matriculas", "<table:table-row>" + stringCell("first") + "</table:table-row>") +
            sheet("Matriculas", "<table:table-row>" + stringCell("second") + "</table:table-row>"),
        {{"first"}}},
-      {"names compared exactly",
-       sheet("Hoja1", "<table:table-row>" + stringCell("h") + "</table:table-row>") + sheet("matriculas", "") +
-           sheet("Matr&#237;culas", ""),
-       {{"h"}}},
+      {"else the first name alike in title normal form",
+       sheet("Hoja1", "<table:table-row>" + stringCell("h") + "</table:table-row>") +
+           sheet("Matr&#237;culas", "<table:table-row>" + stringCell("accent") + "</table:table-row>") +
+           sheet("matriculas", ""),
+       {{"accent"}}},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(tableEquals(readWorkbookRows(packageOf(c.tables)), c.expected)) << c.name;

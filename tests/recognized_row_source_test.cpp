@@ -120,7 +120,7 @@ TEST(RecognizedRowSource, ConvertedDatesDuplicatesAndMissingPlates) {
   const RecognizedRowSource source(cells, findPlateRows(cells));
   const PlateRowView first = source.row(0);
   EXPECT_EQ(first.start, "2023-03-15 12:00:00");
-  EXPECT_EQ(first.end, "2023-03-16 00:00:00");
+  EXPECT_EQ(first.end, "2023-03-16 23:59:59");  // a whole day serial ends the day
   const RowFindings findings = validatePlateRows(source);
   EXPECT_EQ(findings.issues(0).plate, kPlateDuplicated);
   EXPECT_EQ(findings.issues(1).end, kEndBeforeStart);

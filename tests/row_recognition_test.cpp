@@ -112,15 +112,38 @@ TEST(IsTemplateRow, PlateWithoutWhiteSpaceAndCardEmptyOrDigits) {
   for (const auto& c : cases) EXPECT_EQ(isTemplateRow(oneRow(c.row), 0), c.template_) << c.row[0].text;
 }
 
-TEST(NormalizeStatus, FourInactiveWordsInAnyCase) {
-  for (const char* text : {"INACTIVE", " inactiva ", "Inactivo", "0", "inactive", "\tInAcTiVe\xC2\xA0"}) {
+TEST(NormalizeStatus, InactiveWordsInTitleNormalForm) {
+  for (const char* text :
+       {"INACTIVE",    " inactiva ",    "Inactivo",      "0",         "\tInAcTiVe\xC2\xA0", "No",
+        "FALSE",       "Falso",         "Baja",          "de  baja",  "De baja.",           "Desactivada",
+        "desactivado", "Deshabilitada", "deshabilitado", "Bloqueada", "bloqueado",          "Disabled",
+        "blocked",     "OFF",           "inactive."}) {
     EXPECT_EQ(normalizeStatus(text), kStatusInactive) << text;
   }
-  // Non-ASCII letters are lower-cased by the default mappings, which make
-  // none of them into these words: a dotted capital I gives "i" + U+0307.
-  for (const char* text : {"Activa", "", "1", "no", "false", "0.0", "Baja", "00", "inactive.", "in active",
-                           "\xC4\xB0NACTIVE", "\xEF\xBC\x90"}) {
+  // Everything else is active; a dotted capital I lower-cases to "i" +
+  // U+0307, which the normal form drops.
+  for (const char* text : {"Activa", "", "1", "Sí", "yes", "0.0", "00", "in active", "\xEF\xBC\x90", "Pendiente"}) {
     EXPECT_EQ(normalizeStatus(text), kStatusActive) << text;
+  }
+  EXPECT_EQ(normalizeStatus("\xC4\xB0NACTIVE"), kStatusInactive);
+}
+
+TEST(ReadStatusWord, UnknownWordsAreActiveAndTold) {
+  const struct {
+    const char* text;
+    std::string_view status;
+    bool known;
+  } cases[] = {
+      {"", kStatusActive, true},           {"  ", kStatusActive, true},         {"Active", kStatusActive, true},
+      {"Inactive", kStatusInactive, true}, {"Sí", kStatusActive, true},         {"De alta", kStatusActive, true},
+      {"Habilitado", kStatusActive, true}, {"ON", kStatusActive, true},         {"verdadero", kStatusActive, true},
+      {"Baja", kStatusInactive, true},     {"Pendiente", kStatusActive, false}, {"0.0", kStatusActive, false},
+      {"-", kStatusActive, false},         {"?", kStatusActive, false},
+  };
+  for (const auto& c : cases) {
+    const StatusReading reading = readStatusWord(c.text);
+    EXPECT_EQ(reading.status, c.status) << c.text;
+    EXPECT_EQ(reading.known, c.known) << c.text;
   }
 }
 
@@ -141,24 +164,39 @@ TEST(CleanDateText, EmptyAndDashBecomeEmpty) {
   for (const auto& c : cases) EXPECT_EQ(cleanDateText(c.text), c.cleaned) << c.text;
 }
 
-TEST(RecognizePlateRows, TemplateLayout) {
+TEST(RecognizePlateRows, TemplateLayoutWithoutHeader) {
+  // No header row: the old row test decides, and what it leaves out is told.
   const CellRows rows = table({
       {"LISTADO LPR"},
-      {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"},
       {},
       {" 1234abc ", " 7 ", " Ana ", " 2024-01-01 00:00:00 ", " - ", " inactiva "},
       {"1234ABC", "007", "", "15/03/2024", "--", "Baja"},
       {"5678DEF"},
       {"1234 ABC", "1", "Espacio"},
       {"9999ZZZ", "12A", "Tarjeta mala"},
+      {"", "", "solo propietario"},
       {"LISTADO"},
   });
-  EXPECT_EQ(summary(recognizePlateRows(rows)), (std::vector<std::string>{
-                                                   "1234abc|7|Ana|2024-01-01 00:00:00||Inactive",
-                                                   "1234ABC|007||15/03/2024|--|Active",
-                                                   "5678DEF|||||Active",
-                                                   "LISTADO|||||Active",
-                                               }));
+  ImportReport report;
+  EXPECT_EQ(summary(recognizePlateRows(rows, &report)), (std::vector<std::string>{
+                                                            "1234abc|7|Ana|2024-01-01 00:00:00||Inactive",
+                                                            "1234ABC|007||2024-03-15 00:00:00|--|Inactive",
+                                                            "5678DEF|||||Active",
+                                                            "LISTADO|||||Active",
+                                                        }));
+  EXPECT_EQ(report.layout, ColumnLayout::Template);
+  EXPECT_EQ(report.rowsRead, 8u);
+  EXPECT_EQ(report.rowsTaken, 4u);
+  ASSERT_EQ(report.leftOut.size(), 4u);
+  EXPECT_EQ(report.leftOut[0].sourceRow, 1u);
+  EXPECT_EQ(report.leftOut[0].reason, kNotAPlateReason);
+  EXPECT_EQ(report.leftOut[3].sourceRow, 8u);
+  EXPECT_EQ(report.leftOut[3].reason, kNoPlateReason);
+  EXPECT_EQ(report.leftOut[3].cells, (std::vector<std::string>{"", "", "solo propietario"}));
+  EXPECT_EQ(report.datesConverted, 1u);
+  EXPECT_EQ(report.statusWordsRead, 2u);  // "inactiva", "Baja"
+  ASSERT_EQ(report.datesKept.size(), 1u);
+  EXPECT_EQ(report.datesKept[0].text, "--");
 }
 
 TEST(RecognizePlateRows, SystemLayoutWhenAnyRowQualifies) {
@@ -223,9 +261,9 @@ TEST(RecognizePlateRows, PlainNumbersInDateFields) {
                 {"EEE", "", "", n("-25000"), n("12"), ""},
             }))),
             (std::vector<std::string>{
-                "AAA|25000|45000|2023-03-15 12:00:00|2023-03-15 00:00:00|Inactive",
+                "AAA|25000|45000|2023-03-15 12:00:00|2023-03-15 23:59:59|Inactive",  // a whole serial ends the day
                 "BBB|||20000|80000|Active",
-                "CCC|||1954-10-03 00:00:08|2119-01-11 00:00:00|Active",
+                "CCC|||1954-10-03 00:00:08|2119-01-11 00:00:00|Active",  // not whole: the time kept
                 "DDD|||45000|45000|Active",
                 "EEE|||-25000|12|Active",
             }));
@@ -235,6 +273,159 @@ TEST(RecognizePlateRows, PlainNumbersInDateFields) {
   EXPECT_EQ(summary(recognizePlateRows(table({{n("20001"), "AAA", n("30000"), "", n("43538.5"), "-", "Active"}},
                                              /*date1904=*/true))),
             (std::vector<std::string>{"AAA|30000||2023-03-15 12:00:00||Active"}));
+}
+
+// Tables with a header row: the columns its titles name, as offices lay
+// templates out.
+TEST(RecognizePlateRows, ColumnsNamedByTheHeaderRow) {
+  const struct {
+    const char* name;
+    CellRows rows;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"a column between owner and start",
+       table({{"Matrícula", "Tarjeta", "Propietario", "Vivienda", "Inicio", "Fin", "Estado"},
+              {"1234 ABC", "7", "Ana", "1º A", "01/01/2024", "31/12/2025", "Baja"}}),
+       {"1234 ABC|7|Ana|2024-01-01 00:00:00|2025-12-31 23:59:59|Inactive"}},
+      {"an Id column first, titles in another order and case",
+       table({{"Id", "PROPIETARIO", "Nº Matrícula", "Estado", "Nº Tarjeta"}, {"1", "Ana", "5678xyz", "No", "8"}}),
+       {"5678xyz|8|Ana|||Inactive"}},
+      {"title rows above; leftmost of two plate columns",
+       table({{"Listado, enero 2025"}, {}, {"Plate No.", "Card", "Owner", "Plate"}, {"M-1234-AB", "9", "Bob", "X1"}}),
+       {"M-1234-AB|9|Bob|||Active"}},
+      {"fields without a title at their places from the plate",
+       table({{"", "Matrícula", "", "", "Inicio"}, {"x", "1234ABC", "7", "Ana", "2024-01-01", "2024-06-30", "0"}}),
+       {"1234ABC|7|Ana|2024-01-01 00:00:00|2024-06-30 23:59:59|Inactive"}},
+      {"no places when a titled field stands elsewhere",
+       table({{"Matrícula", "", "Inicio"}, {"1234ABC", "7", "2024-01-01", "x"}}),
+       {"1234ABC|||2024-01-01 00:00:00||Active"}},
+      {"a header of two rows",
+       table({{"", "", "Validez", "Fin"},
+              {"Matrícula", "Propietario", "Inicio", "Notas"},
+              {"1234ABC", "Ana", "", "30/06/2024"}}),
+       {"1234ABC||Ana||2024-06-30 23:59:59|Active"}},
+      {"a header of two rows fills only cells that are no title",
+       table({{"", "Fin", "", "Estado"}, {"Matrícula", "Tarjeta", "Inicio", ""}, {"1234ABC", "7", "", "Baja"}}),
+       {"1234ABC|7||||Inactive"}},
+      {"nombre and apellidos joined, the name first",
+       table({{"Apellidos", "Nombre", "Matrícula"},
+              {"García", "Ana", "1234ABC"},
+              {"", "Bob", "5678DEF"},
+              {"López", "", "9012GHI"}}),
+       {"1234ABC||Ana García|||Active", "5678DEF||Bob|||Active", "9012GHI||López|||Active"}},
+      {"no join under a title other than nombre",
+       table({{"Matrícula", "Propietario", "Apellidos"}, {"1234ABC", "Ana", "García"}}),
+       {"1234ABC||Ana|||Active"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summary(recognizePlateRows(c.rows)), c.records) << c.name;
+}
+
+TEST(RecognizePlateRows, RowsUnderTheHeaderThatAreNoRecordsAreTold) {
+  const CellRows rows = table({
+      {"LISTADO"},
+      {"Matrícula", "Tarjeta", "Propietario", "Inicio", "Fin", "Estado"},
+      {"1234 ABC", "T-12", "Ana", "", "31-12-25", "Pendiente"},
+      {"", "7", "Sin matrícula"},
+      {},
+      {"TOTAL", "2"},
+      {"Matrícula", "Tarjeta"},
+      {"5678DEF", "", "", "2024-01-01 08:00", "", "Pendiente"},
+  });
+  ImportReport report;
+  EXPECT_EQ(summary(recognizePlateRows(rows, &report)),
+            (std::vector<std::string>{"1234 ABC|T-12|Ana||31-12-25|Active", "5678DEF|||2024-01-01 08:00:00||Active"}));
+  EXPECT_EQ(report.layout, ColumnLayout::HeaderRow);
+  EXPECT_EQ(report.headerRow, 2u);
+  EXPECT_EQ(report.headerCells.front(), "Matrícula");
+  EXPECT_EQ(report.columnOf(PlateField::Status).source, ColumnSource::Title);
+  EXPECT_EQ(report.columnOf(PlateField::Status).column, 5u);
+  EXPECT_EQ(report.rowsRead, 7u);
+  EXPECT_EQ(report.rowsTaken, 2u);
+  ASSERT_EQ(report.leftOut.size(), 3u);
+  EXPECT_EQ(report.leftOut[0].sourceRow, 4u);
+  EXPECT_EQ(report.leftOut[0].reason, kNoPlateReason);
+  EXPECT_EQ(report.leftOut[1].reason, kNotAPlateReason);
+  EXPECT_EQ(report.leftOut[2].cells, (std::vector<std::string>{"Matrícula", "Tarjeta"}));
+  EXPECT_EQ(report.datesConverted, 1u);
+  ASSERT_EQ(report.statusesKept.size(), 1u);
+  EXPECT_EQ(report.statusesKept[0].text, "Pendiente");
+  EXPECT_EQ(report.statusesKept[0].firstSourceRow, 3u);
+  EXPECT_EQ(report.statusesKept[0].count, 2u);
+  ASSERT_EQ(report.datesKept.size(), 1u);
+  EXPECT_EQ(report.datesKept[0].text, "31-12-25");
+}
+
+TEST(RecognizePlateRows, HeaderSearchAndTheSystemHeader) {
+  // The system CSV's own header reads by the system layout, dates converted.
+  EXPECT_EQ(summary(recognizePlateRows(table({
+                {"No.", "Plate No.", "Parking Card Number", "Owner Name", "Start time", "End time", "Status", ""},
+                {"1", "AAA", "7", "Ana", "01/01/2024", "31/12/2024", "Active"},
+            }))),
+            (std::vector<std::string>{"AAA|7|Ana|2024-01-01 00:00:00|2024-12-31 23:59:59|Active"}));
+  // A header needs a plate title and another field's title.
+  EXPECT_EQ(summary(recognizePlateRows(table({{"Matrícula", "Vivienda"}, {"1234ABC", "1A"}}))),
+            (std::vector<std::string>{}));
+  // Only the first 30 rows are looked at.
+  std::vector<std::vector<Cell>> late(30, std::vector<Cell>{"nota", "x"});
+  late.push_back({"Matrícula", "Tarjeta"});
+  late.push_back({"1234ABC", "7"});
+  CellRows rows;
+  for (const auto& row : late) {
+    rows.addRow();
+    for (const Cell& cell : row) rows.addCell(cell.text);
+  }
+  ImportReport report;
+  recognizePlateRows(rows, &report);
+  EXPECT_EQ(report.layout, ColumnLayout::Template);
+}
+
+// Workbook dates whose format shows no time: an end is the whole day.
+TEST(RecognizePlateRows, WorkbookDatesWithoutTimeEndTheDay) {
+  CellRows rows;
+  rows.addRow();
+  for (const char* title : {"Matrícula", "Inicio", "Fin"}) rows.addCell(title);
+  rows.addRow();
+  rows.addCell("1234ABC");
+  rows.addDateCell("2024-01-01 00:00:00", true);
+  rows.addDateCell("2024-12-31 00:00:00", true);
+  rows.addRow();
+  rows.addCell("5678DEF");
+  rows.addDateCell("2024-01-01 00:00:00", false);
+  rows.addDateCell("2024-12-31 00:00:00", false);  // a format that shows the time keeps midnight
+  rows.addRow();
+  rows.addCell("9012GHI");
+  rows.addCell("");
+  rows.addDateCell("2024-12-31 12:00:00", true);  // not a whole day: the hidden time stays
+  ImportReport report;
+  EXPECT_EQ(summary(recognizePlateRows(rows, &report)),
+            (std::vector<std::string>{"1234ABC|||2024-01-01 00:00:00|2024-12-31 23:59:59|Active",
+                                      "5678DEF|||2024-01-01 00:00:00|2024-12-31 00:00:00|Active",
+                                      "9012GHI||||2024-12-31 12:00:00|Active"}));
+  EXPECT_EQ(report.endsSetToDayEnd, 1u);
+}
+
+// A file of junk: the report lists what it may hold and counts the rest.
+TEST(RecognizePlateRows, TheReportListsWithinItsBounds) {
+  CellRows rows;
+  rows.addRow();
+  for (const char* title : {"Matrícula", "Inicio"}) rows.addCell(title);
+  for (std::size_t i = 0; i < kListedKeptValues + 3; ++i) {
+    rows.addRow();
+    rows.addCell(std::to_string(1000 + i) + "ABC");
+    rows.addCell("día " + std::to_string(i));
+  }
+  for (std::size_t i = 0; i < kListedLeftOutRows + 5; ++i) {
+    rows.addRow();
+    rows.addCell("nota");
+  }
+  ImportReport report;
+  recognizePlateRows(rows, &report);
+  EXPECT_EQ(report.rowsLeftOut, kListedLeftOutRows + 5);
+  EXPECT_EQ(report.leftOut.size(), kListedLeftOutRows);
+  EXPECT_EQ(report.datesKept.size(), kListedKeptValues);
+  EXPECT_EQ(report.datesKeptUnlisted, 3u);
+  // The header, the rows, 20 of them listed, the rest counted, the dates.
+  EXPECT_EQ(reportLines(report, 20).size(), 1u + 1u + 20u + 1u + 1u);
 }
 
 }  // namespace

@@ -140,9 +140,11 @@ TEST(XlsReader, SharedStringsSwitchCharacterWidthAtContinue) {
                           {{"ABCDÑΩ€Z", "XYZ", "Ωabc"}}));
 }
 
-// 'matriculas', 'Matrículas' and 'Matriculas ' are not "Matriculas".
-TEST(XlsReader, SheetChoiceIsExactElseFirst) {
-  EXPECT_TRUE(tableEquals(readWorkbookRows(readFixture("xlwt_no_sheet_named_exactly_matriculas.xls")), {{"PRIMERA"}}));
+// No sheet is "Matriculas": the first of 'matriculas', 'Matrículas' and
+// 'Matriculas ', all alike in title normal form, is read.
+TEST(XlsReader, SheetChoiceIsExactElseAlikeElseFirst) {
+  EXPECT_TRUE(
+      tableEquals(readWorkbookRows(readFixture("xlwt_no_sheet_named_exactly_matriculas.xls")), {{"MINUSCULAS"}}));
   EXPECT_TRUE(tableEquals(readWorkbookRows(readFixture("xlwt_empty_first_sheet.xls")), {}));
 }
 

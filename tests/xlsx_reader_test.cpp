@@ -50,7 +50,7 @@ TEST(XlsxReader, FixturesFromRealProgramsReadAsWholeSheets) {
       {"used_range_starts_at_b3",
        {kHeader, {"1234ABC", "7", "Ana", "", "", ""}, {"", "", "", "", "", ""}, {"5678DEF", "8", "Bob", "", "", ""}}},
       {"hidden_matriculas_sheet", {{"1234ABC", "7"}}},
-      {"lowercase_and_accented_sheet_names_not_matched", {{"first"}}},
+      {"lowercase_and_accented_sheet_names_not_matched", {{"lower"}}},  // the first alike in normal form
       {"first_sheet_empty", {}},
       {"merged_cells", {{"Listado", "", ""}, {"1234ABC", "7", "Ana"}}},
       {"booleans", {{"true", "false", "true"}}},

@@ -26,6 +26,8 @@
 #include "core/text/text.hpp"
 #include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
+#include "import/import_report.hpp"
+#include "import/import_report_json.hpp"
 #include "import/read_plate_file.hpp"
 #include "import/reader_error.hpp"
 
@@ -70,11 +72,11 @@ ReaderFailure describeFailure(std::exception_ptr failure) {
   val(failure.text).throw_();
 }
 
-// The page's one list, how the last file loaded was read, and the recovery
+// The page's one list, the report of the last file read, and the recovery
 // copy being written.
 struct PageState {
   lpr::ListSession session;
-  std::string readingNote;
+  lpr::ImportReport importReport;
   lpr::RecoveryCopyPieces recoveryCopy;
 
   const lpr::PlateListState& list() const { return session.list(); }
@@ -118,9 +120,10 @@ unsigned loadFile(PageState& page, const std::string& name, std::uintptr_t bytes
                   bool append) {
   std::vector<lpr::PlateRow> rows;
   std::optional<ReaderFailure> failure;
+  page.importReport = lpr::ImportReport();  // a file that fails leaves no report of another
   try {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
-    rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount), &page.readingNote);
+    rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount), &page.importReport);
   } catch (...) {
     failure = describeFailure(std::current_exception());
   }
@@ -287,7 +290,18 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
           })
       .function("rowView", &rowView)
       .function(
-          "readingNote", +[](const PageState& p) { return p.readingNote; })
+          "readingNote", +[](const PageState& p) { return p.importReport.readingNote; })
+      // What the last file read did, as JSON text (import/import_report_json.hpp).
+      .function(
+          "importReportJson",
+          +[](const PageState& p) {
+            std::string json;
+            lpr::appendReportJson(json, p.importReport);
+            return json;
+          })
+      // The message of a file without records: what was read and looked for.
+      .function(
+          "noPlatesFoundText", +[](const PageState& p) { return lpr::noPlatesFoundText(p.importReport); })
       // Operations.
       .function("loadFile", &loadFile)
       .function(

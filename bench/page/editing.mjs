@@ -15,12 +15,12 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const spread = (values) =>
   `median ${median(values).toFixed(1)} ms, min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)}`;
 
-/** Rows in scrambled plate order, one in ten inactive (owner "grupo3"), some plates repeated. */
+/** Rows in scrambled plate order, one in ten inactive (owner "grupo3"), some plates repeated; every plate has a digit, as a header row asks. */
 function rowsText(separator) {
   const lines = [['Matrícula', 'Tarjeta', 'Propietario', 'Inicio', 'Fin', 'Estado'].join(separator)];
   for (let index = 1; index <= rowCount; index++) {
     const scrambled = (index * 7919 + 13) % rowCount;
-    const plate = `${(index % 97 === 0 ? scrambled >> 1 : scrambled).toString(36).toUpperCase()}LPR`;
+    const plate = `9${(index % 97 === 0 ? scrambled >> 1 : scrambled).toString(36).toUpperCase()}LPR`;
     const group = index % 10;
     lines.push(
       [

@@ -24,7 +24,7 @@ function templateCsv() {
   const lines = ['Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado'];
   for (let index = 1; index <= rowCount; index++) {
     lines.push(
-      `${index.toString(36).toUpperCase()}LPR,${index},"Propietario ${index}, grupo ${index % 10}",2024-01-01 00:00:00,2025-12-31 23:59:59,Activo`,
+      `9${index.toString(36).toUpperCase()}LPR,${index},"Propietario ${index}, grupo ${index % 10}",2024-01-01 00:00:00,2025-12-31 23:59:59,Activo`,
     );
   }
   return Buffer.from(lines.join('\r\n') + '\r\n');

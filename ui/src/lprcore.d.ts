@@ -60,6 +60,10 @@ declare module '@lprcore/lpr_page.mjs' {
     loadFile(name: string, bytesAddress: number, byteCount: number, append: boolean): number;
     /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
     readingNote(): string;
+    /** What the last file read did, as JSON text: the object of lpr-convert --json's "report". */
+    importReportJson(): string;
+    /** The message of a file without records: what was read and looked for. */
+    noPlatesFoundText(): string;
     addRow(): void;
     updateRow(id: string, changes: RowChanges, typingSession: number): void;
     duplicateRow(id: string): void;

@@ -203,7 +203,7 @@ describe('changes to the selected rows', () => {
     const csv = readFileSync(await download.path(), 'utf8').split('\r\n');
     assert.equal(csv[1], '1,1234ABC,1,Ana López,-,2030-01-31 18:30:00,Active');
     assert.equal(csv[2], '2,5678XYZ,2,"Garaje ""Sur"", plaza 4",-,2030-01-31 18:30:00,Inactive');
-    assert.equal(csv[3], '3,9012DEF,3,Taller Norte,01/05/2024 08:00,-,Active');
+    assert.equal(csv[3], '3,9012DEF,3,Taller Norte,01/05/24 08:00,-,Active');
     await page.click('.toolbar button:text-is("Deshacer")');
     assert.equal(await page.locator('tbody tr >> nth=0 >> .date-field').first().inputValue(), '01/05/2024 08:00:00');
     // Cancelling changes nothing.
@@ -218,14 +218,8 @@ describe('changes to the selected rows', () => {
 describe('sorting', () => {
   test('a column title sorts the list, stably, again descending, empty last, one step each', async () => {
     const page = await openPage();
-    const csv = [
-      'Matrícula,Tarjeta,Propietario',
-      'BBB,10,uno',
-      'aaa,9,dos',
-      'ZZZ,2,tres',
-      'BBB,,cuatro',
-      'AAA,100,cinco',
-    ];
+    // No header row: the fixed layout takes plates without digits too.
+    const csv = ['BBB,10,uno', 'aaa,9,dos', 'ZZZ,2,tres', 'BBB,,cuatro', 'AAA,100,cinco'];
     await dropFile(page, 'lista.csv', Buffer.from(csv.join('\r\n')));
     await page.locator(plateFields).nth(2).fill('');
     const owners = () =>
@@ -301,7 +295,7 @@ describe('copy and paste with spreadsheets', () => {
       copied.text,
       'Matrícula\tTarjeta\tPropietario\tInicio\tFin\tEstado\r\n' +
         '5678XYZ\t2\t"Garaje ""Sur"", plaza 4"\t\t\tInactiva\r\n' +
-        '9012DEF\t3\tTaller Norte\t01/05/2024 08:00\t\tActiva\r\n',
+        '9012DEF\t3\tTaller Norte\t01/05/24 08:00\t\tActiva\r\n',
     );
     // In a text field, copy is the field's own.
     await page.locator(plateFields).first().focus();
@@ -368,7 +362,8 @@ describe('copy and paste with spreadsheets', () => {
 describe('problem rows first', () => {
   test('"Solo con avisos" shows rows with messages, within the search; F8 and Shift+F8 go to them', async () => {
     const page = await openPage();
-    const csv = ['Matrícula,Tarjeta', 'AAA,1', 'BBB,2', 'CCC,3', 'AAA,4', 'DDD,5'];
+    // No header row: the fixed layout takes plates without digits too.
+    const csv = ['AAA,1', 'BBB,2', 'CCC,3', 'AAA,4', 'DDD,5'];
     await dropFile(page, 'lista.csv', Buffer.from(csv.join('\n')));
     // A card that is not a number, and a sixth row without a plate.
     await page.locator('tbody input[data-field="card"]').nth(1).fill('x');

@@ -439,7 +439,7 @@ describe('plate table', () => {
           });
           document.querySelector('.app').dispatchEvent(drop);
         },
-        { name, bytes: [...Buffer.from(`Matrícula,Tarjeta\n${name},9\n`)] },
+        { name, bytes: [...Buffer.from(`Matrícula,Tarjeta\n${name.replace('.csv', '1234')},9\n`)] },
       );
       await page.waitForFunction((name) => document.querySelector('.banner span')?.textContent.endsWith(name), name);
     }
@@ -470,7 +470,7 @@ describe('import', () => {
     ]);
     // A start the date field cannot read is shown as it is, marked, and kept.
     const unread = page.locator('tbody tr >> nth=2 >> .date-field').first();
-    assert.equal(await unread.inputValue(), '01/05/2024 08:00');
+    assert.equal(await unread.inputValue(), '01/05/24 08:00');
     assert.match(await unread.getAttribute('class'), /is-unrecognised/);
     assert.equal(await unread.getAttribute('title'), 'Fecha no reconocida: se exportará tal cual');
     // Screen readers are told the same, as the field's description.
@@ -525,7 +525,7 @@ describe('import', () => {
     assert.equal(
       bytes.toString('utf8'),
       'No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n' +
-        '1,1234ABC,7,José Peña,01/05/2024,-,Active\r\n' +
+        '1,1234ABC,7,José Peña,2024-05-01 00:00:00,-,Active\r\n' +
         '2,5678DEF,8,"Pérez, Juan",-,-,Active\r\n' +
         '3,9012GHI,9,Taller; nave 2,-,-,Active\r\n',
     );

@@ -81,10 +81,10 @@ describe('dates as stored', () => {
       // stored start              shown                    marked as unread
       ['2024-05-01 08:00:00', '01/05/2024 08:00:00', false],
       ['2024-02-29 23:59:59', '29/02/2024 23:59:59', false],
-      ['2024-05-01T08:00', '01/05/2024 08:00:00', false],
+      ['2024-05-01T08:00', '01/05/2024 08:00:00', false, '2024-05-01 08:00:00'], // the import writes the stored form
       ['-', '', false],
       ['', '', false],
-      ['15/03/2024', '15/03/2024', true],
+      ['15/03/24', '15/03/24', true], // no four-digit year: no date the import reads
       ['45000', '45000', true],
       ['2023-02-29 10:00:00', '2023-02-29 10:00:00', true],
       ['2024-05-01 24:00:00', '2024-05-01 24:00:00', true],
@@ -114,7 +114,7 @@ describe('dates as stored', () => {
     const exported = before.toString('utf8').split('\r\n').slice(1, -1);
     assert.deepEqual(
       exported.map((line) => line.split(',')[4]),
-      cases.map(([stored]) => (stored === '' ? '-' : stored)),
+      cases.map(([stored, , , imported]) => imported ?? (stored === '' ? '-' : stored)),
     );
     // Typing a whole date over an unread text replaces it.
     await page.locator('tbody tr >> nth=5 >> .date-field').first().fill('16/03/2024 10:30');
@@ -322,7 +322,7 @@ describe('axe-core audit', () => {
   test('no violations: dates the field cannot read, a date half typed, the calendar open', async () => {
     const page = await openPage();
     const odd =
-      'Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado\nA1,1,Ana,15/03/2024,—,Activo\nA1,x,,,2023-01-01 00:00:00,Activo\n';
+      'Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado\nA1,1,Ana,15/03/24,—,Activo\nA1,x,,,2023-01-01 00:00:00,Activo\n';
     await dropFile(page, 'fechas.csv', Buffer.from(odd));
     assert.equal(await page.locator('tbody .date-field.is-unrecognised').count(), 2);
     assert.deepEqual(await axeViolations(page), [], 'unread dates and warnings');
