@@ -25,16 +25,16 @@ std::string undoneText(std::string_view action);
 std::string redoneText(std::string_view action);
 
 // Names of history steps.
-std::string deleteAction(std::size_t count);                // "borrar 2 filas"
-std::string cutAction(std::size_t count);                   // "cortar 2 filas"
-std::string statusAction(std::size_t count, bool active);   // "desactivar 3 filas"
-std::string datesAction(std::size_t count);                 // "cambiar las fechas de 3 filas"
-std::string pasteAction(std::size_t count);                 // "pegar 2 matrículas"
+std::string deleteAction(std::size_t count);                             // "borrar 2 filas"
+std::string cutAction(std::size_t count);                                // "cortar 2 filas"
+std::string statusAction(std::size_t count, bool active);                // "desactivar 3 filas"
+std::string datesAction(std::size_t count);                              // "cambiar las fechas de 3 filas"
+std::string pasteAction(std::size_t count);                              // "pegar 2 matrículas"
 std::string appendAction(std::size_t count, std::string_view fileName);  // "añadir 2 matrículas de NAME"
-std::string importAction(std::string_view fileName);        // "importar NAME"
-std::string editAction(std::size_t rowNumber);              // "editar la fila 3"
-std::string duplicateAction(std::size_t rowNumber);         // "duplicar la fila 3"
-std::string sortAction(std::string_view columnTitle);       // "ordenar por Matrícula"
+std::string importAction(std::string_view fileName);                     // "importar NAME"
+std::string editAction(std::size_t rowNumber);                           // "editar la fila 3"
+std::string duplicateAction(std::size_t rowNumber);                      // "duplicar la fila 3"
+std::string sortAction(std::string_view columnTitle);                    // "ordenar por Matrícula"
 inline constexpr std::string_view kAddRowAction = "añadir una fila";
 inline constexpr std::string_view kRestoreAction = "recuperar la lista sin exportar";
 inline constexpr std::string_view kNewListAction = "vaciar la lista";

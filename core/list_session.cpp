@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/action_texts.hpp"
+#include "core/recovery_offer.hpp"
 #include "core/text/control_characters.hpp"
 #include "core/user_texts.hpp"
 
@@ -182,6 +183,12 @@ std::optional<std::int64_t> ListSession::offerRecoveryCopy(std::string_view byte
   offeredCopy_ = readRecoveryCopy(bytes);
   if (!offeredCopy_) return std::nullopt;
   return offeredCopy_->savedAtMilliseconds;
+}
+
+std::string ListSession::recoveryOfferText(std::int64_t nowMilliseconds) const {
+  if (!offeredCopy_) return std::string();
+  return escapeControlCharacters(recoveryOfferTextAt(offeredCopy_->fileName, offeredCopy_->rows.size(),
+                                                     offeredCopy_->savedAtMilliseconds, nowMilliseconds));
 }
 
 std::size_t ListSession::restoreRecoveryCopy() {

@@ -89,6 +89,9 @@ class ListSession {
   // Reads a recovery copy and keeps it to be restored; gives when it was made
   // (milliseconds since 1970), or none for a damaged copy, which is not kept.
   std::optional<std::int64_t> offerRecoveryCopy(std::string_view bytes);
+  // The offer of the kept copy as the banner shows it, at `nowMilliseconds`
+  // (since 1970); empty without a copy kept.
+  std::string recoveryOfferText(std::int64_t nowMilliseconds) const;
   // The kept copy's rows and file name become the list, as unexported
   // changes, and the banner's message goes; returns the number of rows (0
   // without a copy kept).

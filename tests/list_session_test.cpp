@@ -239,6 +239,21 @@ TEST(ListSession, KnowsWhenTheListWasReadFromASystemCsv) {
   EXPECT_FALSE(session.readFromSystemCsv());
 }
 
+TEST(ListSession, TheRecoveryOfferNamesTheCopysFileAndRows) {
+  ListSession session;
+  EXPECT_EQ(session.recoveryOfferText(0), "");
+  RecoveryCopy copy{"Plantilla\x1B.xlsx", 1'700'000'000'000, rows({"A", "B"})};
+  const std::string bytes = writeRecoveryCopy(copy);
+  ASSERT_EQ(session.offerRecoveryCopy(bytes), copy.savedAtMilliseconds);
+  const std::string offer = session.recoveryOfferText(copy.savedAtMilliseconds + 60'000);
+  EXPECT_TRUE(offer.starts_with("Recuperar la lista sin exportar de Plantilla\\x1B.xlsx (2 filas), de hoy a las "))
+      << offer;
+  session.restoreRecoveryCopy();
+  EXPECT_EQ(session.recoveryOfferText(0), "");
+  session.undo();
+  EXPECT_EQ(session.message()->text, "Deshecho: recuperar la lista sin exportar");
+}
+
 TEST(ListSession, IssueTextsNameTheRowADuplicatedPlateRepeats) {
   ListSession session;
   std::vector<PlateRow> fileRows = rows({"AB1", "", "ab1 ", "X", "AB1"});

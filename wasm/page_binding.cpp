@@ -365,5 +365,10 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
             return savedAt ? static_cast<double>(*savedAt) : -1.0;
           })
       .function(
+          "recoveryOfferText",
+          +[](const PageState& p, double nowMilliseconds) {
+            return p.session.recoveryOfferText(static_cast<std::int64_t>(nowMilliseconds));
+          })
+      .function(
           "restoreRecoveryCopy", +[](PageState& p) { return count(p.session.restoreRecoveryCopy()); });
 }

@@ -165,6 +165,19 @@ struct ComOnThisThread {
   ~ComOnThisThread() { CoUninitialize(); }
 };
 
+// The start size within the main screen's work area (above the task bar), in
+// the browser's pixels: the program is DPI-aware, so the area comes in the
+// screen's own pixels.
+WindowSize startSizeOnThisScreen(const WindowSettings& window) {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {window.width, window.height};
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  const int scale = dpi > 0 ? dpi : 96;
+  return startSizeWithin(window, MulDiv(area.right - area.left, 96, scale), MulDiv(area.bottom - area.top, 96, scale));
+}
+
 }  // namespace
 
 bool haveNativeDialogs() { return true; }
@@ -176,9 +189,10 @@ int showInBrowser(const BrowserStart& start, const WindowSettings& window, const
   if (auto edge = edgePath()) {
     const std::wstring profile = profileFolder();
     CreateDirectoryW(profile.c_str(), nullptr);
+    const WindowSize size = startSizeOnThisScreen(window);
     std::wstring command =
         commandLineArgument(*edge) + L" " + commandLineArgument(L"--app=" + wide(start.startPageAddress)) +
-        L" --window-size=" + std::to_wstring(window.width) + L"," + std::to_wstring(window.height) +
+        L" --window-size=" + std::to_wstring(size.width) + L"," + std::to_wstring(size.height) +
         L" --no-first-run --no-default-browser-check " + commandLineArgument(L"--user-data-dir=" + profile);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

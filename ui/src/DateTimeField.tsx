@@ -1,14 +1,16 @@
 // The page's own date-time field, the same on every system: it shows a
 // stored date as "DD/MM/AAAA HH:MM:SS", an empty one as "Sin límite", and a
 // text it cannot read as it is, marked. Typing is free, checked at each
-// keystroke: a whole date is stored at once, anything else waits. One Tab
-// stop; its calendar opens with Alt+↓ or its button.
+// keystroke: a whole date is stored at once, anything else waits, and stays
+// in the field, marked with its note, when the focus leaves, until it is
+// fixed or Escape brings back the stored date. One Tab stop; its calendar
+// opens with Alt+↓ or its button.
 import { useCallback, useId, useRef, useState } from 'preact/hooks';
 import { Calendar, type CalendarDay } from './Calendar';
 import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
 
 export const unrecognisedDateText = 'Fecha no reconocida: se exportará tal cual';
-const incompleteDateText = 'Fecha incompleta: escribe DD/MM/AAAA HH:MM:SS';
+export const unreadableDateText = 'Fecha no válida: escribe DD/MM/AAAA HH:MM:SS, o Esc para volver a la anterior';
 
 export interface DateTimeFieldProps {
   /** The stored text ("2024-05-01 08:00:00", "" or "-" for no limit, or any imported text). */
@@ -42,6 +44,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
   const [draft, setDraft] = useState<string | null>(null);
   const original = useRef(stored);
   const [calendarOpen, setCalendarOpen] = useState(false);
+  const [focused, setFocused] = useState(false);
 
   const display = dateDisplay(stored);
   const shown = draft ?? (display.kind === 'empty' ? '' : display.text);
@@ -86,71 +89,79 @@ export function DateTimeField(props: DateTimeFieldProps) {
   const classes = ['date-field', issue || incomplete ? 'has-error' : '', unrecognised ? 'is-unrecognised' : ''].filter(
     Boolean,
   );
-  const note = incomplete ? incompleteDateText : unrecognised ? unrecognisedDateText : null;
+  const note = incomplete ? unreadableDateText : unrecognised ? unrecognisedDateText : null;
+  // A text not taken, left behind by the focus: the note shows under the field.
+  const left = incomplete && !focused;
   const title = note ?? issue ?? shown;
   // The note is told to screen readers as well as shown as the tooltip.
   const noteId = useId();
   const describers = [describedBy, note && noteId].filter(Boolean).join(' ');
 
   return (
-    <div class="date-cell">
-      <input
-        ref={inputRef}
-        type="text"
-        class={classes.join(' ')}
-        data-field={field}
-        aria-label={label}
-        aria-describedby={describers || undefined}
-        aria-invalid={issue || incomplete ? 'true' : undefined}
-        title={title || undefined}
-        value={shown}
-        placeholder="Sin límite"
-        autocomplete="off"
-        spellcheck={false}
-        onFocus={() => {
-          original.current = stored;
-          setDraft(null);
-        }}
-        onBlur={() => setDraft(null)}
-        onInput={onInput}
-        onKeyDown={onKeyDown}
-      />
+    <>
+      <div class="date-cell">
+        <input
+          ref={inputRef}
+          type="text"
+          class={classes.join(' ')}
+          data-field={field}
+          aria-label={label}
+          aria-describedby={describers || undefined}
+          aria-invalid={issue || incomplete ? 'true' : undefined}
+          title={title || undefined}
+          value={shown}
+          placeholder="Sin límite"
+          autocomplete="off"
+          spellcheck={false}
+          onFocus={() => {
+            setFocused(true);
+            if (draft === null) original.current = stored;
+          }}
+          onBlur={() => {
+            setFocused(false);
+            // A whole date is stored already; a text the field cannot read stays, never replaced unseen.
+            if (draft !== null && typedValue(draft, side) !== null) setDraft(null);
+          }}
+          onInput={onInput}
+          onKeyDown={onKeyDown}
+        />
+        <button
+          type="button"
+          class="ghost mini date-pick"
+          tabIndex={-1}
+          aria-label={`Calendario de ${label}`}
+          title="Calendario (Alt+↓)"
+          onClick={() => setCalendarOpen(!calendarOpen)}
+        >
+          ▾
+        </button>
+        {clearButton && (
+          <button
+            type="button"
+            class="ghost mini"
+            tabIndex={-1}
+            aria-label={`Sin límite: ${label}`}
+            title="Sin límite"
+            onClick={() => pick('')}
+          >
+            —
+          </button>
+        )}
+        {calendarOpen && inputRef.current && (
+          <Calendar
+            selected={storedDay(stored)}
+            anchor={inputRef.current}
+            onPick={({ year, month, day }) => pick(fromEditorValue(dayValue(year, month, day, side)))}
+            onClear={() => pick('')}
+            onClose={closeCalendar}
+          />
+        )}
+      </div>
       {note && (
-        <span id={noteId} class="visually-hidden">
+        <span id={noteId} class={left ? 'field-hint' : 'visually-hidden'}>
           {note}
         </span>
       )}
-      <button
-        type="button"
-        class="ghost mini date-pick"
-        tabIndex={-1}
-        aria-label={`Calendario de ${label}`}
-        title="Calendario (Alt+↓)"
-        onClick={() => setCalendarOpen(!calendarOpen)}
-      >
-        ▾
-      </button>
-      {clearButton && (
-        <button
-          type="button"
-          class="ghost mini"
-          tabIndex={-1}
-          aria-label={`Sin límite: ${label}`}
-          title="Sin límite"
-          onClick={() => pick('')}
-        >
-          —
-        </button>
-      )}
-      {calendarOpen && inputRef.current && (
-        <Calendar
-          selected={storedDay(stored)}
-          anchor={inputRef.current}
-          onPick={({ year, month, day }) => pick(fromEditorValue(dayValue(year, month, day, side)))}
-          onClear={() => pick('')}
-          onClose={closeCalendar}
-        />
-      )}
-    </div>
+    </>
   );
 }

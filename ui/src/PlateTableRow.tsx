@@ -106,7 +106,6 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <td class="col-no">{number}</td>
       <td class="col-plate">
         {textField('plate', 'Matrícula', row.plateIssue, {
-          placeholder: '3339HMH',
           spellcheck: false,
           onInput: onPlateInput,
         })}
@@ -114,11 +113,10 @@ export function PlateTableRow({ row, shownNumber, actions }: PlateTableRowProps)
       <td class="col-card">
         {textField('card', 'Tarjeta', row.cardIssue, {
           inputMode: 'numeric',
-          placeholder: '1',
           onInput: onText('card'),
         })}
       </td>
-      <td>{textField('owner', 'Propietario', undefined, { placeholder: 'Nombre', onInput: onText('owner') })}</td>
+      <td>{textField('owner', 'Propietario', undefined, { onInput: onText('owner') })}</td>
       <td class="col-date">
         <DateTimeField
           stored={row.start}

@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { fixture, useServedPage } from './served_page.mjs';
 
-const plateFields = 'tbody input[placeholder="3339HMH"]';
+const plateFields = 'tbody input[data-field="plate"]';
 
 const served = useServedPage();
 
@@ -80,18 +80,18 @@ describe('undo and redo', () => {
     await page.click('button:text-is("Añadir fila")');
     const plate = page.locator(plateFields).first();
     await plate.pressSequentially('abc');
-    await page.locator('tbody input[placeholder="Nombre"]').first().pressSequentially('Ana');
+    await page.locator('tbody input[data-field="owner"]').first().pressSequentially('Ana');
     assert.equal(await button(page, 'Deshacer').isEnabled(), true);
     // Inside a text field, Ctrl+Z is the field's own: the list is not undone.
     await page.fill('.search', 'zz');
     await page.keyboard.press('Control+z');
     assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
     assert.equal(await plate.inputValue(), 'ABC');
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').first().inputValue(), 'Ana');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), 'Ana');
     await page.fill('.search', '');
     await blur(page);
     await page.keyboard.press('Control+z');
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').first().inputValue(), '');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), '');
     assert.equal(await plate.inputValue(), 'ABC');
     await page.click('.toolbar button:text-is("Deshacer")');
     assert.equal(await plate.inputValue(), '');
@@ -104,7 +104,7 @@ describe('undo and redo', () => {
     await page.keyboard.press('Control+Shift+Z');
     assert.equal(await page.locator(plateFields).first().inputValue(), 'ABC');
     await page.click('.toolbar button:text-is("Rehacer")');
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').first().inputValue(), 'Ana');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), 'Ana');
     assert.equal(await button(page, 'Rehacer').isDisabled(), true);
     await closePage(page);
   });
@@ -228,8 +228,7 @@ describe('sorting', () => {
     ];
     await dropFile(page, 'lista.csv', Buffer.from(csv.join('\r\n')));
     await page.locator(plateFields).nth(2).fill('');
-    const owners = () =>
-      page.locator('tbody input[placeholder="Nombre"]').evaluateAll((all) => all.map((f) => f.value));
+    const owners = () => page.locator('tbody input[data-field="owner"]').evaluateAll((all) => all.map((f) => f.value));
     await page.click('thead button:text-is("Matrícula")');
     assert.equal(await page.getAttribute('thead th:has(button:text("Matrícula"))', 'aria-sort'), 'ascending');
     // aaa and AAA are equal keys: they keep their order; the empty plate is last.
@@ -333,7 +332,7 @@ describe('copy and paste with spreadsheets', () => {
     assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-ok');
     assert.deepEqual(await plates(page), ['1234ABC', '5678XYZ', '9012DEF', '1111AAA', '2222BBB']);
     assert.deepEqual(await selectedNumbers(page), ['4', '5']);
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').nth(3).inputValue(), 'Nave 3\tpuerta "B"');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').nth(3).inputValue(), 'Nave 3\tpuerta "B"');
     assert.deepEqual(await statuses(page), ['Active', 'Inactive', 'Active', 'Inactive', 'Active']);
     // The first pasted row took the focus. One row: the singular. One undo takes the whole paste back.
     assert.equal(await page.evaluate(() => document.activeElement?.value), '1111AAA');

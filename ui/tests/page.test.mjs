@@ -10,8 +10,8 @@ import { fixture, testsDir, useServedPage } from './served_page.mjs';
 
 const screenshotDir = process.env.LPR_SCREENSHOT_DIR;
 
-const plateFields = 'tbody input[placeholder="3339HMH"]';
-const cardFields = 'tbody input[placeholder="1"]';
+const plateFields = 'tbody input[data-field="plate"]';
+const cardFields = 'tbody input[data-field="card"]';
 
 const served = useServedPage();
 
@@ -422,7 +422,7 @@ describe('plate table', () => {
   test('a field keeps its focus and caret while rows are added around it', async () => {
     const page = await openPage();
     await importThroughChooser(page, fixture('plantilla.csv'));
-    const owner = page.locator('tbody tr >> nth=1 >> input[placeholder="Nombre"]');
+    const owner = page.locator('tbody tr >> nth=1 >> input[data-field="owner"]');
     await owner.click();
     await owner.press('End');
     // Rows appended by a drop with Shift, twice.
@@ -765,8 +765,8 @@ describe('inside the desktop host', () => {
         title: 'Abrir plantilla LPR',
         multiple: false,
         filters: [
-          { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
-          { name: 'Excel', extensions: ['xlsx', 'xls', 'ods'] },
+          { name: 'Hojas de cálculo o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
+          { name: 'Hojas de cálculo', extensions: ['xlsx', 'xls', 'ods'] },
           { name: 'CSV', extensions: ['csv'] },
         ],
       },
