@@ -62,7 +62,8 @@ std::string recoveryOfferTextAt(const std::optional<std::string>& fileName, std:
   std::tm saved{};
   std::tm now{};
   if (!platform::localFields(seconds(savedAtMilliseconds), saved)) return offerStart(fileName, rowCount);
-  if (!platform::localFields(seconds(nowMilliseconds), now)) return offerStart(fileName, rowCount) + ", de las " + clock(saved);
+  if (!platform::localFields(seconds(nowMilliseconds), now))
+    return offerStart(fileName, rowCount) + ", de las " + clock(saved);
   return recoveryOfferText(fileName, rowCount, saved, now);
 }
 

@@ -36,9 +36,11 @@ TEST(RecoveryOffer, NamesTheFileTheRowsAndTheDay) {
       {std::nullopt, 2, at(2027, 1, 5, 0, 0), "Recuperar la lista sin exportar (2 filas), de hoy a las 00:00"},
       {"", 0, at(2027, 1, 3, 23, 59), "Recuperar la lista sin exportar (0 filas), del 03/01/2027 a las 23:59"},
       // Across a month's and a year's end, "ayer" is the calendar's day before.
-      {"a.csv", 5, at(2026, 12, 31, 22, 5), "Recuperar la lista sin exportar de a.csv (5 filas), del 31/12/2026 a las 22:05"},
+      {"a.csv", 5, at(2026, 12, 31, 22, 5),
+       "Recuperar la lista sin exportar de a.csv (5 filas), del 31/12/2026 a las 22:05"},
       // A copy from a clock set ahead reads as its date, never as "hoy".
-      {"a.csv", 5, at(2027, 1, 6, 8, 0), "Recuperar la lista sin exportar de a.csv (5 filas), del 06/01/2027 a las 08:00"},
+      {"a.csv", 5, at(2027, 1, 6, 8, 0),
+       "Recuperar la lista sin exportar de a.csv (5 filas), del 06/01/2027 a las 08:00"},
   };
   for (const Case& item : cases) {
     EXPECT_EQ(recoveryOfferText(item.fileName, item.rows, item.saved, now), item.text);

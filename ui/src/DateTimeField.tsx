@@ -119,8 +119,10 @@ export function DateTimeField(props: DateTimeFieldProps) {
           }}
           onBlur={() => {
             setFocused(false);
-            // A whole date is stored already; a text the field cannot read stays, never replaced unseen.
+            // A whole date is stored already; a text the field cannot read stays, never replaced
+            // unseen, and Escape, later, brings back the date stored now.
             if (draft !== null && typedValue(draft, side) !== null) setDraft(null);
+            else original.current = stored;
           }}
           onInput={onInput}
           onKeyDown={onKeyDown}
