@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, XServer, have_tools, program_path, wait_until  # noqa: E402
+from desktop import Desktop, PlainRun, XServer, have_tools, program_path, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "fixtures", "dos_matriculas.csv")
@@ -300,6 +300,72 @@ class WindowTest(unittest.TestCase):
                 + "2,5678XYZ,,Taller Norte,-,2025-12-31 23:59:59,Inactive\r\n").encode("utf-8"))
         self.assertEqual(os.listdir(self.folder).count("exportado.csv"), 1)
         self.assertEqual(sorted(os.listdir(self.folder)), ["Plantilla ñ.csv", "exportado.csv"])
+
+    def test_dialogs_speak_spanish_and_replacing_a_file_is_asked_with_cancel_first(self):
+        # The test machine's language is C (English): the buttons are the program's own.
+        d = self.desktop
+        d.click_button("Añadir fila")
+        d.type_into('tbody input[data-field="plate"]', "1234ABC")
+        target = os.path.join(self.folder, "existente.csv")
+        with open(target, "wb") as existing:
+            existing.write(b"lo de antes\r\n")
+
+        def keys(window, *names):
+            d.x("xdotool", "windowfocus", "--sync", window)
+            d.x("xdotool", "key", "--clearmodifiers", *names)
+
+        def save_as(path):
+            dialog = wait_until(lambda: d.find_window("Guardar CSV LPR"), what="the save dialog")
+            time.sleep(0.5)
+            clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
+                                    env=d.env)
+            clip.communicate(path.encode())
+            keys(dialog, "ctrl+a", "ctrl+v")
+            time.sleep(0.3)
+            keys(dialog, "alt+g")  # "_Guardar"
+            return dialog
+
+        d.click_button("Exportar CSV")
+        save_as(target)
+        box = wait_until(lambda: self.box_over(d.window), what="the replace question")
+        if SCREENSHOTS:
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            time.sleep(0.3)
+            d.screenshot(os.path.join(SCREENSHOTS, "replace-question.png"), window=box)
+        keys(box, "Return")  # "Cancelar" is the default: back to the dialog, the file kept
+        wait_until(lambda: self.box_over(d.window) is None, what="the question to close")
+        save_as(target)
+        box = wait_until(lambda: self.box_over(d.window), what="the replace question again")
+        with open(target, "rb") as kept:
+            self.assertEqual(kept.read(), b"lo de antes\r\n")
+        keys(box, "alt+r")  # "_Reemplazar"
+        wait_until(lambda: (d.banner() or "").startswith("CSV guardado (1 filas) en existente.csv."),
+                   what="the saved message")
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), (HEADER + "1,1234ABC,1,,-,-,Active\r\n").encode("utf-8"))
+
+        # The open dialog's cancel button is "_Cancelar".
+        d.click_button("Importar")
+        dialog = wait_until(lambda: d.find_window("Abrir plantilla LPR"), what="the open dialog")
+        time.sleep(0.5)
+        keys(dialog, "alt+c")
+        wait_until(lambda: d.find_window("Abrir plantilla LPR") is None, what="the open dialog to close")
+
+    def test_window_starts_within_a_short_screens_work_area(self):
+        # A 1366 × 768 laptop: 800 is taller than the screen less a title bar.
+        screen = XServer(size="1366x768x24")
+        try:
+            run = PlainRun(program_path(), screen)
+            try:
+                info = run.x("xwininfo", "-id", run.window)
+                self.assertRegex(info, r"Width: 1280\b")
+                height = int(re.search(r"Height: (\d+)", info).group(1))
+                self.assertLessEqual(height, 768 - 40)
+                self.assertGreaterEqual(height, 560)
+            finally:
+                run.stop()
+        finally:
+            screen.stop()
 
     def test_cancelled_open_dialog_changes_nothing(self):
         d = self.desktop
