@@ -246,10 +246,21 @@ std::optional<std::string> runSaveDialog(const SaveDialogRequest& request) {
   std::wstring buffer(32768, L'\0');
   const std::wstring name = wide(request.defaultPath);
   buffer.replace(0, std::min(name.size(), buffer.size() - 1), name.substr(0, buffer.size() - 1));
-  OPENFILENAMEW dialog = dialogBase(title, filters, buffer);
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-  return toUtf8(buffer.c_str());
+  // The system's own replace question would have replacing as its default.
+  for (;;) {
+    OPENFILENAMEW dialog = dialogBase(title, filters, buffer);
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    const std::wstring chosen = buffer.c_str();
+    if (GetFileAttributesW(chosen.c_str()) == INVALID_FILE_ATTRIBUTES) return toUtf8(chosen);
+    const std::wstring question = L"Ya existe un archivo llamado «" +
+                                  std::filesystem::path(chosen).filename().wstring() +
+                                  L"».\n¿Reemplazarlo por el CSV exportado?";
+    if (MessageBoxW(dialog.hwndOwner, question.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+        IDYES) {
+      return toUtf8(chosen);
+    }
+  }
 }
 
 void openWithSystem(const std::string& address) {
