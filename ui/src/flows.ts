@@ -142,10 +142,10 @@ export interface ShortcutTargets {
   confirm: Confirm;
 }
 
-/** Keys of the list itself, not of a field or of an open dialog: they act on the rows. */
+/** Keys of the list itself, not of a field, an open dialog or a calendar: they act on the rows. */
 function onTheList(target: EventTarget | null): boolean {
   const element = target instanceof Element ? target : null;
-  return !isTextField(element) && !element?.closest('dialog');
+  return !isTextField(element) && !element?.closest('dialog, .calendar');
 }
 
 /**
