@@ -367,6 +367,39 @@ class WindowTest(unittest.TestCase):
         finally:
             screen.stop()
 
+    def test_at_the_least_size_six_rows_and_every_column_are_reachable(self):
+        lines = ["Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado"]
+        lines += [f"P{n},{n},Propietario {n},2024-01-01 00:00:00,,Activo" for n in range(1, 31)]
+        path = os.path.join(self.folder, "Treinta.csv")
+        with open(path, "w", encoding="utf-8") as template:
+            template.write("\n".join(lines) + "\n")
+        d = self.desktop
+        d.click_button("Importar")
+        d.answer_file_dialog("Abrir plantilla LPR", path)
+        wait_until(lambda: (d.banner() or "").startswith("30 matrículas cargadas"), what="the file's rows")
+        d.x("xdotool", "windowsize", "--sync", d.window, "920", "560")
+        wait_until(lambda: d.script("return window.innerHeight;") == 560, what="the window at 920 × 560")
+        time.sleep(0.5)
+        seen = d.script(
+            "const wrap = document.querySelector('.table-wrap'); const area = wrap.getBoundingClientRect();"
+            "const top = document.querySelector('.lpr-table thead').getBoundingClientRect().bottom;"
+            "const bottom = area.top + wrap.clientHeight;"
+            "const whole = [...document.querySelectorAll('tbody tr[data-id]')].filter((row) => {"
+            " const box = row.getBoundingClientRect(); return box.top >= top - 1 && box.bottom <= bottom + 1; }).length;"
+            "const plate = document.querySelector('tbody input[data-field=\"plate\"]').getBoundingClientRect();"
+            "wrap.scrollLeft = wrap.scrollWidth;"
+            "const status = document.querySelector('tbody select[data-field=\"status\"]').getBoundingClientRect();"
+            "const plateAfter = document.querySelector('tbody input[data-field=\"plate\"]').getBoundingClientRect();"
+            "return [whole, plate.right <= area.right, status.right <= area.right, Math.abs(plateAfter.x - plate.x)];")
+        whole, plate_in_view, status_reachable, plate_moved = seen
+        self.assertGreaterEqual(whole, 6)
+        self.assertTrue(plate_in_view)
+        self.assertTrue(status_reachable)
+        self.assertLess(plate_moved, 24)
+        if SCREENSHOTS:
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            d.screenshot(os.path.join(SCREENSHOTS, "least-size.png"), window=d.window)
+
     def test_cancelled_open_dialog_changes_nothing(self):
         d = self.desktop
         d.click_button("Importar")
