@@ -160,8 +160,13 @@ OPENFILENAMEW dialogBase(const std::wstring& title, const std::wstring& filters,
 }
 
 // Dialogs run on the thread of the call; the shell's controls need COM there.
+// They also speak Spanish, as the page does, where the system has the
+// language's resources (else they stay in the system's language).
 struct ComOnThisThread {
-  ComOnThisThread() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ComOnThisThread() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetThreadUILanguage(MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN));
+  }
   ~ComOnThisThread() { CoUninitialize(); }
 };
 
