@@ -5,7 +5,7 @@
 // in the field, marked with its note, when the focus leaves, until it is
 // fixed or Escape brings back the stored date. One Tab stop; its calendar
 // opens with Alt+↓ or its button.
-import { useCallback, useId, useRef, useState } from 'preact/hooks';
+import { useCallback, useEffect, useId, useRef, useState } from 'preact/hooks';
 import { Calendar, type CalendarDay } from './Calendar';
 import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
 
@@ -45,6 +45,10 @@ export function DateTimeField(props: DateTimeFieldProps) {
   const original = useRef(stored);
   const [calendarOpen, setCalendarOpen] = useState(false);
   const [focused, setFocused] = useState(false);
+  // A date stored by another action (undo, "Fechas…") replaces a text left unread.
+  useEffect(() => {
+    if (!focused) setDraft(null);
+  }, [stored]);
 
   const display = dateDisplay(stored);
   const shown = draft ?? (display.kind === 'empty' ? '' : display.text);
@@ -114,15 +118,14 @@ export function DateTimeField(props: DateTimeFieldProps) {
           autocomplete="off"
           spellcheck={false}
           onFocus={() => {
+            // What Escape brings back: the date stored now, also under a text left unread.
             setFocused(true);
-            if (draft === null) original.current = stored;
+            original.current = stored;
           }}
           onBlur={() => {
             setFocused(false);
-            // A whole date is stored already; a text the field cannot read stays, never replaced
-            // unseen, and Escape, later, brings back the date stored now.
+            // A whole date is stored already; a text the field cannot read stays, never replaced unseen.
             if (draft !== null && typedValue(draft, side) !== null) setDraft(null);
-            else original.current = stored;
           }}
           onInput={onInput}
           onKeyDown={onKeyDown}

@@ -316,6 +316,13 @@ describe('plate table', () => {
     await end.press('Escape');
     assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
     assert.equal(await page.locator('.field-hint').count(), 0);
+    // A date that another action stores (here undo and redo) replaces a text left unread.
+    await end.fill('hoy');
+    await start.focus();
+    await page.click('.toolbar button:text-is("Deshacer")');
+    assert.equal(await end.inputValue(), '');
+    await page.click('.toolbar button:text-is("Rehacer")');
+    assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
     await end.fill('01/04/2024 08:00');
     assert.equal(await page.locator('.field-hint').textContent(), 'El fin debe ser posterior al inicio');
     assert.equal(await end.getAttribute('aria-describedby'), await page.locator('.field-hint').getAttribute('id'));
