@@ -304,7 +304,8 @@ class WindowTest(unittest.TestCase):
     def test_dialogs_speak_spanish_and_replacing_a_file_is_asked_with_cancel_first(self):
         # The test machine's language is C (English): the buttons are the program's own.
         d = self.desktop
-        d.click_button("Añadir fila")
+        d.click_button("Añadir fila")  # taken once the core has loaded
+        wait_until(lambda: row_count(d) == 1, what="the added row")
         d.type_into('tbody input[data-field="plate"]', "1234ABC")
         target = os.path.join(self.folder, "existente.csv")
         with open(target, "wb") as existing:
