@@ -5,7 +5,7 @@
 // in the field, marked with its note, when the focus leaves, until it is
 // fixed or Escape brings back the stored date. One Tab stop; its calendar
 // opens with Alt+↓ or its button.
-import { useCallback, useEffect, useId, useRef, useState } from 'preact/hooks';
+import { useCallback, useId, useRef, useState } from 'preact/hooks';
 import { Calendar, type CalendarDay } from './Calendar';
 import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
 
@@ -39,16 +39,18 @@ function storedDay(stored: string): CalendarDay | null {
 export function DateTimeField(props: DateTimeFieldProps) {
   const { stored, side, onChange, label, field, issue, describedBy, clearButton } = props;
   const inputRef = useRef<HTMLInputElement>(null);
-  // The text being typed while the field has the focus, and the stored text
-  // when the focus came (Escape goes back to it).
-  const [draft, setDraft] = useState<string | null>(null);
+  // The text being typed (kept after the focus leaves while the field cannot
+  // read it), the stored text it was typed over, and the stored text when
+  // the focus came (Escape goes back to it).
+  const [typedDraft, setDraft] = useState<string | null>(null);
+  const typedOver = useRef<string | null>(stored);
   const original = useRef(stored);
   const [calendarOpen, setCalendarOpen] = useState(false);
   const [focused, setFocused] = useState(false);
-  // A date stored by another action (undo, "Fechas…") replaces a text left unread.
-  useEffect(() => {
-    if (!focused) setDraft(null);
-  }, [stored]);
+  // A date stored meanwhile by another action (undo, "Fechas…") replaces a
+  // text left unread, for good: it does not come back with the date it was typed over.
+  if (typedDraft !== null && !focused && typedOver.current !== stored) typedOver.current = null;
+  const draft = typedDraft !== null && (focused || typedOver.current === stored) ? typedDraft : null;
 
   const display = dateDisplay(stored);
   const shown = draft ?? (display.kind === 'empty' ? '' : display.text);
@@ -63,7 +65,8 @@ export function DateTimeField(props: DateTimeFieldProps) {
     const typed = (event.currentTarget as HTMLInputElement).value;
     setDraft(typed);
     const value = typedValue(typed, side);
-    if (value !== null) store(fromEditorValue(value));
+    typedOver.current = value !== null ? fromEditorValue(value) : stored;
+    if (value !== null) store(typedOver.current);
   };
 
   const onKeyDown = (event: KeyboardEvent) => {
@@ -121,6 +124,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
             // What Escape brings back: the date stored now, also under a text left unread.
             setFocused(true);
             original.current = stored;
+            if (draft === null) setDraft(null);
           }}
           onBlur={() => {
             setFocused(false);
