@@ -58,6 +58,14 @@ void ListHistory::record(ListChange change, std::uint64_t typingSession) {
   }
 }
 
+void ListHistory::nameLastStep(std::string action) {
+  if (!undo_.empty()) undo_.back().action = std::move(action);
+}
+
+std::string_view ListHistory::undoAction() const { return undo_.empty() ? std::string_view() : undo_.back().action; }
+
+std::string_view ListHistory::redoAction() const { return redo_.empty() ? std::string_view() : redo_.back().action; }
+
 HistoryStep* ListHistory::openTypingStep(std::uint64_t typingSession) {
   if (typingSession == 0 || undo_.empty() || !redo_.empty()) return nullptr;
   HistoryStep& last = undo_.back();

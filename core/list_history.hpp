@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -58,6 +59,9 @@ struct HistoryStep {
   std::uint64_t typingSession = 0;
   // About how many bytes the change held when it was recorded.
   std::size_t bytes = 0;
+  // What the step did, as the banner names it after an undo or a redo
+  // ("borrar 2 filas"); empty for a step nobody named.
+  std::string action;
 };
 
 // About how many heap bytes a change holds.
@@ -81,6 +85,13 @@ class ListHistory {
 
   // Records a change already made to the list; forgets what could be redone.
   void record(ListChange change, std::uint64_t typingSession = 0);
+
+  // Names what the last step recorded did (see HistoryStep::action).
+  void nameLastStep(std::string action);
+  // The action of the step an undo or a redo would apply; empty without one
+  // or for a step nobody named.
+  std::string_view undoAction() const;
+  std::string_view redoAction() const;
 
   // The last step, when it may still take typing of `typingSession`.
   HistoryStep* openTypingStep(std::uint64_t typingSession);

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "core/action_texts.hpp"
+#include "core/recovery_offer.hpp"
 #include "core/text/control_characters.hpp"
 #include "core/user_texts.hpp"
 
@@ -30,43 +32,134 @@ void ListSession::showMessage(MessageType type, std::string_view text) {
   message_ = BannerMessage{type, escapeControlCharacters(text)};
 }
 
-std::size_t ListSession::takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append) {
+void ListSession::nameStep(std::uint64_t revisionBefore, std::string action) {
+  if (list_.history().revision() != revisionBefore) list_.nameLastStep(std::move(action));
+}
+
+std::size_t ListSession::takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append,
+                                      bool systemCsv) {
   const std::size_t count = rows.size();
   if (count == 0) return 0;
+  const std::uint64_t before = list_.history().revision();
   if (append) {
     list_.appendRows(std::move(rows));
+    nameStep(before, appendAction(count, fileName));
     showMessage(MessageType::Ok, appendedText(count, fileName));
   } else {
     list_.loadRows(std::move(rows), fileName);
+    nameStep(before, importAction(fileName));
+    // Kept over other files, so that an undo back to its list finds it; a
+    // template of the same name takes it away.
+    if (systemCsv) {
+      systemCsvName_ = fileName;
+    } else if (systemCsvName_ == fileName) {
+      systemCsvName_.reset();
+    }
     showMessage(MessageType::Ok, loadedText(count, fileName));
   }
   return count;
 }
 
 void ListSession::newList(const ConfirmQuestion& confirm) {
-  if (list_.newList(confirm)) showMessage(MessageType::Info, kNewListMessage);
+  const std::uint64_t before = list_.history().revision();
+  if (!list_.newList(confirm)) return;
+  nameStep(before, std::string(kNewListAction));
+  showMessage(MessageType::Info, kNewListMessage);
+}
+
+void ListSession::addRow() {
+  const std::uint64_t before = list_.history().revision();
+  list_.addRow();
+  nameStep(before, std::string(kAddRowAction));
+}
+
+void ListSession::updateRow(const PlateId& id, const RowChanges& changes, std::uint64_t typingSession) {
+  const std::uint64_t before = list_.history().revision();
+  list_.updateRow(id, changes, typingSession);
+  if (list_.history().revision() == before) return;
+  if (const auto number = list_.numberOf(id)) list_.nameLastStep(editAction(*number));
+}
+
+void ListSession::duplicateRow(const PlateId& id) {
+  const auto number = list_.numberOf(id);
+  const std::uint64_t before = list_.history().revision();
+  list_.duplicateRow(id);
+  if (number) nameStep(before, duplicateAction(*number));
+}
+
+void ListSession::sortBy(PlateField column, bool descending) {
+  const std::uint64_t before = list_.history().revision();
+  list_.sortBy(column, descending);
+  nameStep(before, sortAction(infoOf(column).title));
+}
+
+void ListSession::undo() {
+  if (!list_.canUndo()) return;
+  const std::string action(list_.history().undoAction());
+  list_.undo();
+  showMessage(MessageType::Info, undoneText(action));
+}
+
+void ListSession::redo() {
+  if (!list_.canRedo()) return;
+  const std::string action(list_.history().redoAction());
+  list_.redo();
+  showMessage(MessageType::Info, redoneText(action));
 }
 
 void ListSession::duplicateFirstSelected() {
   if (list_.selected().empty()) return;
   const PlateId first = list_.selected().front();
-  list_.duplicateRow(first);
+  duplicateRow(first);
 }
+
+void ListSession::deleteNamed(const std::vector<PlateId>& ids, std::string (*action)(std::size_t),
+                              std::string (*done)(std::size_t)) {
+  const std::size_t before = list_.rowCount();
+  const std::uint64_t revision = list_.history().revision();
+  list_.deleteRows(ids);
+  const std::size_t removed = before - list_.rowCount();
+  if (removed == 0) return;
+  nameStep(revision, action(removed));
+  showMessage(MessageType::Ok, done(removed));
+}
+
+void ListSession::deleteRows(const std::vector<PlateId>& ids) { deleteNamed(ids, deleteAction, deletedText); }
 
 void ListSession::deleteSelected() {
   const std::vector<PlateId> ids = list_.selected();
-  list_.deleteRows(ids);
+  deleteRows(ids);
+}
+
+void ListSession::cutSelected() {
+  const std::vector<PlateId> ids = list_.selected();
+  deleteNamed(ids, cutAction, cutText);
 }
 
 void ListSession::setSelectedStatus(const std::string& status) {
-  list_.setField(list_.selected(), PlateField::Status, status);
+  if (list_.selected().empty()) return;
+  const bool active = status == kStatusActive;
+  const std::size_t changed = list_.setField(list_.selected(), PlateField::Status, status);
+  if (changed == 0) {
+    showMessage(MessageType::Info, statusUnchangedText(active));
+    return;
+  }
+  list_.nameLastStep(statusAction(changed, active));
+  showMessage(MessageType::Ok, statusSetText(changed, active));
 }
 
 void ListSession::setSelectedDates(const std::optional<std::string>& start, const std::optional<std::string>& end) {
   std::vector<PlateListState::FieldText> texts;
   if (start) texts.push_back({PlateField::Start, *start});
   if (end) texts.push_back({PlateField::End, *end});
-  if (!texts.empty()) list_.setFields(list_.selected(), texts);
+  if (texts.empty() || list_.selected().empty()) return;
+  const std::size_t changed = list_.setFields(list_.selected(), texts);
+  if (changed == 0) {
+    showMessage(MessageType::Info, kDatesUnchangedText);
+    return;
+  }
+  list_.nameLastStep(datesAction(changed));
+  showMessage(MessageType::Ok, datesSetText(changed));
 }
 
 std::size_t ListSession::pasteRows(std::vector<PlateRow> rows) {
@@ -76,14 +169,26 @@ std::size_t ListSession::pasteRows(std::vector<PlateRow> rows) {
     return 0;
   }
   list_.appendRows(std::move(rows));
+  list_.nameLastStep(pasteAction(count));
   showMessage(MessageType::Ok, pastedText(count));
   return count;
+}
+
+bool ListSession::readFromSystemCsv() const {
+  const auto& name = list_.fileName();
+  return name && systemCsvName_ && *name == *systemCsvName_;
 }
 
 std::optional<std::int64_t> ListSession::offerRecoveryCopy(std::string_view bytes) {
   offeredCopy_ = readRecoveryCopy(bytes);
   if (!offeredCopy_) return std::nullopt;
   return offeredCopy_->savedAtMilliseconds;
+}
+
+std::string ListSession::recoveryOfferText(std::int64_t nowMilliseconds) const {
+  if (!offeredCopy_) return std::string();
+  return escapeControlCharacters(recoveryOfferTextAt(offeredCopy_->fileName, offeredCopy_->rows.size(),
+                                                     offeredCopy_->savedAtMilliseconds, nowMilliseconds));
 }
 
 std::size_t ListSession::restoreRecoveryCopy() {
@@ -93,7 +198,9 @@ std::size_t ListSession::restoreRecoveryCopy() {
   // its control characters are written out, as in every message.
   std::optional<std::string> fileName = offeredCopy_->fileName;
   if (fileName) fileName = escapeControlCharacters(*fileName);
+  const std::uint64_t before = list_.history().revision();
   list_.restoreRows(std::move(offeredCopy_->rows), std::move(fileName));
+  nameStep(before, std::string(kRestoreAction));
   offeredCopy_.reset();
   dismissMessage();
   return count;

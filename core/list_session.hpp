@@ -51,17 +51,36 @@ class ListSession {
   // Rows read from the file `fileName`: they replace the list, or with
   // `append` follow its last row, selected; the banner says how many. With
   // none nothing changes. Returns the number of rows.
-  std::size_t takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append);
+  // `systemCsv`: the file was the access system's own CSV, which an export
+  // may write back under its own name.
+  std::size_t takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append,
+                           bool systemCsv = false);
   // Empties the list as PlateListState::newList does, and says so.
   void newList(const ConfirmQuestion& confirm);
 
+  // The list's own operations, each naming the history step it records
+  // (action_texts.hpp) for the banner of a later undo or redo.
+  void addRow();
+  void updateRow(const PlateId& id, const RowChanges& changes, std::uint64_t typingSession = 0);
+  void duplicateRow(const PlateId& id);
+  void sortBy(PlateField column, bool descending);
+  // Undo and redo say in the banner which step they took back or made again.
+  void undo();
+  void redo();
+
   // The toolbar's "Duplicar": the member of the selection held longest.
   void duplicateFirstSelected();
+  // Deletes these rows, or every selected row, or (cut) every selected row
+  // once copied; the banner says how many.
+  void deleteRows(const std::vector<PlateId>& ids);
   void deleteSelected();
-  // "Activar" / "Desactivar": the status of every selected row.
+  void cutSelected();
+  // "Activar" / "Desactivar": the status of every selected row; the banner
+  // says how many rows changed.
   void setSelectedStatus(const std::string& status);
   // "Fechas…": the start and/or the end of every selected row (none leaves
-  // that side alone; the empty text means no limit).
+  // that side alone; the empty text means no limit); the banner says how
+  // many rows changed.
   void setSelectedDates(const std::optional<std::string>& start, const std::optional<std::string>& end);
   // Rows read from pasted text, appended and selected; the banner says how
   // many, or that the text held none. Returns the number appended.
@@ -70,10 +89,18 @@ class ListSession {
   // Reads a recovery copy and keeps it to be restored; gives when it was made
   // (milliseconds since 1970), or none for a damaged copy, which is not kept.
   std::optional<std::int64_t> offerRecoveryCopy(std::string_view bytes);
+  // The offer of the kept copy as the banner shows it, at `nowMilliseconds`
+  // (since 1970); empty without a copy kept.
+  std::string recoveryOfferText(std::int64_t nowMilliseconds) const;
   // The kept copy's rows and file name (its control characters written
   // out) become the list, as unexported changes, and the banner's message
   // goes; returns the number of rows (0 without a copy kept).
   std::size_t restoreRecoveryCopy();
+
+  // True while the list's file name is that of the system CSV it was read
+  // from (not after another file, "Nueva lista" or an undo back to another
+  // file's list): an export may then propose that very name.
+  bool readFromSystemCsv() const;
 
   // The messages of the row with this id, a duplicated plate naming the row
   // it repeats; all empty for a row without any.
@@ -83,6 +110,14 @@ class ListSession {
   PlateListState list_;
   std::optional<BannerMessage> message_;
   std::optional<RecoveryCopy> offeredCopy_;
+  // The name of the system CSV the list was last read from.
+  std::optional<std::string> systemCsvName_;
+
+  // Deletes the rows, names the step and says so, with the texts given.
+  void deleteNamed(const std::vector<PlateId>& ids, std::string (*action)(std::size_t),
+                   std::string (*done)(std::size_t));
+  // Names the step that an operation begun at `revisionBefore` recorded, if any.
+  void nameStep(std::uint64_t revisionBefore, std::string action);
 };
 
 }  // namespace lpr

@@ -382,20 +382,24 @@ std::size_t PlateListState::appendRows(std::vector<PlateRow> rows) {
   return count;
 }
 
-void PlateListState::setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts) {
+std::size_t PlateListState::setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts) {
   FieldEdits edits;
+  std::size_t changedRows = 0;
   for (const PlateId& id : ids) {
     const auto position = positionOf(id);
     if (!position) continue;
+    const std::size_t editsBefore = edits.edits.size();
     for (const FieldText& change : texts) {
       if (fieldOf(rows_[*position], change.field) == change.text) continue;
       edits.edits.push_back({static_cast<std::uint32_t>(*position), change.field, change.text});
     }
+    if (edits.edits.size() != editsBefore) ++changedRows;
   }
-  if (edits.edits.empty()) return;
+  if (edits.edits.empty()) return 0;
   applyFieldEdits(edits);
   recorded(std::move(edits));
   markDirty();
+  return changedRows;
 }
 
 void PlateListState::sortBy(PlateField column, bool descending) {

@@ -105,14 +105,14 @@ class PlateListState {
   std::size_t appendRows(std::vector<PlateRow> rows);
   // Sets fields of every listed row to the same texts, as one step. Fields
   // that hold the text already are left alone; with nothing to change
-  // nothing happens.
+  // nothing happens. Returns the number of rows changed.
   struct FieldText {
     PlateField field;
     std::string text;
   };
-  void setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts);
-  void setField(const std::vector<PlateId>& ids, PlateField field, const std::string& text) {
-    setFields(ids, {{field, text}});
+  std::size_t setFields(const std::vector<PlateId>& ids, const std::vector<FieldText>& texts);
+  std::size_t setField(const std::vector<PlateId>& ids, PlateField field, const std::string& text) {
+    return setFields(ids, {{field, text}});
   }
   // Sorts the whole list by a column, stably, as one step; the display
   // numbers and the export follow the new order.
@@ -123,6 +123,8 @@ class PlateListState {
   // the list is back at the revision last loaded or the one last exported.
   void undo();
   void redo();
+  // Names what the step just recorded did, for the banner of a later undo or redo.
+  void nameLastStep(std::string action) { history_.nameLastStep(std::move(action)); }
 
  private:
   // Rows were replaced, inserted or removed: every derived value is stale.

@@ -172,16 +172,28 @@ bool writeSystemCsv(const PlateRowSource& rows, const std::function<bool(std::st
   return buffer.empty() || write(buffer);
 }
 
-std::string exportFileName(const std::optional<std::string>& sourceName) {
+bool startsWithSystemCsvHeader(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::string_view line = text.substr(0, text.find_first_of("\r\n"));
+  const std::string_view withoutLastComma = kSystemCsvHeader.substr(0, kSystemCsvHeader.size() - 1);
+  return line == kSystemCsvHeader || line == withoutLastComma;
+}
+
+std::string exportFileName(const std::optional<std::string>& sourceName, bool sourceIsSystemCsv) {
   if (!sourceName || sourceName->empty()) return "lpr.csv";
   std::string_view name = *sourceName;
-  for (const std::string_view ending : {".xlsx", ".xls", ".csv"}) {
+  bool wasCsv = false;
+  for (const std::string_view ending : {".xlsx", ".xls", ".ods", ".csv"}) {
     if (endsWithIgnoringCase(name, ending)) {
       name.remove_suffix(ending.size());
+      wasCsv = ending == ".csv";
       break;
     }
   }
   std::string result(name);
+  // The template itself is never proposed: a save over it would lose it.
+  if (wasCsv && !sourceIsSystemCsv) result += " (sistema)";
   result += ".csv";
   return result;
 }

@@ -74,8 +74,15 @@ inline constexpr std::size_t kSystemCsvChunkBytes = std::size_t{256} << 10;
 bool writeSystemCsv(const PlateRowSource& rows, const std::function<bool(std::string_view)>& write,
                     std::size_t chunkBytes = kSystemCsvChunkBytes);
 
-// The default file name: the source name without one ".xlsx", ".xls" or
-// ".csv" ending (any case), plus ".csv"; "lpr.csv" without a source name.
-std::string exportFileName(const std::optional<std::string>& sourceName);
+// True when the text begins (after a UTF-8 byte-order mark) with the system
+// CSV's header line, with or without its last comma: a file this tool, or
+// the access system, wrote.
+bool startsWithSystemCsvHeader(std::string_view text);
+
+// The default file name: the source name without one ".xlsx", ".xls",
+// ".ods" or ".csv" ending (any case), plus ".csv"; "lpr.csv" without a source
+// name. A source CSV that is not the system's own (`sourceIsSystemCsv`) gives
+// "NAME (sistema).csv", so that the proposed file is never the template.
+std::string exportFileName(const std::optional<std::string>& sourceName, bool sourceIsSystemCsv = false);
 
 }  // namespace lpr

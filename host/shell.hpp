@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,21 @@ struct WindowSettings {
   int minimumWidth = 0;
   int minimumHeight = 0;
 };
+
+// The size a window starts at: the configured one, or as much of it as the
+// screen's work area takes once the frame around the window is counted
+// (a 1366 × 768 laptop has less height than 800 under its panel), never
+// under the minimum.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+inline WindowSize startSizeWithin(const WindowSettings& window, int workWidth, int workHeight, int frameWidth = 0,
+                                  int frameHeight = 0) {
+  const auto fit = [](int wanted, int room, int least) { return std::max(least, std::min(wanted, room)); };
+  return {fit(window.width, workWidth - frameWidth, window.minimumWidth),
+          fit(window.height, workHeight - frameHeight, window.minimumHeight)};
+}
 
 struct ShellConfig {
   std::string applicationId;  // reverse-domain name

@@ -152,6 +152,122 @@ TEST(ListSession, OperationsOnTheSelection) {
   EXPECT_TRUE(list.selectedRows().empty());
 }
 
+// Every action on the rows says in one line what it did, counting the rows
+// it changed; undo and redo name the step they took back or made again.
+TEST(ListSession, ActionsSayWhatTheyDidAndUndoNamesTheStep) {
+  ListSession session;
+  session.takeFileRows(rows({"A", "B", "C"}), "plantilla.xlsx", false);
+  PlateListState& list = session.list();
+  const auto banner = [&session] { return session.message() ? session.message()->text : std::string("(none)"); };
+  list.toggleAll(true);
+  list.toggleRow(list.rows()[0].id);  // B and C
+
+  session.setSelectedStatus("Inactive");
+  EXPECT_EQ(banner(), "2 filas desactivadas");
+  list.toggleRow(list.rows()[0].id);  // A joins: only A changes
+  session.setSelectedStatus("Inactive");
+  EXPECT_EQ(banner(), "1 fila desactivada");
+  session.setSelectedStatus("Inactive");
+  EXPECT_EQ(banner(), "Las filas seleccionadas ya estaban inactivas.");
+  session.setSelectedStatus("Active");
+  EXPECT_EQ(banner(), "3 filas activadas");
+  session.setSelectedDates("2030-01-01 00:00:00", std::nullopt);
+  EXPECT_EQ(banner(), "Fechas cambiadas en 3 filas");
+  session.setSelectedDates("2030-01-01 00:00:00", std::nullopt);
+  EXPECT_EQ(banner(), "Las filas seleccionadas ya tenían esas fechas.");
+
+  // Undo and redo walk back through the named steps, and say so each time.
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: cambiar las fechas de 3 filas");
+  EXPECT_EQ(list.rows()[0].start, "");
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: activar 3 filas");
+  session.redo();
+  EXPECT_EQ(banner(), "Rehecho: activar 3 filas");
+  session.redo();
+  EXPECT_EQ(banner(), "Rehecho: cambiar las fechas de 3 filas");
+  session.redo();  // nothing left to redo: the banner stays
+  EXPECT_EQ(banner(), "Rehecho: cambiar las fechas de 3 filas");
+
+  session.deleteRows({list.rows()[1].id});
+  EXPECT_EQ(banner(), "1 fila borrada");
+  list.toggleAll(true);
+  session.deleteSelected();
+  EXPECT_EQ(banner(), "2 filas borradas");
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: borrar 2 filas");
+  EXPECT_EQ(list.rowCount(), 2u);
+  session.deleteRows({});  // nothing deleted, nothing said
+  EXPECT_EQ(banner(), "Deshecho: borrar 2 filas");
+
+  // The steps that post no line of their own are named for undo too.
+  session.addRow();
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: añadir una fila");
+  session.updateRow(list.rows()[1].id, RowChanges{.card = "7"}, 1);
+  session.updateRow(list.rows()[1].id, RowChanges{.card = "77"}, 1);
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: editar la fila 2");
+  EXPECT_EQ(list.rows()[1].card, "");
+  session.duplicateRow(list.rows()[0].id);
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: duplicar la fila 1");
+  session.sortBy(PlateField::Plate, true);
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: ordenar por Matrícula");
+  session.pasteRows(rows({"P", "Q"}));
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: pegar 2 matrículas");
+  session.takeFileRows(rows({"Z"}), "otra.csv", true);
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: añadir 1 matrícula de otra.csv");
+  list.toggleAll(true);
+  session.cutSelected();
+  EXPECT_EQ(banner(), "2 filas cortadas");
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: cortar 2 filas");
+  session.takeFileRows(rows({"N"}), "nueva.xlsx", false);
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: importar nueva.xlsx");
+  // A step recorded by the list alone has no name of its own.
+  list.addRow();
+  session.undo();
+  EXPECT_EQ(banner(), "Deshecho: el último cambio");
+}
+
+// Only the system's own CSV, while its list stands, may be written back under its name.
+TEST(ListSession, KnowsWhenTheListWasReadFromASystemCsv) {
+  ListSession session;
+  EXPECT_FALSE(session.readFromSystemCsv());
+  session.takeFileRows(rows({"A"}), "sistema.csv", false, true);
+  EXPECT_TRUE(session.readFromSystemCsv());
+  session.takeFileRows(rows({"B"}), "otra.csv", true);  // rows added keep the file's name
+  EXPECT_TRUE(session.readFromSystemCsv());
+  session.takeFileRows(rows({"C"}), "plantilla.csv", false);
+  EXPECT_FALSE(session.readFromSystemCsv());
+  session.list().undo();  // back to the system CSV's list
+  EXPECT_TRUE(session.readFromSystemCsv());
+  session.takeFileRows(rows({"D"}), "sistema.csv", false);  // the same name, now a template
+  EXPECT_FALSE(session.readFromSystemCsv());
+  session.newList([](std::string_view) { return true; });
+  EXPECT_FALSE(session.readFromSystemCsv());
+}
+
+TEST(ListSession, TheRecoveryOfferNamesTheCopysFileAndRows) {
+  ListSession session;
+  EXPECT_EQ(session.recoveryOfferText(0), "");
+  RecoveryCopy copy{"Plantilla\x1B.xlsx", 1'700'000'000'000, rows({"A", "B"})};
+  const std::string bytes = writeRecoveryCopy(copy);
+  ASSERT_EQ(session.offerRecoveryCopy(bytes), copy.savedAtMilliseconds);
+  const std::string offer = session.recoveryOfferText(copy.savedAtMilliseconds + 60'000);
+  EXPECT_TRUE(offer.starts_with("Recuperar la lista sin exportar de Plantilla\\x1B.xlsx (2 filas), de hoy a las "))
+      << offer;
+  session.restoreRecoveryCopy();
+  EXPECT_EQ(session.recoveryOfferText(0), "");
+  session.undo();
+  EXPECT_EQ(session.message()->text, "Deshecho: recuperar la lista sin exportar");
+}
+
 TEST(ListSession, IssueTextsNameTheRowADuplicatedPlateRepeats) {
   ListSession session;
   std::vector<PlateRow> fileRows = rows({"AB1", "", "ab1 ", "X", "AB1"});

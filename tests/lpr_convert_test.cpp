@@ -92,9 +92,9 @@ TEST_F(LprConvert, WritesTheSystemCsvBesideTheCurrentFolderWithWarnings) {
             "fila 1: Matrícula duplicada (fila 3)\n"
             "fila 3: Matrícula duplicada (fila 1)\n"
             "fila 3: El fin debe ser posterior al inicio\n"
-            "3 matrículas (3 avisos) → template_with_warnings.csv\n");
-  EXPECT_EQ(filesLeft(), std::vector<std::string>{"template_with_warnings.csv"});
-  EXPECT_EQ(readFile(folder_ / "template_with_warnings.csv"),
+            "3 matrículas (3 avisos) → template_with_warnings (sistema).csv\n");
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"template_with_warnings (sistema).csv"});
+  EXPECT_EQ(readFile(folder_ / "template_with_warnings (sistema).csv"),
             kHeader +
                 "1,1234ABC,7,Ana García,2024-01-01 00:00:00,2024-12-31 23:59:59,Active\r\n"
                 "2,5678xyz,8,\"Taller \"\"Norte\"\", nave 2\",-,-,Inactive\r\n"
@@ -428,14 +428,14 @@ TEST_F(LprConvert, TheFileNameChoosesTheReader) {
               HasSubstr("\r\n2,5678DEF,25000,Bob,2023-03-15 12:00:00,2023-03-15 23:59:59,Inactive\r\n"));
 }
 
-// Without -o the default name could be the input itself; that is refused
-// rather than overwriting the template.
-TEST_F(LprConvert, RefusesToOverwriteTheInputByDefault) {
+// Without -o a CSV template's output goes beside it, never over it.
+TEST_F(LprConvert, WritesACsvTemplatesOutputBesideIt) {
   fs::copy_file(kFixtures + "cr_crlf_mix.csv", folder_ / "lista.csv");
   const RunResult result = run({"lista.csv"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_THAT(result.err, HasSubstr("es el propio archivo de entrada"));
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, testing::EndsWith(" → lista (sistema).csv\n"));
   EXPECT_EQ(readFile(folder_ / "lista.csv"), readFile(kFixtures + "cr_crlf_mix.csv"));
+  EXPECT_EQ(filesLeft(), (std::vector<std::string>{"lista (sistema).csv", "lista.csv"}));
 }
 
 // -o naming the input under any of its names (itself, a symbolic link, a

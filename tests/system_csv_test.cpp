@@ -113,26 +113,56 @@ TEST(ExportDate, DashForNoLimitElseTrimmedText) {
   }
 }
 
-TEST(ExportFileName, ReplacesOneKnownEnding) {
-  // source name, proposed name
-  const std::pair<std::optional<std::string>, std::string_view> cases[] = {
-      {std::nullopt, "lpr.csv"},
-      {"", "lpr.csv"},
-      {"plantilla.xlsx", "plantilla.csv"},
-      {"PLANTILLA.XLSX", "PLANTILLA.csv"},
-      {"lista.csv", "lista.csv"},
-      {"Lista.CsV", "Lista.csv"},
-      {"viejo.xls", "viejo.csv"},
-      {"datos.txt", "datos.txt.csv"},
-      {"a.xlsx.xlsx", "a.xlsx.csv"},
-      {"a.xlsm", "a.xlsm.csv"},
-      {".xlsx", ".csv"},
-      {"xlsx", "xlsx.csv"},
-      {"matrículas.xlsx", "matrículas.csv"},
+TEST(ExportFileName, ReplacesOneKnownEndingAndNeverProposesTheTemplate) {
+  struct Case {
+    std::optional<std::string> source;
+    bool systemCsv;
+    std::string_view proposed;
   };
-  for (const auto& [source, proposed] : cases) {
-    EXPECT_EQ(exportFileName(source), proposed) << source.value_or("(none)");
+  const Case cases[] = {
+      {std::nullopt, false, "lpr.csv"},
+      {"", false, "lpr.csv"},
+      {"plantilla.xlsx", false, "plantilla.csv"},
+      {"PLANTILLA.XLSX", false, "PLANTILLA.csv"},
+      {"lista.ods", false, "lista.csv"},
+      {"Lista.ODS", false, "Lista.csv"},
+      {"viejo.xls", false, "viejo.csv"},
+      // A template CSV: proposing its own name would save over it.
+      {"lista.csv", false, "lista (sistema).csv"},
+      {"Lista.CsV", false, "Lista (sistema).csv"},
+      {"11_excel_es.csv", false, "11_excel_es (sistema).csv"},
+      // The system's own CSV read back is written back under its name.
+      {"lista.csv", true, "lista.csv"},
+      {"plantilla.xlsx", true, "plantilla.csv"},
+      {"datos.txt", false, "datos.txt.csv"},
+      {"a.xlsx.xlsx", false, "a.xlsx.csv"},
+      {"a.xlsm", false, "a.xlsm.csv"},
+      {".xlsx", false, ".csv"},
+      {"xlsx", false, "xlsx.csv"},
+      {"matrículas.xlsx", false, "matrículas.csv"},
+  };
+  for (const Case& item : cases) {
+    EXPECT_EQ(exportFileName(item.source, item.systemCsv), item.proposed)
+        << item.source.value_or("(none)") << (item.systemCsv ? " (system CSV)" : "");
   }
+}
+
+TEST(SystemCsvHeader, RecognisesTheWrittenFileOnly) {
+  // text, written by this tool or the access system
+  const std::pair<std::string_view, bool> cases[] = {
+      {"No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n1,A,,,-,-,Active,\r\n", true},
+      {"\xEF\xBB\xBFNo.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\n", true},
+      {"No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status", true},
+      {"", false},
+      {"Matrícula,Tarjeta,Propietario\r\n", false},
+      {"No.;Plate No.;Parking Card Number;Owner Name;Start time;End time;Status;\r\n", false},
+      {"1,No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n", false},
+  };
+  for (const auto& [text, written] : cases) {
+    EXPECT_EQ(startsWithSystemCsvHeader(text), written) << text;
+  }
+  // Whatever the system wrote is recognised.
+  EXPECT_TRUE(startsWithSystemCsvHeader(writeSystemCsv({})));
 }
 
 }  // namespace

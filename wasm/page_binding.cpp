@@ -128,7 +128,9 @@ unsigned loadFile(PageState& page, const std::string& name, std::uintptr_t bytes
     failure = describeFailure(std::current_exception());
   }
   if (failure) throwReaderFailure(*failure);
-  return count(page.session.takeFileRows(std::move(rows), name, append));
+  const bool systemCsv =
+      lpr::startsWithSystemCsvHeader(std::string_view(reinterpret_cast<const char*>(bytesAddress), byteCount));
+  return count(page.session.takeFileRows(std::move(rows), name, append, systemCsv));
 }
 
 // `changes` is an object of field names and new texts. Calls with the same
@@ -138,7 +140,7 @@ void updateRow(PageState& page, const std::string& idText, const val& changes, d
   for (const lpr::PlateFieldInfo& info : lpr::kPlateFields) {
     lpr::fieldOf(rowChanges, info.field) = optionalText(changes[info.name.data()]);
   }
-  page.session.list().updateRow(idFromText(idText), rowChanges, static_cast<std::uint64_t>(typingSession));
+  page.session.updateRow(idFromText(idText), rowChanges, static_cast<std::uint64_t>(typingSession));
 }
 
 val systemCsvBytes(const PageState& page) {
@@ -305,20 +307,20 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       // Operations.
       .function("loadFile", &loadFile)
       .function(
-          "addRow", +[](PageState& p) { p.session.list().addRow(); })
+          "addRow", +[](PageState& p) { p.session.addRow(); })
       .function("updateRow", &updateRow)
       .function(
-          "duplicateRow", +[](PageState& p, const std::string& id) { p.session.list().duplicateRow(idFromText(id)); })
+          "duplicateRow", +[](PageState& p, const std::string& id) { p.session.duplicateRow(idFromText(id)); })
       .function(
           "duplicateFirstSelected", +[](PageState& p) { p.session.duplicateFirstSelected(); })
       .function(
-          "deleteRow", +[](PageState& p, const std::string& id) { p.session.list().deleteRows({idFromText(id)}); })
+          "deleteRow", +[](PageState& p, const std::string& id) { p.session.deleteRows({idFromText(id)}); })
       .function(
           "deleteSelected", +[](PageState& p) { p.session.deleteSelected(); })
       .function(
-          "undo", +[](PageState& p) { p.session.list().undo(); })
+          "undo", +[](PageState& p) { p.session.undo(); })
       .function(
-          "redo", +[](PageState& p) { p.session.list().redo(); })
+          "redo", +[](PageState& p) { p.session.redo(); })
       .function(
           "setSelectedStatus", +[](PageState& p, const std::string& status) { p.session.setSelectedStatus(status); })
       .function(
@@ -329,7 +331,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function(
           "sortBy",
           +[](PageState& p, const std::string& column, bool descending) {
-            if (const auto field = lpr::plateFieldNamed(column)) p.session.list().sortBy(*field, descending);
+            if (const auto field = lpr::plateFieldNamed(column)) p.session.sortBy(*field, descending);
           })
       .function(
           "setOnlyWithIssues", +[](PageState& p, bool only) { p.session.list().setOnlyWithIssues(only); })
@@ -339,7 +341,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
           "cutSelected",
           +[](PageState& p) {
             std::string copied = copySelected(p);
-            p.session.deleteSelected();
+            p.session.cutSelected();
             return copied;
           })
       // Appends the plate rows found in pasted text, selects them and says so.
@@ -378,7 +380,8 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       // save hands bytes on, so the text is never decoded into a string.
       .function("systemCsvBytes", &systemCsvBytes)
       .function(
-          "exportFileName", +[](const PageState& p) { return lpr::exportFileName(p.list().fileName()); })
+          "exportFileName",
+          +[](const PageState& p) { return lpr::exportFileName(p.list().fileName(), p.session.readFromSystemCsv()); })
       // The recovery copy, written over several calls so that none holds the page long.
       .function(
           "beginRecoveryCopy",
@@ -400,6 +403,11 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
             const auto savedAt =
                 p.session.offerRecoveryCopy(std::string_view(reinterpret_cast<const char*>(bytesAddress), byteCount));
             return savedAt ? static_cast<double>(*savedAt) : -1.0;
+          })
+      .function(
+          "recoveryOfferText",
+          +[](const PageState& p, double nowMilliseconds) {
+            return p.session.recoveryOfferText(static_cast<std::int64_t>(nowMilliseconds));
           })
       .function(
           "restoreRecoveryCopy", +[](PageState& p) { return count(p.session.restoreRecoveryCopy()); });

@@ -98,7 +98,7 @@ try {
   const undoTimes = await page.evaluate(async () => {
     const times = [];
     for (let run = 0; run < 15; run++) {
-      const field = document.querySelectorAll('tbody input[placeholder="3339HMH"]')[1];
+      const field = document.querySelectorAll('tbody input[data-field="plate"]')[1];
       field.focus();
       field.value = `${field.value}X`;
       field.dispatchEvent(new Event('input', { bubbles: true }));

@@ -57,7 +57,7 @@ async function dropAndWait({ name, bytes, expected }) {
 async function typeAndMeasure(count) {
   const times = [];
   for (let index = 0; index < count; index++) {
-    const field = document.querySelectorAll('tbody input[placeholder="3339HMH"]')[1];
+    const field = document.querySelectorAll('tbody input[data-field="plate"]')[1];
     field.focus();
     const start = performance.now();
     field.value += 'x';

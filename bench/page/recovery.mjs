@@ -117,7 +117,7 @@ function quietGaps() {
  */
 async function editAndMeasure({ round }) {
   const kept = await window.copiesKept();
-  const field = document.querySelector('tbody input[placeholder="3339HMH"]');
+  const field = document.querySelector('tbody input[data-field="plate"]');
   field.focus();
   const edited = performance.now();
   field.value += String(round % 10);

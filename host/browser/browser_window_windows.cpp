@@ -160,10 +160,28 @@ OPENFILENAMEW dialogBase(const std::wstring& title, const std::wstring& filters,
 }
 
 // Dialogs run on the thread of the call; the shell's controls need COM there.
+// They also speak Spanish, as the page does, where the system has the
+// language's resources (else they stay in the system's language).
 struct ComOnThisThread {
-  ComOnThisThread() { CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED); }
+  ComOnThisThread() {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    SetThreadUILanguage(MAKELANGID(LANG_SPANISH, SUBLANG_SPANISH_MODERN));
+  }
   ~ComOnThisThread() { CoUninitialize(); }
 };
+
+// The start size within the main screen's work area (above the task bar), in
+// the browser's pixels: the program is DPI-aware, so the area comes in the
+// screen's own pixels.
+WindowSize startSizeOnThisScreen(const WindowSettings& window) {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) return {window.width, window.height};
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  const int scale = dpi > 0 ? dpi : 96;
+  return startSizeWithin(window, MulDiv(area.right - area.left, 96, scale), MulDiv(area.bottom - area.top, 96, scale));
+}
 
 }  // namespace
 
@@ -176,9 +194,10 @@ int showInBrowser(const BrowserStart& start, const WindowSettings& window, const
   if (auto edge = edgePath()) {
     const std::wstring profile = profileFolder();
     CreateDirectoryW(profile.c_str(), nullptr);
+    const WindowSize size = startSizeOnThisScreen(window);
     std::wstring command =
         commandLineArgument(*edge) + L" " + commandLineArgument(L"--app=" + wide(start.startPageAddress)) +
-        L" --window-size=" + std::to_wstring(window.width) + L"," + std::to_wstring(window.height) +
+        L" --window-size=" + std::to_wstring(size.width) + L"," + std::to_wstring(size.height) +
         L" --no-first-run --no-default-browser-check " + commandLineArgument(L"--user-data-dir=" + profile);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -232,10 +251,21 @@ std::optional<std::string> runSaveDialog(const SaveDialogRequest& request) {
   std::wstring buffer(32768, L'\0');
   const std::wstring name = wide(request.defaultPath);
   buffer.replace(0, std::min(name.size(), buffer.size() - 1), name.substr(0, buffer.size() - 1));
-  OPENFILENAMEW dialog = dialogBase(title, filters, buffer);
-  dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-  if (!GetSaveFileNameW(&dialog)) return std::nullopt;
-  return toUtf8(buffer.c_str());
+  // The system's own replace question would have replacing as its default.
+  for (;;) {
+    OPENFILENAMEW dialog = dialogBase(title, filters, buffer);
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&dialog)) return std::nullopt;
+    const std::wstring chosen = buffer.c_str();
+    if (GetFileAttributesW(chosen.c_str()) == INVALID_FILE_ATTRIBUTES) return toUtf8(chosen);
+    const std::wstring question = L"Ya existe un archivo llamado «" +
+                                  std::filesystem::path(chosen).filename().wstring() +
+                                  L"».\n¿Reemplazarlo por el CSV exportado?";
+    if (MessageBoxW(dialog.hwndOwner, question.c_str(), title.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+        IDYES) {
+      return toUtf8(chosen);
+    }
+  }
 }
 
 void openWithSystem(const std::string& address) {

@@ -1,6 +1,7 @@
 // Closing the window: the page's leave guard is asked first, through WebKit's
 // try-close, and its question is answered in a native box; the window goes
-// only once the page has answered without asking, or the user chose to leave.
+// only once the page has answered without asking, or the user chose to leave
+// (or to export first, and the export was saved).
 //
 // WebKit's own "close" is no proof that the page agreed: WebKit closes a page
 // that has not answered a try-close within 50 ms, whatever the page would have
@@ -19,7 +20,13 @@ constexpr const char* unansweredQuestion =
     "Quorel LPR no responde. Si hay cambios sin exportar, se perderán. ¿Salir de todos modos?";
 constexpr const char* stayLabel = "_Cancelar";
 constexpr const char* leaveLabel = "_Salir sin exportar";
+constexpr const char* exportLabel = "_Exportar y salir";
 constexpr int leaveResponse = 1;
+constexpr int exportResponse = 2;
+// The page's export for "Exportar y salir" (MainScreen): true once the CSV is
+// saved and the window may go; a page without it stays open.
+constexpr const char* exportAndLeaveScript =
+    "return typeof window.__lprExportAndLeave === 'function' ? await window.__lprExportAndLeave() : false;";
 // How long the page may take to answer before the shell asks by itself.
 constexpr guint unansweredSeconds = 3;
 
@@ -137,6 +144,7 @@ bool GtkShell::answerLeaveQuestion(WebKitScriptDialog* dialog) {
   if (leaveBox_ != nullptr) {
     // The box asked while the page was silent; it now asks the page's question.
     g_object_set(leaveBox_, "text", leaveQuestion, nullptr);
+    gtk_dialog_add_button(GTK_DIALOG(leaveBox_), exportLabel, exportResponse);
     gtk_window_present(GTK_WINDOW(leaveBox_));
   } else {
     showLeaveBox(leaveQuestion);
@@ -150,6 +158,8 @@ void GtkShell::showLeaveBox(const char* question) {
                                      GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", question);
   gtk_window_set_title(GTK_WINDOW(leaveBox_), config_.window.title.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(leaveBox_), stayLabel, GTK_RESPONSE_CANCEL, leaveLabel, leaveResponse, nullptr);
+  // Exporting needs a page that answers: only the page's own question offers it.
+  if (question == leaveQuestion) gtk_dialog_add_button(GTK_DIALOG(leaveBox_), exportLabel, exportResponse);
   // Staying is the safe answer, so it is the one Enter gives.
   gtk_dialog_set_default_response(GTK_DIALOG(leaveBox_), GTK_RESPONSE_CANCEL);
   g_signal_connect(leaveBox_, "response", G_CALLBACK(onLeaveBoxResponse), this);
@@ -175,6 +185,23 @@ void GtkShell::onLeaveBoxResponse(GtkDialog* box, gint response, gpointer self) 
   // The attempt ends once the page has answered; until then a late question
   // from it is turned down.
   if (shell->pageAnswered_) shell->closeAttempt_ = false;
+  // "Exportar y salir": the page stays while it exports, and the window goes
+  // only once the file is saved (a cancelled or failed save keeps it).
+  if (response == exportResponse) shell->exportThenClose();
+}
+
+void GtkShell::exportThenClose() {
+  webkit_web_view_call_async_javascript_function(
+      view_, exportAndLeaveScript, -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer self) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+        const bool saved = value != nullptr && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        if (saved) static_cast<GtkShell*>(self)->closeWindow();
+      },
+      this);
 }
 
 void GtkShell::promptAnswered() {

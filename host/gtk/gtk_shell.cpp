@@ -87,7 +87,20 @@ void GtkShell::createWindow() {
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_title(window, config_.window.title.c_str());
   gtk_window_set_role(window, config_.window.label.c_str());
-  gtk_window_set_default_size(window, config_.window.width, config_.window.height);
+  // Room for a title bar under the work area's top: the size set is the window's inside.
+  constexpr int titleBarAllowance = 40;
+  WindowSize size{config_.window.width, config_.window.height};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display == nullptr ? nullptr : gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr && display != nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor != nullptr) {
+    GdkRectangle area{};
+    gdk_monitor_get_workarea(monitor, &area);
+    if (area.width > 0 && area.height > 0) {
+      size = startSizeWithin(config_.window, area.width, area.height, 0, titleBarAllowance);
+    }
+  }
+  gtk_window_set_default_size(window, size.width, size.height);
   GdkGeometry limits{};
   limits.min_width = config_.window.minimumWidth;
   limits.min_height = config_.window.minimumHeight;

@@ -97,6 +97,8 @@ class GtkShell final : public Shell {
   // Takes the page's leave question when a close attempt raised it.
   bool answerLeaveQuestion(WebKitScriptDialog* dialog);
   void showLeaveBox(const char* question);
+  // Asks the page to export, and closes the window once it has saved.
+  void exportThenClose();
   void promptAnswered();
   void closeWindow();
   void endCloseAttempt();

@@ -200,6 +200,29 @@ class CloseWindowTest(unittest.TestCase):
         self.answer_box(box, "alt+s")
         self.assert_ends_with_status_0(within=10)
 
+    def test_export_and_leave_saves_first_and_a_cancelled_save_keeps_the_window(self):
+        self.wait_for_the_list()
+        self.type_plate("9999ZZZ")
+        self.run.request_close()
+        box = self.wait_for_box("export-and-leave")
+        self.answer_box(box, "alt+e")  # "_Exportar y salir"
+        # Beside the template, never over it; cancelling the save keeps everything.
+        self.run.cancel_file_dialog("Guardar CSV LPR")
+        time.sleep(0.5)
+        self.assert_still_open()
+
+        self.run.request_close()
+        box = self.wait_for_box("export-and-leave-again")
+        self.answer_box(box, "alt+e")
+        target = os.path.join(self.folder, "Plantilla (sistema).csv")
+        self.run.answer_file_dialog("Guardar CSV LPR", target, save=True)
+        self.assert_ends_with_status_0(within=10)
+        with open(target, encoding="utf-8", newline="") as exported:
+            plates = [line.split(",")[1] for line in exported.read().split("\r\n")[1:] if line]
+        self.assertEqual(plates, ["1234ABC", "5678XYZ", "9999ZZZ"])
+        with open(self.template, "rb") as template, open(FIXTURE, "rb") as fixture:
+            self.assertEqual(template.read(), fixture.read())
+
     def test_a_page_that_does_not_answer_is_asked_for_natively(self):
         self.wait_for_the_list()
         self.type_plate("9999ZZZ")

@@ -87,7 +87,7 @@ class EditingWindowTest(unittest.TestCase):
         self.keys("ctrl+v")
         wait_until(lambda: (d.banner() or "").startswith("2 matrículas pegadas"), what="the pasted message")
         self.assertEqual(row_count(d), 4)
-        self.assertEqual(d.script("return [...document.querySelectorAll('tr.is-selected input[placeholder=\"3339HMH\"]')]"
+        self.assertEqual(d.script("return [...document.querySelectorAll('tr.is-selected input[data-field=\"plate\"]')]"
                                   ".map((field) => field.value);"), ["1111AAA", "2222BBB"])
 
         # Ctrl+C: the selected rows on the system clipboard, with the header row.

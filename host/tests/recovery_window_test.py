@@ -61,7 +61,7 @@ class RecoveryWindowTest(unittest.TestCase):
         desktop.click_button("Añadir fila")
         wait_until(lambda: desktop.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
                    what="the added row")
-        desktop.type_into('tbody input[placeholder="3339HMH"]', plate)
+        desktop.type_into('tbody input[data-field="plate"]', plate)
         return wait_until(lambda: self.kept_copy(plate.upper()), what=f"the recovery copy with {plate.upper()}")
 
     def kill(self, desktop):
@@ -85,7 +85,7 @@ class RecoveryWindowTest(unittest.TestCase):
         desktop.script(f"document.querySelector('{OFFER}').click();")
         wait_until(lambda: desktop.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
                    what="the restored row")
-        return desktop.script("return document.querySelector('tbody input[placeholder=\"3339HMH\"]').value;")
+        return desktop.script("return document.querySelector('tbody input[data-field=\"plate\"]').value;")
 
     def killed_during_an_edit(self, plate):
         """A program killed once its copy with `plate` is kept; the copy."""
@@ -104,8 +104,9 @@ class RecoveryWindowTest(unittest.TestCase):
         saved_at = int(re.search(r"^saved (\d+)$", copy, re.MULTILINE).group(1)) / 1000
         second = self.start()
         try:
-            self.assertEqual(self.offer_of(second), "Recuperar la lista sin exportar de las " + time.strftime(
-                "%H:%M", time.localtime(saved_at)))
+            # A list made by hand names no file; a start just past midnight reads "ayer".
+            self.assertRegex(self.offer_of(second), r"^Recuperar la lista sin exportar \(1 fila\), de (hoy|ayer) a las "
+                             + time.strftime("%H:%M", time.localtime(saved_at)) + "$")
             self.assertEqual(self.restore(second), "9999ZZZ")
             self.assertIn("Sin exportar", second.script("return document.querySelector('.stats').textContent;"))
         finally:
@@ -124,8 +125,8 @@ class RecoveryWindowTest(unittest.TestCase):
             wait_until(lambda: "cargadas desde Plantilla.csv" in second.script(
                 "return [...document.querySelectorAll('.banner')].map((b) => b.textContent).join(' ');"),
                 what="the file's message")
-            self.assertTrue(self.offer_of(second).startswith("Recuperar la lista sin exportar de las "))
-            second.type_into('tbody input[placeholder="3339HMH"]', "1")
+            self.assertTrue(self.offer_of(second).startswith("Recuperar la lista sin exportar (1 fila), de "))
+            second.type_into('tbody input[data-field="plate"]', "1")
             wait_until(lambda: len(self.kept_copies()) == 2, what="the list's own copy beside the one offered")
             self.assertIn(copy, self.kept_copies().values())
         finally:

@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, XServer, have_tools, program_path, wait_until  # noqa: E402
+from desktop import Desktop, PlainRun, XServer, have_tools, program_path, wait_until  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "fixtures", "dos_matriculas.csv")
@@ -300,6 +300,106 @@ class WindowTest(unittest.TestCase):
                 + "2,5678XYZ,,Taller Norte,-,2025-12-31 23:59:59,Inactive\r\n").encode("utf-8"))
         self.assertEqual(os.listdir(self.folder).count("exportado.csv"), 1)
         self.assertEqual(sorted(os.listdir(self.folder)), ["Plantilla ñ.csv", "exportado.csv"])
+
+    def test_dialogs_speak_spanish_and_replacing_a_file_is_asked_with_cancel_first(self):
+        # The test machine's language is C (English): the buttons are the program's own.
+        d = self.desktop
+        d.click_button("Añadir fila")  # taken once the core has loaded
+        wait_until(lambda: row_count(d) == 1, what="the added row")
+        d.type_into('tbody input[data-field="plate"]', "1234ABC")
+        target = os.path.join(self.folder, "existente.csv")
+        with open(target, "wb") as existing:
+            existing.write(b"lo de antes\r\n")
+
+        def keys(window, *names):
+            d.x("xdotool", "windowfocus", "--sync", window)
+            d.x("xdotool", "key", "--clearmodifiers", *names)
+
+        def save_as(path):
+            dialog = wait_until(lambda: d.find_window("Guardar CSV LPR"), what="the save dialog")
+            time.sleep(0.5)
+            clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "1"], stdin=subprocess.PIPE,
+                                    env=d.env)
+            clip.communicate(path.encode())
+            keys(dialog, "ctrl+a", "ctrl+v")
+            time.sleep(0.3)
+            keys(dialog, "alt+g")  # "_Guardar"
+            return dialog
+
+        d.click_button("Exportar CSV")
+        save_as(target)
+        box = wait_until(lambda: self.box_over(d.window), what="the replace question")
+        if SCREENSHOTS:
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            time.sleep(0.3)
+            d.screenshot(os.path.join(SCREENSHOTS, "replace-question.png"), window=box)
+        keys(box, "Return")  # "Cancelar" is the default: back to the dialog, the file kept
+        wait_until(lambda: self.box_over(d.window) is None, what="the question to close")
+        save_as(target)
+        box = wait_until(lambda: self.box_over(d.window), what="the replace question again")
+        with open(target, "rb") as kept:
+            self.assertEqual(kept.read(), b"lo de antes\r\n")
+        keys(box, "alt+r")  # "_Reemplazar"
+        wait_until(lambda: (d.banner() or "").startswith("CSV guardado (1 filas) en existente.csv."),
+                   what="the saved message")
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), (HEADER + "1,1234ABC,1,,-,-,Active\r\n").encode("utf-8"))
+
+        # The open dialog's cancel button is "_Cancelar".
+        d.click_button("Importar")
+        dialog = wait_until(lambda: d.find_window("Abrir plantilla LPR"), what="the open dialog")
+        time.sleep(0.5)
+        keys(dialog, "alt+c")
+        wait_until(lambda: d.find_window("Abrir plantilla LPR") is None, what="the open dialog to close")
+
+    def test_window_starts_within_a_short_screens_work_area(self):
+        # A 1366 × 768 laptop: 800 is taller than the screen less a title bar.
+        screen = XServer(size="1366x768x24")
+        try:
+            run = PlainRun(program_path(), screen)
+            try:
+                info = run.x("xwininfo", "-id", run.window)
+                self.assertRegex(info, r"Width: 1280\b")
+                height = int(re.search(r"Height: (\d+)", info).group(1))
+                self.assertLessEqual(height, 768 - 40)
+                self.assertGreaterEqual(height, 560)
+            finally:
+                run.stop()
+        finally:
+            screen.stop()
+
+    def test_at_the_least_size_six_rows_and_every_column_are_reachable(self):
+        lines = ["Matrícula,Tarjeta,Propietario,Inicio,Fin,Estado"]
+        lines += [f"P{n},{n},Propietario {n},2024-01-01 00:00:00,,Activo" for n in range(1, 31)]
+        path = os.path.join(self.folder, "Treinta.csv")
+        with open(path, "w", encoding="utf-8") as template:
+            template.write("\n".join(lines) + "\n")
+        d = self.desktop
+        d.click_button("Importar")
+        d.answer_file_dialog("Abrir plantilla LPR", path)
+        wait_until(lambda: (d.banner() or "").startswith("30 matrículas cargadas"), what="the file's rows")
+        d.x("xdotool", "windowsize", "--sync", d.window, "920", "560")
+        wait_until(lambda: d.script("return window.innerHeight;") == 560, what="the window at 920 × 560")
+        time.sleep(0.5)
+        seen = d.script(
+            "const wrap = document.querySelector('.table-wrap'); const area = wrap.getBoundingClientRect();"
+            "const top = document.querySelector('.lpr-table thead').getBoundingClientRect().bottom;"
+            "const bottom = area.top + wrap.clientHeight;"
+            "const whole = [...document.querySelectorAll('tbody tr[data-id]')].filter((row) => {"
+            " const box = row.getBoundingClientRect(); return box.top >= top - 1 && box.bottom <= bottom + 1; }).length;"
+            "const plate = document.querySelector('tbody input[data-field=\"plate\"]').getBoundingClientRect();"
+            "wrap.scrollLeft = wrap.scrollWidth;"
+            "const status = document.querySelector('tbody select[data-field=\"status\"]').getBoundingClientRect();"
+            "const plateAfter = document.querySelector('tbody input[data-field=\"plate\"]').getBoundingClientRect();"
+            "return [whole, plate.right <= area.right, status.right <= area.right, Math.abs(plateAfter.x - plate.x)];")
+        whole, plate_in_view, status_reachable, plate_moved = seen
+        self.assertGreaterEqual(whole, 6)
+        self.assertTrue(plate_in_view)
+        self.assertTrue(status_reachable)
+        self.assertLess(plate_moved, 24)
+        if SCREENSHOTS:
+            os.makedirs(SCREENSHOTS, exist_ok=True)
+            d.screenshot(os.path.join(SCREENSHOTS, "least-size.png"), window=d.window)
 
     def test_cancelled_open_dialog_changes_nothing(self):
         d = self.desktop

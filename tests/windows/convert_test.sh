@@ -77,8 +77,13 @@ for name in "plantilla ñandú.xlsx" "车牌 €uro.xls" "Ölmühle – März.cs
     *) source_file="$fixtures/csv/template_with_warnings.csv" ;;
   esac
   cp "$source_file" "$work/$name"
-  same_run "$name" "$work/$name" "${name%.*}.csv" "$name"
-  [[ -s "$work/windows/${name%.*}.csv" ]] || fail "$name: no output under the default name"
+  # A CSV template is never the default output: its CSV goes beside it.
+  case "$name" in
+    *.csv) default_output="${name%.*} (sistema).csv" ;;
+    *) default_output="${name%.*}.csv" ;;
+  esac
+  same_run "$name" "$work/$name" "$default_output" "$name"
+  [[ -s "$work/windows/$default_output" ]] || fail "$name: no output under the default name"
   same_run "$name -o" "$work/$name" "salida ç.csv" -o "salida ç.csv" "$name"
 done
 

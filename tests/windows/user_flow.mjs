@@ -177,7 +177,7 @@ try {
 
   step = 'editing a row';
   const edited = config.rows.length - 1;
-  await page.locator('tbody tr').nth(edited).locator('input[placeholder="Nombre"]').fill(editedOwner);
+  await page.locator('tbody tr').nth(edited).locator('input[data-field="owner"]').fill(editedOwner);
   await page.screenshot({ path: join(config.shots, 'page-edited.png') });
 
   step = 'cancelling the save dialog';
@@ -220,7 +220,7 @@ try {
   // As in the Edge app window, closing a page with unexported changes raises
   // the browser's own before-unload question; staying keeps the page and its list.
   step = 'closing the window with a change not exported';
-  const owner = page.locator('tbody tr').nth(0).locator('input[placeholder="Nombre"]');
+  const owner = page.locator('tbody tr').nth(0).locator('input[data-field="owner"]');
   await owner.fill(unexportedOwner);
   await page.locator('.pill.warn').waitFor({ timeout: 30_000 });
   const closeAnswering = async (leave) => {

@@ -10,6 +10,7 @@ import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
 import type { FileAccess } from './fileAccess';
 import {
+  exportBeforeLeaving,
   exportCsv,
   handleBeforeClipboard,
   handleBeforeUnload,
@@ -32,6 +33,13 @@ import { deleteHiddenQuestion } from './texts';
 import { Toolbar } from './Toolbar';
 import { TopBar } from './TopBar';
 import { usePlateList } from './usePlateList';
+
+declare global {
+  interface Window {
+    /** Exports the list for the desktop window's "Exportar y salir"; true when it may close. */
+    __lprExportAndLeave?: () => Promise<boolean>;
+  }
+}
 
 export interface MainScreenProps {
   list: PlateList;
@@ -63,6 +71,13 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   };
   const addRow = () => adding(() => list.addRow());
 
+  // Rows that the search or the filter hides are deleted only once the user agrees.
+  const deleteSelected = () => {
+    const hidden = list.state.hiddenSelectedCount();
+    if (hidden > 0 && !confirm(deleteHiddenQuestion(hidden, list.state.selectedCount()))) return;
+    list.deleteSelected();
+  };
+
   useLayoutEffect(() => {
     if (!focusAdded.current || list.loading) return;
     focusAdded.current = false;
@@ -85,9 +100,12 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         table.focusRow(index, row.plateIssue ? 'plate' : row.cardIssue ? 'card' : 'end');
       },
       addRow,
+      deleteSelected,
       confirm,
     };
     const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event, targets);
+    // The desktop window's close question calls this for "Exportar y salir".
+    window.__lprExportAndLeave = () => exportBeforeLeaving(list, files);
     const onBeforeUnload = (event: BeforeUnloadEvent) => handleBeforeUnload(list, event);
     const onCopy = (event: ClipboardEvent) => handleCopy(list, event, false);
     const onCut = (event: ClipboardEvent) => handleCopy(list, event, true);
@@ -104,6 +122,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
     document.addEventListener('cut', onCut);
     document.addEventListener('paste', onPaste);
     return () => {
+      delete window.__lprExportAndLeave;
       window.removeEventListener('keydown', onKeyDown);
       window.removeEventListener('beforeunload', onBeforeUnload);
       document.removeEventListener('copy', onCopy);
@@ -124,13 +143,6 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
     }),
     [list],
   );
-
-  // Rows that the search or the filter hides are deleted only once the user agrees.
-  const deleteSelected = () => {
-    const hidden = list.state.hiddenSelectedCount();
-    if (hidden > 0 && !confirm(deleteHiddenQuestion(hidden, list.state.selectedCount()))) return;
-    list.deleteSelected();
-  };
 
   const state = list.state;
   const messageType = state.messageType();
@@ -174,7 +186,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         }}
         onImport={open}
         onAppend={() => void openTemplate(list, files, 'append')}
-        onExport={() => exportCsv(list, files)}
+        onExport={() => void exportCsv(list, files)}
       />
       <main class="main">
         <Toolbar

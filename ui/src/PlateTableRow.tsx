@@ -32,7 +32,6 @@ export interface PlateTableRowProps {
 /** How a field's column looks and types beyond what its kind gives; a field not named here takes its kind's plain form. */
 interface ColumnLook {
   className?: string;
-  placeholder?: string;
   inputMode?: 'numeric';
   /** Typed text is upper-cased as it comes. */
   upperCase?: boolean;
@@ -42,9 +41,8 @@ interface ColumnLook {
 }
 
 const columnLooks: Partial<Record<PlateFieldName, ColumnLook>> = {
-  plate: { className: 'col-plate', placeholder: '3339HMH', upperCase: true, spellcheck: false },
-  card: { className: 'col-card', placeholder: '1', inputMode: 'numeric' },
-  owner: { placeholder: 'Nombre' },
+  plate: { className: 'col-plate', upperCase: true, spellcheck: false },
+  card: { className: 'col-card', inputMode: 'numeric' },
   end: { side: 'end' },
 };
 
@@ -118,7 +116,6 @@ export function PlateTableRow({ row, columns, shownNumber, actions }: PlateTable
         title={issue}
         data-tip={issue}
         value={row[column.name]}
-        placeholder={look.placeholder}
         inputMode={look.inputMode}
         spellcheck={look.spellcheck}
         onInput={look.upperCase ? onUpperCaseInput(column.name) : onText(column.name)}

@@ -19,8 +19,8 @@ export interface FileAccess {
 }
 
 const openDialogFilters = [
-  { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
-  { name: 'Excel', extensions: ['xlsx', 'xls', 'ods'] },
+  { name: 'Hojas de cálculo o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
+  { name: 'Hojas de cálculo', extensions: ['xlsx', 'xls', 'ods'] },
   { name: 'CSV', extensions: ['csv'] },
 ];
 

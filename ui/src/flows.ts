@@ -82,28 +82,44 @@ async function importPicked(
   if (picked) importFile(list, picked.name, picked.buffer, mode, confirm);
 }
 
-/** Exports the list once the core has loaded (an export asked before waits for it). */
-export function exportCsv(list: PlateList, files: FileAccess): void {
-  list.whenReady((state) => void saveList(list, state, files));
+/**
+ * Exports the list once the core has loaded (an export asked before waits
+ * for it); true once the file was saved.
+ */
+export function exportCsv(list: PlateList, files: FileAccess): Promise<boolean> {
+  return new Promise((done) => list.whenReady((state) => void saveList(list, state, files).then(done)));
+}
+
+/**
+ * "Exportar y salir" of the desktop window's close question: the export as
+ * the button gives it; the window may go only when it is true (saved, and
+ * nothing changed meanwhile).
+ */
+export async function exportBeforeLeaving(list: PlateList, files: FileAccess): Promise<boolean> {
+  if (list.loading) return false;
+  const saved = await exportCsv(list, files);
+  return saved && !list.state.dirty();
 }
 
 /** Export: refuse an empty list or rows without a plate, build the CSV, save it, mark the list exported. */
-async function saveList(list: PlateList, state: PageState, files: FileAccess): Promise<void> {
+async function saveList(list: PlateList, state: PageState, files: FileAccess): Promise<boolean> {
   const texts = list.texts();
   const refusal = state.exportRefusal();
   if (refusal !== '') {
     list.showMessage('error', refusal);
-    return;
+    return false;
   }
   const rowCount = state.rowCount();
   try {
     const csv = state.systemCsvBytes();
     const savedAs = await files.saveBytes(csv, state.exportFileName());
-    if (savedAs === null) return;
+    if (savedAs === null) return false;
     list.markExported();
     list.showMessage('ok', texts.savedText(rowCount, savedAs));
+    return true;
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo guardar el CSV.'));
+    return false;
   }
 }
 
@@ -121,12 +137,22 @@ export interface ShortcutTargets {
   goToIssue(backwards: boolean): void;
   /** Ctrl+N: a new row, brought into view with its plate field focused. */
   addRow(): void;
+  /** Supr: the selected rows deleted, as "Borrar seleccionadas" does (asking for hidden ones). */
+  deleteSelected(): void;
   confirm: Confirm;
+}
+
+/** Keys of the list itself, not of a field, an open dialog or a calendar: they act on the rows. */
+function onTheList(target: EventTarget | null): boolean {
+  const element = target instanceof Element ? target : null;
+  return !isTextField(element) && !element?.closest('dialog, .calendar');
 }
 
 /**
  * Ctrl or ⌘ with S, O or N anywhere in the window; with Z, Y (or Shift+Z)
- * outside text fields, whose own undo runs inside them; F8 anywhere.
+ * outside text fields, whose own undo runs inside them; F8 anywhere; Supr
+ * (delete the selected rows) and Ctrl or ⌘ with A (select every shown row)
+ * outside text fields and dialogs.
  */
 export function handleShortcut(
   list: PlateList,
@@ -141,7 +167,19 @@ export function handleShortcut(
     targets?.goToIssue(event.shiftKey);
     return;
   }
+  if (key === 'delete' && !event.ctrlKey && !event.metaKey && !event.altKey && !event.shiftKey) {
+    if (!onTheList(event.target) || list.state.selectedCount() === 0) return;
+    event.preventDefault();
+    if (targets) targets.deleteSelected();
+    else list.deleteSelected();
+    return;
+  }
   if (!event.ctrlKey && !event.metaKey) return;
+  if (key === 'a' && !event.shiftKey && !event.altKey && onTheList(event.target)) {
+    event.preventDefault();
+    list.toggleAll(true);
+    return;
+  }
   if ((key === 'z' || key === 'y') && !isTextField(event.target as Element | null)) {
     event.preventDefault();
     if (key === 'y' || event.shiftKey) list.redo();
@@ -150,7 +188,7 @@ export function handleShortcut(
   }
   if (key === 's') {
     event.preventDefault();
-    exportCsv(list, files);
+    void exportCsv(list, files);
   } else if (key === 'o') {
     event.preventDefault();
     void openTemplate(list, files, 'replace', targets?.confirm);

@@ -93,6 +93,8 @@ declare module '@lprcore/lpr_page.mjs' {
     recoveryPiece(): Uint8Array;
     /** Reads and keeps a recovery copy; its time (ms since 1970), or -1 when damaged. */
     offerRecoveryCopy(bytesAddress: number, byteCount: number): number;
+    /** The offer of the kept copy at `nowMilliseconds`: its file, its rows and when it was made; empty without one. */
+    recoveryOfferText(nowMilliseconds: number): string;
     /** The kept copy becomes the list, as unexported changes; the number of rows. */
     restoreRecoveryCopy(): number;
     delete(): void;

@@ -286,6 +286,11 @@ export class PlateList {
     }
   }
 
+  /** The offer of the copy kept by offerRecoveryCopy, as the banner shows it now. */
+  recoveryOfferText(): string {
+    return this.loaded().state.recoveryOfferText(Date.now());
+  }
+
   /** The offered recovery copy becomes the list, as unexported changes. */
   restoreRecoveryCopy(): void {
     this.run((s) => {

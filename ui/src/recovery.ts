@@ -14,13 +14,6 @@ import type { FileAccess } from './fileAccess';
 import type { PageState, PlateList } from './plateList';
 import type { RecoveryStore } from './recoveryStore';
 
-/** The offer's text: the copy's local time as HH:MM. */
-export function recoveryOfferText(savedAt: number): string {
-  const time = new Date(savedAt);
-  const twoDigits = (value: number) => String(value).padStart(2, '0');
-  return `Recuperar la lista sin exportar de las ${twoDigits(time.getHours())}:${twoDigits(time.getMinutes())}`;
-}
-
 /** The banner's text when no copy could be kept: the store's reason, if it gave one. */
 export function recoveryFailureText(failure: unknown): string {
   const reason = typeof failure === 'string' ? failure : failure instanceof Error ? failure.message : '';
@@ -88,7 +81,8 @@ export class RecoveryKeeper {
             return;
           }
           const savedAt = this.list.offerRecoveryCopy(bytes);
-          if (savedAt >= 0) this.setOffer(recoveryOfferText(savedAt));
+          // The offer names the copy's file, its rows and its day and time.
+          if (savedAt >= 0) this.setOffer(this.list.recoveryOfferText());
         });
       })
       .catch(() => {});

@@ -7,7 +7,7 @@ import { readFileSync } from 'node:fs';
 import { describe, test } from 'node:test';
 import { fixture, useServedPage } from './served_page.mjs';
 
-const plateFields = 'tbody input[placeholder="3339HMH"]';
+const plateFields = 'tbody input[data-field="plate"]';
 
 const served = useServedPage();
 
@@ -80,18 +80,18 @@ describe('undo and redo', () => {
     await page.click('button:text-is("Añadir fila")');
     const plate = page.locator(plateFields).first();
     await plate.pressSequentially('abc');
-    await page.locator('tbody input[placeholder="Nombre"]').first().pressSequentially('Ana');
+    await page.locator('tbody input[data-field="owner"]').first().pressSequentially('Ana');
     assert.equal(await button(page, 'Deshacer').isEnabled(), true);
     // Inside a text field, Ctrl+Z is the field's own: the list is not undone.
     await page.fill('.search', 'zz');
     await page.keyboard.press('Control+z');
     assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
     assert.equal(await plate.inputValue(), 'ABC');
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').first().inputValue(), 'Ana');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), 'Ana');
     await page.fill('.search', '');
     await blur(page);
     await page.keyboard.press('Control+z');
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').first().inputValue(), '');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), '');
     assert.equal(await plate.inputValue(), 'ABC');
     await page.click('.toolbar button:text-is("Deshacer")');
     assert.equal(await plate.inputValue(), '');
@@ -104,7 +104,7 @@ describe('undo and redo', () => {
     await page.keyboard.press('Control+Shift+Z');
     assert.equal(await page.locator(plateFields).first().inputValue(), 'ABC');
     await page.click('.toolbar button:text-is("Rehacer")');
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').first().inputValue(), 'Ana');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), 'Ana');
     assert.equal(await button(page, 'Rehacer').isDisabled(), true);
     await closePage(page);
   });
@@ -175,11 +175,23 @@ describe('changes to the selected rows', () => {
       shown.includes(String(index + 1)) ? 'Inactive' : status,
     );
     assert.deepEqual(await statuses(page), expected);
+    // The banner says what changed, counting only the rows that did.
+    const before = ['Active', 'Inactive', 'Active', 'Active', 'Active', 'Active'];
+    const changed = expected.filter((status, index) => status !== before[index]);
+    assert.equal(await bannerText(page), `${changed.length} filas desactivadas`);
     await page.click('.toolbar button:text-is("Deshacer")');
+    assert.equal(await bannerText(page), `Deshecho: desactivar ${changed.length} filas`);
     assert.deepEqual(await statuses(page), ['Active', 'Inactive', 'Active', 'Active', 'Active', 'Active']);
+    await page.click('.toolbar button:text-is("Rehacer")');
+    assert.equal(await bannerText(page), `Rehecho: desactivar ${changed.length} filas`);
+    await page.click('.toolbar button:text-is("Deshacer")');
     await page.check('thead input[type="checkbox"]');
     await page.click('.toolbar button:text-is("Desactivar")');
+    assert.equal(await bannerText(page), '5 filas desactivadas');
     await page.click('.toolbar button:text-is("Activar")');
+    assert.equal(await bannerText(page), '6 filas activadas');
+    await page.click('.toolbar button:text-is("Activar")');
+    assert.equal(await bannerText(page), 'Las filas seleccionadas ya estaban activas.');
     assert.equal(await statsText(page), '6 matrículas 6 activas lista.csv Sin exportar');
     await closePage(page);
   });
@@ -199,18 +211,85 @@ describe('changes to the selected rows', () => {
     await page.fill('.dates-dialog input[aria-label="Fin: fecha"]', '31/01/2030 18:30');
     await page.click('.dates-dialog button:text-is("Aplicar")');
     assert.equal(await page.locator('.dates-dialog').count(), 0);
+    assert.equal(await bannerText(page), 'Fechas cambiadas en 2 filas');
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:text-is("Exportar CSV")')]);
     const csv = readFileSync(await download.path(), 'utf8').split('\r\n');
     assert.equal(csv[1], '1,1234ABC,1,Ana López,-,2030-01-31 18:30:00,Active');
     assert.equal(csv[2], '2,5678XYZ,2,"Garaje ""Sur"", plaza 4",-,2030-01-31 18:30:00,Inactive');
     assert.equal(csv[3], '3,9012DEF,3,Taller Norte,01/05/24 08:00,-,Active');
     await page.click('.toolbar button:text-is("Deshacer")');
+    assert.equal(await bannerText(page), 'Deshecho: cambiar las fechas de 2 filas');
     assert.equal(await page.locator('tbody tr >> nth=0 >> .date-field').first().inputValue(), '01/05/2024 08:00:00');
     // Cancelling changes nothing.
     await page.click('button:text-is("Fechas…")');
     await page.fill('.dates-dialog input[aria-label="Fin: fecha"]', '01/01/2031');
     await page.click('.dates-dialog button:text-is("Cancelar")');
     assert.equal(await button(page, 'Rehacer').isEnabled(), true);
+    await closePage(page);
+  });
+});
+
+describe('keys on the rows', () => {
+  test('Supr deletes the selected rows, asking for hidden ones as the button does; Ctrl+A selects the shown rows', async () => {
+    const page = await openPage();
+    const questions = [];
+    page.on('dialog', (dialog) => {
+      questions.push(dialog.message());
+      void (page.answer ? dialog.accept() : dialog.dismiss());
+    });
+    await dropFile(page, 'lista.csv', template);
+    // Ctrl+A outside a field: every shown row; inside a field it selects the field's text.
+    await page.fill('.search', '1234');
+    await page.locator(plateFields).first().focus();
+    await page.keyboard.press('Control+a');
+    assert.deepEqual(await selectedNumbers(page), []);
+    await blur(page);
+    await page.fill('.search', '');
+    await page.fill('.search', '5678');
+    await blur(page);
+    await page.keyboard.press('Control+a');
+    assert.deepEqual(await selectedNumbers(page), ['2']);
+    await page.fill('.search', '');
+    await blur(page);
+    await page.keyboard.press('Control+a');
+    assert.deepEqual(await selectedNumbers(page), ['1', '2', '3']);
+    await page.uncheck('tbody tr >> nth=0 >> input[type="checkbox"]');
+
+    // Supr in a text field deletes text, not rows.
+    await page.locator(plateFields).nth(1).focus();
+    await page.keyboard.press('End');
+    await page.keyboard.press('Delete');
+    assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+    // With a selected row hidden by the search, Supr asks first; "Cancelar" keeps every row.
+    await page.fill('.search', '9012');
+    await blur(page);
+    page.answer = false;
+    await page.keyboard.press('Delete');
+    assert.deepEqual(questions, [
+      'Se borrará 1 fila que no se ve con la búsqueda actual. ¿Borrar las 2 filas seleccionadas?',
+    ]);
+    assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+    page.answer = true;
+    await page.locator('tbody input[type="checkbox"]').first().focus();
+    await page.keyboard.press('Delete');
+    assert.equal(questions.length, 2);
+    assert.equal(await bannerText(page), '2 filas borradas');
+    await page.fill('.search', '');
+    assert.deepEqual(await plates(page), ['1234ABC']);
+    await blur(page);
+    await page.keyboard.press('Control+z');
+    assert.equal(await bannerText(page), 'Deshecho: borrar 2 filas');
+    assert.deepEqual(await plates(page), ['1234ABC', '5678XYZ', '9012DEF']);
+    // The rows brought back are selected again; without a selection Supr does nothing.
+    assert.deepEqual(await selectedNumbers(page), ['2', '3']);
+    await page.check('thead input[type="checkbox"]');
+    await page.uncheck('thead input[type="checkbox"]');
+    await blur(page);
+    await page.keyboard.press('Delete');
+    assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
+    // A row's own "Borrar" says so too.
+    await page.click('tbody tr >> nth=2 >> button:text-is("Borrar")');
+    assert.equal(await bannerText(page), '1 fila borrada');
     await closePage(page);
   });
 });
@@ -222,8 +301,7 @@ describe('sorting', () => {
     const csv = ['BBB,10,uno', 'aaa,9,dos', 'ZZZ,2,tres', 'BBB,,cuatro', 'AAA,100,cinco'];
     await dropFile(page, 'lista.csv', Buffer.from(csv.join('\r\n')));
     await page.locator(plateFields).nth(2).fill('');
-    const owners = () =>
-      page.locator('tbody input[placeholder="Nombre"]').evaluateAll((all) => all.map((f) => f.value));
+    const owners = () => page.locator('tbody input[data-field="owner"]').evaluateAll((all) => all.map((f) => f.value));
     await page.click('thead button:text-is("Matrícula")');
     assert.equal(await page.getAttribute('thead th:has(button:text("Matrícula"))', 'aria-sort'), 'ascending');
     // aaa and AAA are equal keys: they keep their order; the empty plate is last.
@@ -327,7 +405,7 @@ describe('copy and paste with spreadsheets', () => {
     assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-ok');
     assert.deepEqual(await plates(page), ['1234ABC', '5678XYZ', '9012DEF', '1111AAA', '2222BBB']);
     assert.deepEqual(await selectedNumbers(page), ['4', '5']);
-    assert.equal(await page.locator('tbody input[placeholder="Nombre"]').nth(3).inputValue(), 'Nave 3\tpuerta "B"');
+    assert.equal(await page.locator('tbody input[data-field="owner"]').nth(3).inputValue(), 'Nave 3\tpuerta "B"');
     assert.deepEqual(await statuses(page), ['Active', 'Inactive', 'Active', 'Inactive', 'Active']);
     // The first pasted row took the focus. One row: the singular. One undo takes the whole paste back.
     assert.equal(await page.evaluate(() => document.activeElement?.value), '1111AAA');

@@ -10,8 +10,8 @@ import { fixture, testsDir, useServedPage } from './served_page.mjs';
 
 const screenshotDir = process.env.LPR_SCREENSHOT_DIR;
 
-const plateFields = 'tbody input[placeholder="3339HMH"]';
-const cardFields = 'tbody input[placeholder="1"]';
+const plateFields = 'tbody input[data-field="plate"]';
+const cardFields = 'tbody input[data-field="card"]';
 
 const served = useServedPage();
 
@@ -298,12 +298,31 @@ describe('plate table', () => {
     await start.fill('1/5/2024 8:00:05');
     await end.fill('01/06/2024 08:00');
     assert.equal(await page.locator('.field-hint').count(), 0);
-    // An incomplete date is marked while typed and stores nothing; leaving the field shows the stored date again.
-    await end.fill('01/04/2024 08:0');
-    assert.match(await end.getAttribute('class'), /has-error/);
-    await start.focus();
-    assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
+    // A text the field cannot read is marked while typed and stores nothing; leaving the field keeps it
+    // there, marked, with its note shown, until it is fixed or Escape brings the stored date back.
+    const unreadable = 'Fecha no válida: escribe DD/MM/AAAA HH:MM:SS, o Esc para volver a la anterior';
+    for (const typed of ['01/04/2024 08:0', '31/02/2026', 'hoy']) {
+      await end.fill(typed);
+      assert.match(await end.getAttribute('class'), /has-error/, typed);
+      await start.focus();
+      assert.equal(await end.inputValue(), typed);
+      assert.match(await end.getAttribute('class'), /has-error/, typed);
+      assert.equal(await page.locator('.field-hint').textContent(), unreadable, typed);
+      assert.equal(await end.getAttribute('aria-describedby'), await page.locator('.field-hint').getAttribute('id'));
+    }
     assert.equal(await start.inputValue(), '01/05/2024 08:00:05');
+    assert.match((await exportDownload(page)).bytes.toString('utf8'), /,2024-06-01 08:00:00,Active\r\n$/);
+    await end.focus();
+    await end.press('Escape');
+    assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
+    assert.equal(await page.locator('.field-hint').count(), 0);
+    // A date that another action stores (here undo and redo) replaces a text left unread.
+    await end.fill('hoy');
+    await start.focus();
+    await page.click('.toolbar button:text-is("Deshacer")');
+    assert.equal(await end.inputValue(), '');
+    await page.click('.toolbar button:text-is("Rehacer")');
+    assert.equal(await end.inputValue(), '01/06/2024 08:00:00');
     await end.fill('01/04/2024 08:00');
     assert.equal(await page.locator('.field-hint').textContent(), 'El fin debe ser posterior al inicio');
     assert.equal(await end.getAttribute('aria-describedby'), await page.locator('.field-hint').getAttribute('id'));
@@ -422,7 +441,7 @@ describe('plate table', () => {
   test('a field keeps its focus and caret while rows are added around it', async () => {
     const page = await openPage();
     await importThroughChooser(page, fixture('plantilla.csv'));
-    const owner = page.locator('tbody tr >> nth=1 >> input[placeholder="Nombre"]');
+    const owner = page.locator('tbody tr >> nth=1 >> input[data-field="owner"]');
     await owner.click();
     await owner.press('End');
     // Rows appended by a drop with Shift, twice.
@@ -656,15 +675,21 @@ describe('export', () => {
     assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv Sin exportar');
     await page.fill('.search', '');
     await page.locator(plateFields).nth(3).fill('7777AAA');
+    // The template is never proposed: its system CSV goes beside it.
     const { name, bytes } = await exportDownload(page);
-    assert.equal(name, 'plantilla.csv');
+    assert.equal(name, 'plantilla (sistema).csv');
     const expected = Buffer.concat([
       readFileSync(fixture('plantilla.expected.csv')),
       Buffer.from('4,7777AAA,4,,-,-,Active\r\n'),
     ]);
     assert.deepEqual(bytes, expected);
-    assert.equal(await bannerText(page), 'CSV guardado (4 filas) en plantilla.csv.');
+    assert.equal(await bannerText(page), 'CSV guardado (4 filas) en plantilla (sistema).csv.');
     assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv');
+    // The system's own CSV, read back, is written back under its own name.
+    await importThroughChooser(page, { name: 'sistema.csv', mimeType: 'text/csv', buffer: expected });
+    const again = await exportDownload(page);
+    assert.equal(again.name, 'sistema.csv');
+    assert.deepEqual(again.bytes, expected);
     await closePage(page);
   });
 });
@@ -691,7 +716,7 @@ describe('shortcuts, new list and leave guard', () => {
     await chooser.setFiles(fixture('plantilla.csv'));
     await page.waitForFunction(() => document.querySelector('.banner')?.textContent.includes('cargadas'));
     const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Control+s')]);
-    assert.equal(download.suggestedFilename(), 'plantilla.csv');
+    assert.equal(download.suggestedFilename(), 'plantilla (sistema).csv');
     await closePage(page);
   });
 
@@ -765,8 +790,8 @@ describe('inside the desktop host', () => {
         title: 'Abrir plantilla LPR',
         multiple: false,
         filters: [
-          { name: 'Excel o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
-          { name: 'Excel', extensions: ['xlsx', 'xls', 'ods'] },
+          { name: 'Hojas de cálculo o CSV', extensions: ['xlsx', 'xls', 'ods', 'csv'] },
+          { name: 'Hojas de cálculo', extensions: ['xlsx', 'xls', 'ods'] },
           { name: 'CSV', extensions: ['csv'] },
         ],
       },
@@ -809,9 +834,10 @@ describe('inside the desktop host', () => {
     await page.waitForTimeout(50);
     assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
+    // Beside the template, never over it (Plantilla.csv would be that very file where case does not count).
     assert.deepEqual(await page.evaluate(() => window.hostCalls.at(-1).args), {
       title: 'Guardar CSV LPR',
-      defaultPath: '/home/ana/Plantilla.csv',
+      defaultPath: '/home/ana/Plantilla (sistema).csv',
       filters: [{ name: 'CSV', extensions: ['csv'] }],
     });
 

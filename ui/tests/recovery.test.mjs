@@ -50,7 +50,7 @@ async function dropCsv(page, bytes) {
 }
 
 async function editFirstPlate(page) {
-  const plate = page.locator('tbody input[placeholder="3339HMH"]').first();
+  const plate = page.locator('tbody input[data-field="plate"]').first();
   await plate.click();
   await plate.press('End');
   await plate.type('Z');
@@ -123,9 +123,12 @@ async function importEditAndKeep(page, after = 0) {
   return waitForKeptCopy(page, after);
 }
 
-const hhmm = (time) => {
+/** The offer of the copy of odd.csv's three rows made at `time`: today's, or yesterday's just past midnight. */
+const offerOf = (time) => {
   const date = new Date(time);
-  return `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
+  const clock = `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
+  const day = date.toDateString() === new Date().toDateString() ? 'hoy' : 'ayer';
+  return `Recuperar la lista sin exportar de odd.csv (3 filas), de ${day} a las ${clock}`;
 };
 
 describe('recovery copy in the browser', () => {
@@ -142,7 +145,7 @@ describe('recovery copy in the browser', () => {
     const time = await importEditAndKeep(page);
     await page.reload();
     await page.waitForSelector(offerButton);
-    assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
+    assert.equal(await page.locator(offerButton).textContent(), offerOf(time));
     assert.equal(await page.locator('tbody tr[data-id]').count(), 0, 'nothing is restored before the user asks');
     assert.deepEqual(await axeViolations(page), [], 'the offer');
     await page.click(offerButton);
@@ -259,7 +262,7 @@ describe('recovery copy in two tabs of one browser', () => {
 
     const next = await openPage();
     await next.waitForSelector(offerButton);
-    assert.equal(await next.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
+    assert.equal(await next.locator(offerButton).textContent(), offerOf(time));
     // The tab offering it holds it: a third tab is not offered it as well.
     const third = await openPage();
     await third.waitForTimeout(300);
@@ -288,7 +291,7 @@ describe('recovery copy in two tabs of one browser', () => {
 
     const page = await openPage();
     await page.waitForSelector(offerButton);
-    assert.equal(await page.locator(offerButton).textContent(), `Recuperar la lista sin exportar de las ${hhmm(time)}`);
+    assert.equal(await page.locator(offerButton).textContent(), offerOf(time));
     await page.click(offerButton);
     assert.equal(await page.locator('tbody tr[data-id]').count(), 3);
     // "Nueva lista" removes the offered record too.
@@ -395,9 +398,9 @@ describe('recovery copy in the desktop host', () => {
     }, copy);
     await next.click(offerButton);
     assert.equal(await next.locator('tbody tr[data-id]').count(), 1);
-    assert.equal(await next.locator('tbody input[placeholder="1"]').first().inputValue(), '1');
+    assert.equal(await next.locator('tbody input[data-field="card"]').first().inputValue(), '1');
     // Exporting removes the host's copy.
-    await next.locator('tbody input[placeholder="3339HMH"]').first().fill('X1');
+    await next.locator('tbody input[data-field="plate"]').first().fill('X1');
     await next.evaluate(() => (window.recoveryCalls = []));
     await next.click('button:text-is("Exportar CSV")');
     await next.waitForFunction(() => window.recoveryCalls.some((call) => call.command === 'recovery_remove'));

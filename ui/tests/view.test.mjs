@@ -303,6 +303,61 @@ describe('the table at the smallest window', () => {
   });
 });
 
+describe('the screen people have', () => {
+  test('920 × 560 with the banner shown: six rows and more in view, the plate column among them', async () => {
+    const page = await openPage();
+    await page.setViewportSize({ width: 920, height: 560 });
+    await dropFile(page, 'avisos.csv', listWithWarnings(40));
+    assert.equal(await page.locator('.banner').count(), 1);
+    const whole = await page.evaluate(() => {
+      const area = document.querySelector('.table-wrap').getBoundingClientRect();
+      // Below the sticky column titles, above the scroll bar.
+      const top = document.querySelector('.lpr-table thead').getBoundingClientRect().bottom;
+      const bottom = area.top + document.querySelector('.table-wrap').clientHeight;
+      return [...document.querySelectorAll('tbody tr[data-id]')].filter((row) => {
+        const box = row.getBoundingClientRect();
+        return box.top >= top - 1 && box.bottom <= bottom + 1;
+      }).length;
+    });
+    assert.ok(whole >= 6, `${whole} whole rows in view`);
+    const plate = await page.locator(plateFields).first().boundingBox();
+    assert.ok(plate.x + plate.width <= 920, 'the plate column in view');
+    await closePage(page);
+  });
+
+  test('empty fields show no example value; an inactive status reads as a value chosen', async () => {
+    const page = await openPage();
+    await page.click('button:text-is("Añadir fila")');
+    const placeholders = await page
+      .locator('tbody input[type="text"]')
+      .evaluateAll((all) => all.map((field) => [field.dataset.field, field.placeholder]));
+    assert.deepEqual(placeholders, [
+      ['plate', ''],
+      ['card', ''],
+      ['owner', ''],
+      ['start', 'Sin límite'],
+      ['end', 'Sin límite'],
+    ]);
+    const status = page.locator('tbody select[data-field="status"]');
+    await status.selectOption('Inactive');
+    const look = await status.evaluate((field) => {
+      const style = getComputedStyle(field);
+      return { opacity: style.opacity, weight: style.fontWeight, color: style.color, disabled: field.disabled };
+    });
+    const muted = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--muted'));
+    assert.deepEqual(
+      { opacity: look.opacity, weight: look.weight, disabled: look.disabled },
+      {
+        opacity: '1',
+        weight: '600',
+        disabled: false,
+      },
+    );
+    assert.notEqual(look.color, 'rgb(111, 103, 95)', `not the muted grey ${muted}`);
+    await closePage(page);
+  });
+});
+
 describe('axe-core audit', () => {
   test('no violations: empty screen, 1,000 rows with warnings, the dates dialog, 920 × 560', async () => {
     const page = await openPage();
