@@ -4,7 +4,6 @@
 // damaged, hostile and refused packages built here.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -298,13 +297,11 @@ TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
   const std::string trailing =
       "<table:table-row table:number-rows-repeated=\"1048575\"><table:table-cell "
       "table:number-columns-repeated=\"16384\"/></table:table-row>";
-  const auto started = std::chrono::steady_clock::now();
   const CellRows rows = readWorkbookRows(packageOf(sheet("S", "<table:table-row>" + stringCell("a") +
                                                                   "<table:table-cell table:number-columns-repeated="
                                                                   "\"16383\"/></table:table-row>" +
                                                                   trailing)));
-  EXPECT_TRUE(tableEquals(rows, Table{{"a"}}));
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));  // not billions of cells
+  EXPECT_TRUE(tableEquals(rows, Table{{"a"}}));  // not billions of cells, which the cell budget would refuse
 
   // A 1 MiB text repeated a million times is refused before it is copied.
   const std::string big(std::size_t{1} << 20, 'A');
@@ -345,7 +342,8 @@ TEST(OdsReader, RepeatsCostWhatTheContentHolds) {
 TEST(OdsReader, FuzzFoundRepeatsAreRefusedAtOnce) {
   // content.xml as the fuzz target took it (after its first byte), read under
   // its 16 MiB budget: rows repeated a million times, each with values over
-  // thousands of columns, were once set cell by cell until a limit was met.
+  // thousands of columns, were once set cell by cell until a limit was met,
+  // which took minutes.
   const SheetSettings settings{.textBudget = std::uint64_t{16} << 20};
   for (const std::string name : {"repeated_rows_of_values_fuzz_timeout", "repeated_rows_of_values_fuzz_timeout_2"}) {
     const Bytes input = fixture(name, "content");
@@ -354,13 +352,19 @@ TEST(OdsReader, FuzzFoundRepeatsAreRefusedAtOnce) {
     w.add("mimetype", "application/vnd.oasis.opendocument.spreadsheet", false)
         .add("content.xml", std::string(input.begin() + 1, input.end()));
     const Bytes package = w.build();
-    const auto started = std::chrono::steady_clock::now();
+    // What it ends in, not how long it takes (that is the readers' benchmark):
+    // refused by the budget, or read as the nothing it holds, never a table
+    // built from the repeats.
+    std::size_t rowsRead = 0;
     try {
       const ods::OdsWorkbook workbook(ZipArchive(package), settings);
-      if (!workbook.sheetNames().empty()) (void)workbook.readSheet(chooseSheet(workbook.sheetNames()), settings);
-    } catch (const ReaderError&) {
+      if (!workbook.sheetNames().empty()) {
+        rowsRead = workbook.readSheet(chooseSheet(workbook.sheetNames()), settings).rowCount();
+      }
+    } catch (const ReaderError& error) {
+      EXPECT_EQ(error.kind(), ReaderErrorKind::SheetTooLarge) << name;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << name;
+    EXPECT_EQ(rowsRead, 0u) << name;
   }
 }
 
