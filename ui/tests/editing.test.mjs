@@ -15,6 +15,11 @@ async function openPage() {
   const page = await served.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // Playwright turns on its interception of file choosers when the first
+  // listener comes, without waiting for the browser to take it; a key press
+  // right after waitForEvent('filechooser') could open the chooser first,
+  // unseen. A standing listener turns it on before the page is loaded.
+  page.on('filechooser', () => {});
   await page.goto(served.address);
   await page.waitForSelector('.app:not([aria-busy])');
   page.errors = errors;

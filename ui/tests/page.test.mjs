@@ -25,6 +25,11 @@ async function openPage({ host = false, holdCore = false } = {}) {
   const page = await served.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // Playwright turns on its interception of file choosers when the first
+  // listener comes, without waiting for the browser to take it; a key press
+  // right after waitForEvent('filechooser') could open the chooser first,
+  // unseen. A standing listener turns it on before the page is loaded.
+  page.on('filechooser', () => {});
   if (host) await page.addInitScript(installFakeHost);
   if (holdCore) {
     const released = new Promise((resolve) => (page.releaseCore = resolve));
