@@ -7,6 +7,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
@@ -200,6 +201,15 @@ class Desktop(WindowTools):
     def banner(self):
         return self.script("const b = document.querySelector('.banner'); return b ? b.textContent : null;")
 
+    def output(self):
+        """What the program (and WebKit's WebDriver) wrote so far."""
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def core_failures(self):
+        """The program's lines on loads of the page's core that failed."""
+        return [line for line in self.output().splitlines() if "the page's core did not load:" in line]
+
     def stop(self):
         try:
             self.request("DELETE", f"/session/{self.session}", timeout=10)
@@ -207,6 +217,9 @@ class Desktop(WindowTools):
             pass
         os.killpg(self.driver.pid, signal.SIGTERM)
         self.driver.wait(10)
+        # A core that failed to load, even once, leaves its reason in the test's output.
+        for line in self.core_failures():
+            print(f"\n  {line}", file=sys.stderr)
         self.log.close()
 
 

@@ -108,7 +108,8 @@ export class PlateList {
   };
   /** Operations asked before the core loaded, in the order they were asked. */
   private waiting: ((state: PageState) => void)[] = [];
-  private loadFailed = false;
+  /** Why the core could not be loaded, and how to try again; set while it has failed. */
+  private loadFailure: { reason: string; retry: () => void } | null = null;
   private listeners = new Set<() => void>();
   private rowCache = new Map<number, RowView>();
   private statusOptionList: StatusOption[] | null = null;
@@ -127,7 +128,7 @@ export class PlateList {
 
   /** True until the core has loaded or failed to load. */
   get loading(): boolean {
-    return this.pageState === null && !this.loadFailed;
+    return this.pageState === null && this.loadFailure === null;
   }
 
   /**
@@ -154,16 +155,35 @@ export class PlateList {
     this.changed();
   }
 
-  /** The core could not be loaded: nothing can be done, and the banner says so. */
-  failToLoad(): void {
+  /**
+   * The core could not be loaded: nothing can be done, and the banner says
+   * so with `reason`, offering `retry` (which loads again) as "Reintentar".
+   */
+  failToLoad(reason: string, retry: () => void): void {
     if (this.pageState) return;
-    this.loadFailed = true;
+    this.loadFailure = { reason, retry };
     this.waiting = [];
     this.showLoadFailure();
   }
 
+  /** True while the banner shows the load failure (the one message before the core). */
+  get canRetryLoad(): boolean {
+    return this.loadFailure !== null && this.messageBeforeCore.text !== '';
+  }
+
+  /** "Reintentar": loads the core again; the list reads as loading until it arrives or fails again. */
+  retryLoad(): void {
+    const retry = this.loadFailure?.retry;
+    if (!retry) return;
+    this.loadFailure = null;
+    this.messageBeforeCore = { type: '', text: '' };
+    this.changed();
+    retry();
+  }
+
   private showLoadFailure(): void {
-    this.messageBeforeCore = { type: 'error', text: loadFailureText };
+    const reason = this.loadFailure?.reason;
+    this.messageBeforeCore = { type: 'error', text: reason ? `${loadFailureText} Motivo: ${reason}` : loadFailureText };
     this.changed();
   }
 
@@ -174,7 +194,7 @@ export class PlateList {
    */
   whenReady(action: (state: PageState) => void): void {
     if (this.pageState) action(this.pageState);
-    else if (this.loadFailed) this.showLoadFailure();
+    else if (this.loadFailure) this.showLoadFailure();
     else this.waiting.push(action);
   }
 
