@@ -35,14 +35,17 @@ def wait_until(check, timeout=15.0, interval=0.1, what="condition"):
 class XServer:
     """Xvfb on a display number of its own choosing. The programs run on it
     keep their data (the recovery copy) in a data folder of the server's own,
-    never in the test machine's."""
+    never in the test machine's. It never resets: an X server resets when its
+    last client leaves, and refuses connections meanwhile, so a program
+    started as the previous one ended could find no display (and serve its
+    page to a browser instead) on a loaded machine."""
 
     def __init__(self, size="1920x1080x24", extra_env=None):
         self.data_home = tempfile.mkdtemp(prefix="lpr-data-")
         self.extra_env = dict(extra_env or {})
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as display_number:
