@@ -3,13 +3,16 @@
 under Xvfb: the program is started with a preloaded library that answers
 its first requests for the core's .wasm with a load error. A load that
 fails once is tried again at once and the list works; a load that fails
-twice shows why in the banner with "Reintentar", which loads it. Each
-failure's reason is on the program's standard error.
+twice shows why in the banner with "Reintentar", which loads it and then
+imports the file the program was started with. Each failure's reason is on
+the program's standard error.
 
 Usage: host/tests/core_load_window_test.py [-v]   (LPR_PROGRAM and
 LPR_REFUSE_CORE_LOADS_LIBRARY may point elsewhere than build/)"""
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -19,6 +22,7 @@ BUILD = os.path.dirname(os.path.dirname(program_path()))
 REFUSING_LIBRARY = os.environ.get("LPR_REFUSE_CORE_LOADS_LIBRARY",
                                   os.path.join(BUILD, "host-test", "host", "lpr-refuse-core-loads.so"))
 FAILURE_LINE = "Quorel LPR: the page's core did not load: "
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "dos_matriculas.csv")
 
 
 @unittest.skipUnless(have_tools(), "needs Xvfb, WebKitWebDriver, xdotool, xclip, xprop and xwininfo")
@@ -31,10 +35,10 @@ class CoreLoadWindowTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.xserver.stop()
 
-    def start(self, refused_loads):
+    def start(self, refused_loads, args=()):
         """The program, with its first `refused_loads` requests for the core refused."""
         self.xserver.extra_env = {"LD_PRELOAD": REFUSING_LIBRARY, "LPR_REFUSE_CORE_LOADS": str(refused_loads)}
-        desktop = Desktop(program_path(), self.xserver)
+        desktop = Desktop(program_path(), self.xserver, args=args)
         self.addCleanup(desktop.stop)
         wait_until(lambda: desktop.script("return !!document.querySelector('#root > *');"), what="the page's screen")
         return desktop
@@ -58,7 +62,11 @@ class CoreLoadWindowTest(unittest.TestCase):
         self.assertTrue(failures[0].startswith(FAILURE_LINE + "TypeError: "), failures)
 
     def test_a_load_that_fails_twice_shows_why_and_reintentar_loads_it(self):
-        d = self.start(refused_loads=2)
+        folder = tempfile.mkdtemp(prefix="lpr-core-load-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        template = os.path.join(folder, "Plantilla.csv")
+        shutil.copy(FIXTURE, template)
+        d = self.start(refused_loads=2, args=[template])
         self.wait_for_the_core(d)
         banner = d.banner()
         self.assertRegex(banner, r"^No se pudo cargar el programa\. Motivo: TypeError: .+Reintentar\s*Cerrar$")
@@ -68,10 +76,12 @@ class CoreLoadWindowTest(unittest.TestCase):
         self.assertIn(reason, banner)
         self.assertEqual(failures, [FAILURE_LINE + reason] * 2)
 
+        # The start file waited for the core: imported once it loads.
         d.click_button("Reintentar")
         self.wait_for_the_core(d)
-        self.assertIsNone(d.banner())
-        self.assert_list_works(d)
+        wait_until(lambda: d.script("return document.querySelectorAll('tr[data-id]').length;") == 2,
+                   what="the start file's rows")
+        self.assertEqual(d.banner(), "2 matrículas cargadas desde Plantilla.csvCerrar")
         self.assertEqual(len(d.core_failures()), 2)
 
 

@@ -158,11 +158,12 @@ export class PlateList {
   /**
    * The core could not be loaded: nothing can be done, and the banner says
    * so with `reason`, offering `retry` (which loads again) as "Reintentar".
+   * What was asked before still waits, for a retry that loads the core;
+   * what is asked meanwhile is refused (see whenLoaded for what is not).
    */
   failToLoad(reason: string, retry: () => void): void {
     if (this.pageState) return;
     this.loadFailure = { reason, retry };
-    this.waiting = [];
     this.showLoadFailure();
   }
 
@@ -189,12 +190,22 @@ export class PlateList {
 
   /**
    * Runs `action` with the core's state: now when the core has loaded, else
-   * once it has (after the actions asked before it). Without a core to come,
-   * the banner tells the user that nothing can be done.
+   * once it has (after the actions asked before it). While the core has
+   * failed to load, the banner tells the user that nothing can be done.
    */
   whenReady(action: (state: PageState) => void): void {
     if (this.pageState) action(this.pageState);
     else if (this.loadFailure) this.showLoadFailure();
+    else this.waiting.push(action);
+  }
+
+  /**
+   * Runs `action` once the core has loaded, also when that is only after a
+   * failed load and "Reintentar": for what the page does by itself at start
+   * (the start file, the recovery copy's offer), which no one would ask again.
+   */
+  whenLoaded(action: (state: PageState) => void): void {
+    if (this.pageState) action(this.pageState);
     else this.waiting.push(action);
   }
 

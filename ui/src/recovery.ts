@@ -81,7 +81,7 @@ export class RecoveryKeeper {
       .load()
       .then((bytes) => {
         if (!bytes) return;
-        this.list.whenReady((state) => {
+        this.list.whenLoaded((state) => {
           // Not offered over changes made meanwhile; nor replaced by their copy.
           if (state.dirty()) {
             this.inTurn(() => this.store.pass()).catch(() => {});

@@ -20,7 +20,8 @@ const served = useServedPage();
  * A fresh page, once its core has loaded; `host` installs a fake host bridge
  * before the page's code runs. With `holdCore` the core's .wasm is held back
  * and the page is returned at once: `page.releaseCore(true)` lets the file
- * through, `page.releaseCore(false)` answers 404 instead. With
+ * through, `page.releaseCore(false)` answers 404 instead (until it is
+ * called again with true). With
  * `failedLoads` the first that many requests for the .wasm fail as a lost
  * connection would, and the page is returned at once.
  */
@@ -30,9 +31,15 @@ async function openPage({ host = false, holdCore = false, failedLoads = 0 } = {}
   page.on('pageerror', (error) => errors.push(error.message));
   if (host) await page.addInitScript(installFakeHost);
   if (holdCore) {
-    const released = new Promise((resolve) => (page.releaseCore = resolve));
+    let letThrough = null;
+    const held = [];
+    page.releaseCore = (through) => {
+      letThrough = through;
+      for (const release of held.splice(0)) release();
+    };
     await page.route('**/*.wasm', async (route) => {
-      if (await released) await route.continue();
+      if (letThrough === null) await new Promise((release) => held.push(release));
+      if (letThrough) await route.continue();
       else await route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' });
     });
   }
@@ -209,7 +216,7 @@ describe('before the core has loaded', () => {
     await closePage(page);
   });
 
-  test('a core that cannot be loaded: the error banner with its reason, and every action repeats it', async () => {
+  test('a core that cannot be loaded: the banner with its reason, every action repeats it, "Reintentar"', async () => {
     const page = await openPage({ holdCore: true });
     await page.click('button:text-is("Añadir fila")');
     page.releaseCore(false);
@@ -235,6 +242,13 @@ describe('before the core has loaded', () => {
     await coreLoaded(page);
     await page.waitForSelector('.banner');
     assert.equal(await bannerText(page), shown);
+    // Once it loads, the row asked for before the failure is added; what was
+    // refused meanwhile (the export) is not done.
+    page.releaseCore(true);
+    await page.click('.banner button:text-is("Reintentar")');
+    await coreLoaded(page);
+    assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
+    assert.equal(await page.locator('.banner').count(), 0);
     await closePage(page);
   });
 
