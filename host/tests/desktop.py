@@ -143,13 +143,20 @@ class Desktop(WindowTools):
         self.log = tempfile.TemporaryFile()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=self.env,
                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
-        wait_until(self._driver_ready, what="WebKitWebDriver")
-        started = time.monotonic()
-        reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": program, "args": list(args)}}}})
-        self.session = reply["sessionId"]
-        self.start_seconds = time.monotonic() - started
-        self.window = wait_until(lambda: self.find_window(self.title), what="the program's window")
+        try:
+            wait_until(self._driver_ready, what="WebKitWebDriver")
+            started = time.monotonic()
+            reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "webkitgtk:browserOptions": {"binary": program, "args": list(args)}}}})
+            self.session = reply["sessionId"]
+            self.start_seconds = time.monotonic() - started
+            self.window = wait_until(lambda: self.find_window(self.title), what="the program's window")
+        except BaseException:
+            # No run to stop later: the driver and the program it started end here.
+            os.killpg(self.driver.pid, signal.SIGTERM)
+            self.driver.wait(10)
+            self.log.close()
+            raise
 
     # WebDriver -------------------------------------------------------------
 
