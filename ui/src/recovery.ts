@@ -73,7 +73,7 @@ export class RecoveryKeeper {
 
   /** Looks for a copy to offer and starts keeping the list's. */
   start(): void {
-    this.list.whenReady((state) => {
+    this.list.whenLoaded((state) => {
       this.state = state;
       this.list.subscribe(() => this.listChanged());
     });
