@@ -1,6 +1,7 @@
 // The start routine: the compiled configuration and the shell that runs it.
 #include "host/host.hpp"
 
+#include "host/bridge/core_failure_command.hpp"
 #include "host/bridge/file_commands.hpp"
 #include "host/bridge/recovery_commands.hpp"
 #include "host/bridge/shell_commands.hpp"
@@ -43,6 +44,7 @@ int start(std::optional<std::string> startFile) {
   }
   addShellCommands(commands, *shell);
   addStartFileCommand(commands, std::move(startFile));
+  addCoreFailureCommand(commands, std::cerr, productName);
   Shell* mainLoop = shell.get();
   const PostToMainLoop post = [mainLoop](std::function<void()> task) { mainLoop->postToMainLoop(std::move(task)); };
   addFileCommands(commands, shell->fileOffer(handOff), post);

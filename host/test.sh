@@ -4,7 +4,8 @@
 # display can be opened (its loopback server, as other local users meet
 # it; as root a throw-away second user is made), then the window tests of the
 # built program build/bin/quorel-lpr in a real X server (Xvfb), driven
-# through WebKit's WebDriver and xdotool. Run after `make build`.
+# through WebKit's WebDriver and xdotool (the core load tests preload a
+# library that refuses the core's first loads). Run after `make build`.
 # LPR_SCREENSHOT_DIR=dir keeps a screenshot of the screen after each window
 # test; LPR_PROGRAM=path tests another build of the program. The close tests
 # send the window real close requests (WM_DELETE_WINDOW).
@@ -17,7 +18,7 @@ program=${LPR_PROGRAM:-$root/build/bin/quorel-lpr}
 tests=$root/build/host-test
 cmake -S . -B "$tests" -DCMAKE_BUILD_TYPE=Debug -DLPR_SANITIZE=ON -DLPR_HOST=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DLPR_BIN_DIR="$tests/bin" -DLPR_PAGE_DIR="$root/build/page" >/dev/null
-cmake --build "$tests" -j "$(nproc)" --target host_bridge_test host_browser_server_test host_start_page_test lpr-drag-source >/dev/null
+cmake --build "$tests" -j "$(nproc)" --target host_bridge_test host_browser_server_test host_core_failure_command_test host_start_page_test lpr-drag-source lpr-refuse-core-loads >/dev/null
 
 echo "== host unit tests"
 for unit in "$tests"/host/host_*_test; do
@@ -44,6 +45,10 @@ ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
 echo "== host recovery store tests (another user, a full disk; as root)"
 ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
   python3 -W ignore::ResourceWarning host/tests/recovery_store_probe_test.py -v
+
+echo "== host core load tests"
+ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program LPR_REFUSE_CORE_LOADS_LIBRARY=$tests/host/lpr-refuse-core-loads.so \
+  python3 -W ignore::ResourceWarning host/tests/core_load_window_test.py -v
 
 echo "== host close tests"
 # Debian's Python: the close requests are X client messages (python3-xlib).

@@ -19,7 +19,8 @@ fi
 
 unit=$(mktemp -d)
 trap 'rm -rf "$unit"' EXIT
-npx --no-install tsc src/paths.ts src/dateEditor.ts src/rowElementKeys.ts src/byteStage.ts src/plateList.ts src/lprcore.d.ts \
+npx --no-install tsc src/paths.ts src/dateEditor.ts src/rowElementKeys.ts src/byteStage.ts src/plateList.ts src/coreLoading.ts \
+  src/lprcore.d.ts \
   --outDir "$unit" --module es2022 --target es2022 --skipLibCheck
 echo '{"type":"module"}' > "$unit/package.json"
 

@@ -7,6 +7,7 @@ import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
@@ -34,14 +35,17 @@ def wait_until(check, timeout=15.0, interval=0.1, what="condition"):
 class XServer:
     """Xvfb on a display number of its own choosing. The programs run on it
     keep their data (the recovery copy) in a data folder of the server's own,
-    never in the test machine's."""
+    never in the test machine's. It never resets: an X server resets when its
+    last client leaves, and refuses connections meanwhile, so a program
+    started as the previous one ended could find no display (and serve its
+    page to a browser instead) on a loaded machine."""
 
     def __init__(self, size="1920x1080x24", extra_env=None):
         self.data_home = tempfile.mkdtemp(prefix="lpr-data-")
         self.extra_env = dict(extra_env or {})
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as display_number:
@@ -139,13 +143,20 @@ class Desktop(WindowTools):
         self.log = tempfile.TemporaryFile()
         self.driver = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=self.env,
                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
-        wait_until(self._driver_ready, what="WebKitWebDriver")
-        started = time.monotonic()
-        reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": program, "args": list(args)}}}})
-        self.session = reply["sessionId"]
-        self.start_seconds = time.monotonic() - started
-        self.window = wait_until(lambda: self.find_window(self.title), what="the program's window")
+        try:
+            wait_until(self._driver_ready, what="WebKitWebDriver")
+            started = time.monotonic()
+            reply = self.request("POST", "/session", {"capabilities": {"alwaysMatch": {
+                "webkitgtk:browserOptions": {"binary": program, "args": list(args)}}}})
+            self.session = reply["sessionId"]
+            self.start_seconds = time.monotonic() - started
+            self.window = wait_until(lambda: self.find_window(self.title), what="the program's window")
+        except BaseException:
+            # No run to stop later: the driver and the program it started end here.
+            os.killpg(self.driver.pid, signal.SIGTERM)
+            self.driver.wait(10)
+            self.log.close()
+            raise
 
     # WebDriver -------------------------------------------------------------
 
@@ -200,6 +211,15 @@ class Desktop(WindowTools):
     def banner(self):
         return self.script("const b = document.querySelector('.banner'); return b ? b.textContent : null;")
 
+    def output(self):
+        """What the program (and WebKit's WebDriver) wrote so far."""
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def core_failures(self):
+        """The program's lines on loads of the page's core that failed."""
+        return [line for line in self.output().splitlines() if "the page's core did not load:" in line]
+
     def stop(self):
         try:
             self.request("DELETE", f"/session/{self.session}", timeout=10)
@@ -207,6 +227,9 @@ class Desktop(WindowTools):
             pass
         os.killpg(self.driver.pid, signal.SIGTERM)
         self.driver.wait(10)
+        # A core that failed to load, even once, leaves its reason in the test's output.
+        for line in self.core_failures():
+            print(f"\n  {line}", file=sys.stderr)
         self.log.close()
 
 

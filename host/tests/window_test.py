@@ -496,7 +496,8 @@ class WindowTest(unittest.TestCase):
 
             keys("ctrl+o")
             d.answer_file_dialog("Abrir plantilla LPR", source)
-            time.sleep(0.5)
+            # Imported once the export opens its dialog (on a loaded machine, not in a set time).
+            wait_until(export_opens_the_save_dialog, timeout=60, interval=0, what="the imported list")
             click(plate)
             keys("End", "9")  # an unexported change
 

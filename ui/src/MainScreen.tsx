@@ -197,7 +197,12 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           onDeleteSelected={deleteSelected}
         />
         {messageType !== '' && (
-          <Banner type={messageType} text={state.messageText()} onClose={() => list.dismissMessage()} />
+          <Banner
+            type={messageType}
+            text={state.messageText()}
+            action={list.canRetryLoad ? { label: 'Reintentar', onAction: () => list.retryLoad() } : undefined}
+            onClose={() => list.dismissMessage()}
+          />
         )}
         {recovery?.offer && (
           <Banner

@@ -22,7 +22,8 @@ export const replaceListQuestion = (name: string) =>
 
 /**
  * Reads a file into the list; runs in one piece, once the core has loaded.
- * A file that would replace a list with unexported changes asks first.
+ * A file that would replace a list with unexported changes asks first. The
+ * start file (`atStart`) also waits through a failed load for "Reintentar".
  */
 export function importFile(
   list: PlateList,
@@ -30,8 +31,10 @@ export function importFile(
   buffer: Uint8Array,
   mode: ImportMode = 'replace',
   confirm?: Confirm,
+  atStart = false,
 ): void {
-  list.whenReady((state) => {
+  const whenCore = atStart ? list.whenLoaded.bind(list) : list.whenReady.bind(list);
+  whenCore((state) => {
     if (mode === 'replace' && state.dirty() && confirm && !confirm(replaceListQuestion(name))) return;
     try {
       if (list.loadFile(name, buffer, mode === 'append') === 0) {
@@ -62,7 +65,7 @@ export function openTemplate(
 
 /** At start: the file the program was started with ("Abrir con"), imported as an opened one. */
 export function openStartFile(list: PlateList, files: FileAccess): Promise<void> {
-  return importPicked(list, () => files.takeStartFile(), 'replace');
+  return importPicked(list, () => files.takeStartFile(), 'replace', undefined, true);
 }
 
 /** Imports what `pick` gives; a failure to get it shows the open's message. */
@@ -71,6 +74,7 @@ async function importPicked(
   pick: () => Promise<PickedFile | null>,
   mode: ImportMode,
   confirm?: Confirm,
+  atStart = false,
 ): Promise<void> {
   let picked;
   try {
@@ -79,7 +83,7 @@ async function importPicked(
     list.showMessage('error', failureText(failure, 'No se pudo abrir el archivo.'));
     return;
   }
-  if (picked) importFile(list, picked.name, picked.buffer, mode, confirm);
+  if (picked) importFile(list, picked.name, picked.buffer, mode, confirm, atStart);
 }
 
 /**

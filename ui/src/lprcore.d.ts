@@ -137,6 +137,8 @@ declare module '@lprcore/lpr_page.mjs' {
 
   export default function createLprCore(options?: {
     locateFile?: (path: string, prefix: string) => string;
+    /** Takes the glue's error lines (a failed streaming compile, an abort's reason). */
+    printErr?: (line: string) => void;
     wasmBinary?: ArrayBuffer | Uint8Array;
   }): Promise<LprCore>;
 }

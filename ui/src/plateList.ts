@@ -108,7 +108,8 @@ export class PlateList {
   };
   /** Operations asked before the core loaded, in the order they were asked. */
   private waiting: ((state: PageState) => void)[] = [];
-  private loadFailed = false;
+  /** Why the core could not be loaded, and how to try again; set while it has failed. */
+  private loadFailure: { reason: string; retry: () => void } | null = null;
   private listeners = new Set<() => void>();
   private rowCache = new Map<number, RowView>();
   private statusOptionList: StatusOption[] | null = null;
@@ -127,7 +128,7 @@ export class PlateList {
 
   /** True until the core has loaded or failed to load. */
   get loading(): boolean {
-    return this.pageState === null && !this.loadFailed;
+    return this.pageState === null && this.loadFailure === null;
   }
 
   /**
@@ -154,27 +155,57 @@ export class PlateList {
     this.changed();
   }
 
-  /** The core could not be loaded: nothing can be done, and the banner says so. */
-  failToLoad(): void {
+  /**
+   * The core could not be loaded: nothing can be done, and the banner says
+   * so with `reason`, offering `retry` (which loads again) as "Reintentar".
+   * What was asked before still waits, for a retry that loads the core;
+   * what is asked meanwhile is refused (see whenLoaded for what is not).
+   */
+  failToLoad(reason: string, retry: () => void): void {
     if (this.pageState) return;
-    this.loadFailed = true;
-    this.waiting = [];
+    this.loadFailure = { reason, retry };
     this.showLoadFailure();
   }
 
+  /** True while the banner shows the load failure (the one message before the core). */
+  get canRetryLoad(): boolean {
+    return this.loadFailure !== null && this.messageBeforeCore.text !== '';
+  }
+
+  /** "Reintentar": loads the core again; the list reads as loading until it arrives or fails again. */
+  retryLoad(): void {
+    const retry = this.loadFailure?.retry;
+    if (!retry) return;
+    this.loadFailure = null;
+    this.messageBeforeCore = { type: '', text: '' };
+    this.changed();
+    retry();
+  }
+
   private showLoadFailure(): void {
-    this.messageBeforeCore = { type: 'error', text: loadFailureText };
+    const reason = this.loadFailure?.reason;
+    this.messageBeforeCore = { type: 'error', text: reason ? `${loadFailureText} Motivo: ${reason}` : loadFailureText };
     this.changed();
   }
 
   /**
    * Runs `action` with the core's state: now when the core has loaded, else
-   * once it has (after the actions asked before it). Without a core to come,
-   * the banner tells the user that nothing can be done.
+   * once it has (after the actions asked before it). While the core has
+   * failed to load, the banner tells the user that nothing can be done.
    */
   whenReady(action: (state: PageState) => void): void {
     if (this.pageState) action(this.pageState);
-    else if (this.loadFailed) this.showLoadFailure();
+    else if (this.loadFailure) this.showLoadFailure();
+    else this.waiting.push(action);
+  }
+
+  /**
+   * Runs `action` once the core has loaded, also when that is only after a
+   * failed load and "Reintentar": for what the page does by itself at start
+   * (the start file, the recovery copy's offer), which no one would ask again.
+   */
+  whenLoaded(action: (state: PageState) => void): void {
+    if (this.pageState) action(this.pageState);
     else this.waiting.push(action);
   }
 

@@ -66,7 +66,7 @@ export class RecoveryKeeper {
 
   /** Looks for a copy to offer and starts keeping the list's. */
   start(): void {
-    this.list.whenReady((state) => {
+    this.list.whenLoaded((state) => {
       this.state = state;
       this.list.subscribe(() => this.listChanged());
     });
@@ -74,7 +74,7 @@ export class RecoveryKeeper {
       .load()
       .then((bytes) => {
         if (!bytes) return;
-        this.list.whenReady((state) => {
+        this.list.whenLoaded((state) => {
           // Not offered over changes made meanwhile; nor replaced by their copy.
           if (state.dirty()) {
             this.inTurn(() => this.store.pass()).catch(() => {});

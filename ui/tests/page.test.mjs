@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
+import { axeViolations } from './axe.mjs';
 import { fixture, testsDir, useServedPage } from './served_page.mjs';
 
 const screenshotDir = process.env.LPR_SCREENSHOT_DIR;
@@ -19,9 +20,12 @@ const served = useServedPage();
  * A fresh page, once its core has loaded; `host` installs a fake host bridge
  * before the page's code runs. With `holdCore` the core's .wasm is held back
  * and the page is returned at once: `page.releaseCore(true)` lets the file
- * through, `page.releaseCore(false)` answers 404 instead.
+ * through, `page.releaseCore(false)` answers 404 instead (until it is
+ * called again with true). With
+ * `failedLoads` the first that many requests for the .wasm fail as a lost
+ * connection would, and the page is returned at once.
  */
-async function openPage({ host = false, holdCore = false } = {}) {
+async function openPage({ host = false, holdCore = false, failedLoads = 0 } = {}) {
   const page = await served.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -32,14 +36,24 @@ async function openPage({ host = false, holdCore = false } = {}) {
   page.on('filechooser', () => {});
   if (host) await page.addInitScript(installFakeHost);
   if (holdCore) {
-    const released = new Promise((resolve) => (page.releaseCore = resolve));
+    let letThrough = null;
+    const held = [];
+    page.releaseCore = (through) => {
+      letThrough = through;
+      for (const release of held.splice(0)) release();
+    };
     await page.route('**/*.wasm', async (route) => {
-      if (await released) await route.continue();
+      if (letThrough === null) await new Promise((release) => held.push(release));
+      if (letThrough) await route.continue();
       else await route.fulfill({ status: 404, contentType: 'text/plain', body: 'not found' });
     });
   }
+  if (failedLoads > 0) {
+    let failed = 0;
+    await page.route('**/*.wasm', (route) => (failed++ < failedLoads ? route.abort('failed') : route.continue()));
+  }
   await page.goto(served.address);
-  await page.waitForSelector(holdCore ? '.app' : '.app:not([aria-busy])');
+  await page.waitForSelector(holdCore || failedLoads > 0 ? '.app' : '.app:not([aria-busy])');
   page.errors = errors;
   return page;
 }
@@ -207,22 +221,66 @@ describe('before the core has loaded', () => {
     await closePage(page);
   });
 
-  test('a core that cannot be loaded: the error banner, and every action repeats it', async () => {
+  test('a core that cannot be loaded: the banner with its reason, every action repeats it, "Reintentar"', async () => {
     const page = await openPage({ holdCore: true });
     await page.click('button:text-is("Añadir fila")');
     page.releaseCore(false);
     await coreLoaded(page);
     await page.waitForSelector('.banner');
-    assert.equal(await bannerText(page), 'No se pudo cargar el programa.');
+    // Tried twice; the reason is the glue's first line and what the load ended with.
+    const shown = await bannerText(page);
+    assert.match(
+      shown,
+      /^No se pudo cargar el programa\. Motivo: wasm streaming compile failed: TypeError: .*; RuntimeError: Aborted\(both async and sync fetching of the wasm failed\)$/,
+    );
     assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-error');
     assert.equal(await statsText(page), '0 matrículas 0 activas');
     await page.click('.banner button:text-is("Cerrar")');
     assert.equal(await page.locator('.banner').count(), 0);
     await page.keyboard.press('Control+s');
-    assert.equal(await bannerText(page), 'No se pudo cargar el programa.');
+    assert.equal(await bannerText(page), shown);
     await page.fill('.search', 'abc');
     assert.equal(await page.inputValue('.search'), 'abc');
     assert.equal(await page.locator('.empty strong').textContent(), 'Importar plantilla LPR');
+    // "Reintentar" loads again; the file is still missing, so the banner comes back.
+    await page.click('.banner button:text-is("Reintentar")');
+    await coreLoaded(page);
+    await page.waitForSelector('.banner');
+    assert.equal(await bannerText(page), shown);
+    // Once it loads, the row asked for before the failure is added; what was
+    // refused meanwhile (the export) is not done.
+    page.releaseCore(true);
+    await page.click('.banner button:text-is("Reintentar")');
+    await coreLoaded(page);
+    assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
+    assert.equal(await page.locator('.banner').count(), 0);
+    await closePage(page);
+  });
+
+  test('a first load of the core that fails is tried again unseen, and the host is told why', async () => {
+    const page = await openPage({ host: true, failedLoads: 1 });
+    await page.click('button:text-is("Añadir fila")');
+    await coreLoaded(page);
+    assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
+    assert.equal(await page.locator('.banner').count(), 0);
+    assert.deepEqual(await page.evaluate(() => window.hostCalls), [
+      { command: 'report_core_failure', args: { reason: 'TypeError: Failed to fetch' } },
+    ]);
+    await closePage(page);
+  });
+
+  test('a core that fails to load twice: the reason, and "Reintentar" loads it', async () => {
+    const page = await openPage({ failedLoads: 2 });
+    await coreLoaded(page);
+    await page.waitForSelector('.banner');
+    assert.equal(await bannerText(page), 'No se pudo cargar el programa. Motivo: TypeError: Failed to fetch');
+    assert.deepEqual(await page.locator('.banner button').allTextContents(), ['Reintentar', 'Cerrar']);
+    assert.deepEqual(await axeViolations(page), [], 'the load failure');
+    await page.click('.banner button:text-is("Reintentar")');
+    await coreLoaded(page);
+    assert.equal(await page.locator('.banner').count(), 0);
+    await page.click('button:text-is("Añadir fila")');
+    assert.equal(await statsText(page), '1 matrícula 1 activa Sin exportar');
     await closePage(page);
   });
 });

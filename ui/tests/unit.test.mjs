@@ -1,6 +1,7 @@
 // Unit tests of the logic that lives in TypeScript: base names of paths, the
-// date-time field conversions, the keys of the table's row elements and the
-// byte stage that gathers the recovery copy's pieces.
+// date-time field conversions, the keys of the table's row elements, the
+// byte stage that gathers the recovery copy's pieces and the core's load
+// with its one retry and its reasons.
 // ui/test.sh compiles the modules first.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
@@ -13,6 +14,9 @@ const { toEditorValue, fromEditorValue, dateDisplay, typedValue, dayValue } = aw
 );
 const { RowElementKeys } = await import(join(compiled, 'rowElementKeys.js'));
 const { ByteStage } = await import(join(compiled, 'byteStage.js'));
+const { escapeControlCharacters, failureReason, loadCore, reasonLimit } = await import(
+  join(compiled, 'coreLoading.js')
+);
 
 test('baseName keeps what follows the last "/" or "\\"', () => {
   const cases = [
@@ -181,4 +185,71 @@ test("ByteStage: a taken view is the stage's own room, used again by the next ap
   const taken = stage.take();
   stage.append(new Uint8Array([9]));
   assert.deepEqual([...taken], [9, 2]);
+});
+
+test('escapeControlCharacters writes C0, DEL and C1 controls as \\xHH, as the core does', () => {
+  const cases = [
+    ['Load failed', 'Load failed'],
+    ['a\nb\tc\u0000', 'a\\x0Ab\\x09c\\x00'],
+    ['\u001b[2J\u0007', '\\x1B[2J\\x07'],
+    ['\u007f\u0085\u009f\u00a0ñ', '\\x7F\\x85\\x9F\u00a0ñ'],
+    ['', ''],
+  ];
+  for (const [text, escaped] of cases) assert.equal(escapeControlCharacters(text), escaped, JSON.stringify(text));
+});
+
+test("failureReason: the glue's first line and the rejection, short, escaped, without the glue's advice", () => {
+  const aborted = new WebAssembly.RuntimeError(
+    'Aborted(both async and sync fetching of the wasm failed). Build with -s ASSERTIONS=1 for more info.',
+  );
+  const cases = [
+    // failure, glue lines, reason
+    [new TypeError('Load failed'), [], 'TypeError: Load failed'],
+    ['refused', [], 'refused'],
+    [undefined, [], 'unknown failure'],
+    [
+      aborted,
+      ['wasm streaming compile failed: TypeError: bad status', 'falling back to ArrayBuffer instantiation'],
+      'wasm streaming compile failed: TypeError: bad status; RuntimeError: Aborted(both async and sync fetching of the wasm failed)',
+    ],
+    // The abort's own line repeats what it rejects with: said once.
+    [
+      aborted,
+      ['Aborted(both async and sync fetching of the wasm failed)'],
+      'RuntimeError: Aborted(both async and sync fetching of the wasm failed)',
+    ],
+    [new Error('línea\nuna\u001b'), [], 'Error: línea\\x0Auna\\x1B'],
+  ];
+  for (const [failure, glueLines, reason] of cases) assert.equal(failureReason(failure, glueLines), reason);
+  const long = failureReason(new Error('x'.repeat(1000)));
+  assert.equal(long.length, reasonLimit);
+  assert.equal(long, `Error: ${'x'.repeat(reasonLimit - 8)}…`);
+  // A reason is already in its final form: read again, it stays as it is.
+  assert.equal(failureReason(long), long);
+});
+
+test('loadCore: once more after a failure; every failure reported; the last reason rejected', async () => {
+  const core = { name: 'core' };
+  const failed = (load) => `glue line of load ${load}; TypeError: Load failed (${load})`;
+  const cases = [
+    // outcomes of the loads (true: loads), reports, result
+    [[true], [], core],
+    [[false, true], [failed(1)], core],
+    [[false, false, true], [failed(1), failed(2)], failed(2)],
+  ];
+  for (const [outcomes, reports, result] of cases) {
+    const reported = [];
+    let calls = 0;
+    // Each load has its glue lines of its own: the first load's are not the second's.
+    const create = async (note) => {
+      calls += 1;
+      if (outcomes[calls - 1]) return core;
+      note(`glue line of load ${calls}`);
+      throw new TypeError(`Load failed (${calls})`);
+    };
+    const loaded = await loadCore(create, (reason) => reported.push(reason)).catch((reason) => reason);
+    assert.equal(loaded, result);
+    assert.deepEqual(reported, reports);
+    assert.equal(calls, Math.min(outcomes.length, 2));
+  }
 });
