@@ -76,7 +76,7 @@ class ProgramWindow:
             self.desktop.click_button("Añadir fila")
             wait_until(lambda: self.desktop.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
                        what="the added row")
-        self.desktop.type_into('tbody input[placeholder="3339HMH"]', plate)
+        self.desktop.type_into('tbody input[data-field="plate"]', plate)
 
     def told(self, text):
         return wait_until(lambda: any(text in banner for banner in banner_texts(self.desktop)),
