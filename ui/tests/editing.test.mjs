@@ -355,7 +355,7 @@ describe('adding a second file', () => {
       'Matrícula duplicada (fila 1)',
     ]);
     await dropFile(page, 'tercera.csv', template, { shift: true });
-    assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv');
+    assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv · 1 valor sin reconocer');
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
     await dropFile(page, 'vacia.csv', readFileSync(fixture('no_plate_rows.csv')), { shift: true });
     assert.equal(await bannerText(page), 'No se han encontrado matrículas en el archivo.');
