@@ -358,8 +358,9 @@ describe('adding a second file', () => {
     assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv · 1 valor sin reconocer');
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
     await dropFile(page, 'vacia.csv', readFileSync(fixture('no_plate_rows.csv')), { shift: true });
-    assert.equal(await bannerText(page), 'No se han encontrado matrículas en el archivo.');
+    assert.match(await bannerText(page), /^No se han encontrado matrículas en el archivo\. Se buscaron /);
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
+    await page.keyboard.press('Escape');
     await page.keyboard.press('Control+z');
     assert.equal(await statsText(page), '4 matrículas 3 activas lista.csv Sin exportar');
     await closePage(page);
