@@ -69,7 +69,7 @@ TEST(ListSession, TheImportLineNamesWhatElseTheImportDidWithPlurals) {
     ListSession session;
     std::vector<PlateRow> fileRows;
     for (int i = 0; i < 18; ++i) fileRows.push_back(row("1234ABC"));
-    session.takeFileRows(std::move(fileRows), "Plantilla.xlsx", false, figures);
+    session.takeFileRows(std::move(fileRows), "Plantilla.xlsx", false, false, figures);
     EXPECT_EQ(session.message()->text, "18 matrículas cargadas desde Plantilla.xlsx" + std::string(tail));
   }
 }
