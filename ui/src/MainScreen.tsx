@@ -234,7 +234,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           fields={list.plateFields()}
           canReadAgain={!list.imported.append}
           onReadAgain={(choice) => readAgain(list, choice, confirm)}
-          onAddLeftOut={(indexes) => adding(() => list.addLeftOutRows(indexes))}
+          onAddLeftOut={(indexes) => list.addLeftOutRows(indexes)}
           onClose={() => list.setReportOpen(false)}
         />
       )}

@@ -137,6 +137,7 @@ export class PlateList {
   imported: ImportedFile | null = null;
   /** The banner's line of the last import: what it gave, or why it gave nothing. */
   importSummary = '';
+  private reportJson: { importCount: number; json: string } | null = null;
   /** Bumped at every import: what the report of the last one showed belongs to it alone. */
   importCount = 0;
   /** The import report is open (the page's alone). */
@@ -305,7 +306,8 @@ export class PlateList {
    * Reads a file's bytes and, when they hold plate rows, loads them; only
    * once the core has loaded (see whenReady). Returns the number of rows
    * found (0 leaves the list as it was). A reader failure is thrown as an
-   * Error carrying the reader's message.
+   * Error carrying the reader's message. The file is kept, to be read again
+   * with `choice` (a sheet, columns), until the next one.
    */
   loadFile(name: string, bytes: Uint8Array, append = false, choice?: ReadChoice): number {
     const { core, state } = this.loaded();
@@ -321,6 +323,11 @@ export class PlateList {
         : state.loadFile(name, address, bytes.length, append);
       if (found > 0 && !append) this.loadCount += 1;
       return found;
+    } catch (failure) {
+      // A file that could not be read has no report to show.
+      this.imported = null;
+      this.reportOpen = false;
+      throw failure;
     } finally {
       core._free(address);
       this.changed();
@@ -330,7 +337,11 @@ export class PlateList {
   /** What the last file read did, as the core reports it (import/import_report_json.hpp); null before any. */
   importReportJson(): string | null {
     if (!this.imported || !this.pageState) return null;
-    return this.pageState.importReportJson();
+    // Made once per import: the report's view is drawn again at every change of the list.
+    if (this.reportJson?.importCount !== this.importCount) {
+      this.reportJson = { importCount: this.importCount, json: this.pageState.importReportJson() };
+    }
+    return this.reportJson.json;
   }
 
   /** The message of a file without records: what was read and looked for. */

@@ -592,6 +592,11 @@ describe('import', () => {
     await importThroughChooser(page, fixture('not_a_workbook.xlsx'));
     assert.equal(await bannerText(page), 'El archivo no es un libro de Excel válido.');
     assert.equal(await statsText(page), '0 matrículas 0 activas');
+    assert.equal(
+      await page.locator('.banner button:text-is("Ver informe")').count(),
+      0,
+      'no report of a file not read',
+    );
     await closePage(page);
   });
 
