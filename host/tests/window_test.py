@@ -468,9 +468,10 @@ class WindowTest(unittest.TestCase):
                 "return document.querySelector('.report-table tbody').textContent;"))
             started.click_button("Añadir igualmente")
             wait_until(lambda: row_count(started) == 4, what="the left-out row added")
-            # Escape, typed as the user types it, closes the report.
-            started.x("xdotool", "windowfocus", "--sync", started.window)
-            started.x("xdotool", "key", "--clearmodifiers", "Escape")
+            # Escape, through WebKit's own input, closes the report.
+            started.request("POST", f"/session/{started.session}/actions", {"actions": [{
+                "type": "key", "id": "keyboard",
+                "actions": [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]}]})
             wait_until(lambda: not started.script("return !!document.querySelector('dialog.report-dialog');"),
                        what="the report closed")
         finally:
