@@ -579,7 +579,7 @@ describe('import', () => {
     assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv Sin exportar');
     await page.waitForSelector('dialog.report-dialog[open]');
     await page.keyboard.press('Escape');
-    assert.equal(await page.locator('dialog.report-dialog').count(), 0);
+    await page.waitForSelector('dialog.report-dialog', { state: 'detached' });
     await shot(page, 'error-banner');
 
     await page.click('.banner button:text-is("Cerrar")');

@@ -92,7 +92,7 @@ describe('import report', () => {
     assert.deepEqual(await axeViolations(page), [], 'the report open');
 
     await page.keyboard.press('Escape');
-    assert.equal(await page.locator(report).count(), 0);
+    await page.waitForSelector(report, { state: 'detached' });
     assert.equal(await focusedText(page), 'Ver informe', 'the focus goes back to the button that opened it');
     await closePage(page);
   });
@@ -105,6 +105,7 @@ describe('import report', () => {
     assert.equal(await page.locator(`${report} .report-added`).textContent(), 'Añadida');
     assert.equal(await page.locator(`${report} button:text-is("Añadir todas")`).isDisabled(), true);
     await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog.report-dialog', { state: 'detached' });
     assert.equal(await rowCount(page), 4);
     assert.equal(await bannerText(page), '1 fila omitida añadida');
     assert.equal(await page.locator('tbody input[data-field="plate"]').last().inputValue(), 'X');
@@ -115,8 +116,10 @@ describe('import report', () => {
     await dropFile(page, 'otra.xls', workbook);
     await page.click('.banner button:text-is("Ver informe")');
     await page.click(`${report} button:text-is("Añadir todas")`);
+    await page.waitForSelector(`${report} .report-added`);
     assert.equal(await page.locator(`${report} button:text-is("Añadir igualmente")`).count(), 0);
     await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog.report-dialog', { state: 'detached' });
     assert.equal(await rowCount(page), 4);
     await closePage(page);
   });
@@ -135,6 +138,7 @@ describe('import report', () => {
       'the report is the new one',
     );
     await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog.report-dialog', { state: 'detached' });
     assert.equal(await page.locator('tbody input[data-field="plate"]').first().inputValue(), 'ZZZ999');
     await page.click('button:text-is("Deshacer")');
     assert.equal(await rowCount(page), 3);
@@ -159,6 +163,7 @@ describe('import report', () => {
     await page.waitForFunction(() => document.querySelectorAll('tbody input[data-field="plate"]').length === 2);
     assert.match(await bannerText(page), /^2 matrículas cargadas desde coches\.csv/);
     await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog.report-dialog', { state: 'detached' });
     const plates = await page.locator('tbody input[data-field="plate"]').evaluateAll((all) => all.map((f) => f.value));
     assert.deepEqual(plates, ['1234ABC', '5678DEF']);
     assert.equal(await page.locator('tbody input[data-field="owner"]').first().inputValue(), 'Ana');
