@@ -232,7 +232,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           summary={list.importSummary}
           readingNote={list.readingNote()}
           fields={list.plateFields()}
-          canReadAgain={!list.imported.append}
+          canReadAgain={!list.imported.append || list.imported.found === 0}
           onReadAgain={(choice) => readAgain(list, choice, confirm)}
           onAddLeftOut={(indexes) => list.addLeftOutRows(indexes)}
           onClose={() => list.setReportOpen(false)}

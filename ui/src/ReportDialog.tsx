@@ -21,7 +21,7 @@ export interface ReportDialogProps {
   /** How the file was read, when not as UTF-8 with commas; else empty. */
   readingNote: string;
   fields: PlateFieldColumn[];
-  /** False for rows added from a file: reading it again is for an import that replaced the list. */
+  /** False once a file's rows were added to the list: only a file that replaced it, or added none, is read again. */
   canReadAgain: boolean;
   onReadAgain: (choice: ReadChoice) => void;
   onAddLeftOut: (indexes: number[]) => void;

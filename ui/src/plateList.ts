@@ -67,6 +67,8 @@ export interface ImportedFile {
   name: string;
   bytes: Uint8Array;
   append: boolean;
+  /** The rows it gave. */
+  found: number;
 }
 
 /** How a file is read again: the sheet by its name, the columns; null for what recognition finds. */
@@ -314,7 +316,7 @@ export class PlateList {
     const address = core._malloc(Math.max(bytes.length, 1));
     // A file too large for the module's memory: a failure without a message of its own.
     if (address === 0) throw 'out of memory';
-    this.imported = { name, bytes, append };
+    this.imported = { name, bytes, append, found: 0 };
     this.importCount += 1;
     try {
       core.HEAPU8.set(bytes, address);
@@ -322,6 +324,7 @@ export class PlateList {
         ? state.loadFileAs(name, address, bytes.length, append, choice.sheet, choice.columns)
         : state.loadFile(name, address, bytes.length, append);
       if (found > 0 && !append) this.loadCount += 1;
+      this.imported.found = found;
       return found;
     } catch (failure) {
       // A file that could not be read has no report to show.

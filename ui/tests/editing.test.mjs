@@ -360,6 +360,8 @@ describe('adding a second file', () => {
     await dropFile(page, 'vacia.csv', readFileSync(fixture('no_plate_rows.csv')), { shift: true });
     assert.match(await bannerText(page), /^No se han encontrado matrículas en el archivo\. Se buscaron /);
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
+    // A file that added nothing may still be read again with another sheet or columns.
+    await page.waitForSelector('dialog.report-dialog button:text-is("Leer de nuevo")');
     await page.keyboard.press('Escape');
     await page.keyboard.press('Control+z');
     assert.equal(await statsText(page), '4 matrículas 3 activas lista.csv Sin exportar');
