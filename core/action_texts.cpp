@@ -52,6 +52,9 @@ std::string statusAction(std::size_t count, bool active) {
 }
 std::string datesAction(std::size_t count) { return verbOnRows("cambiar las fechas de", count); }
 std::string pasteAction(std::size_t count) { return "pegar " + plateCountText(count); }
+std::string addLeftOutAction(std::size_t count) {
+  return count == 1 ? std::string("añadir 1 fila omitida") : "añadir " + std::to_string(count) + " filas omitidas";
+}
 std::string appendAction(std::size_t count, std::string_view fileName) {
   std::string text = "añadir " + plateCountText(count) + " de ";
   text += fileName;

@@ -30,6 +30,7 @@ std::string cutAction(std::size_t count);                                // "cor
 std::string statusAction(std::size_t count, bool active);                // "desactivar 3 filas"
 std::string datesAction(std::size_t count);                              // "cambiar las fechas de 3 filas"
 std::string pasteAction(std::size_t count);                              // "pegar 2 matrículas"
+std::string addLeftOutAction(std::size_t count);                         // "añadir 2 filas omitidas"
 std::string appendAction(std::size_t count, std::string_view fileName);  // "añadir 2 matrículas de NAME"
 std::string importAction(std::string_view fileName);                     // "importar NAME"
 std::string editAction(std::size_t rowNumber);                           // "editar la fila 3"

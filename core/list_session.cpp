@@ -36,15 +36,39 @@ void ListSession::nameStep(std::uint64_t revisionBefore, std::string action) {
   if (list_.history().revision() != revisionBefore) list_.nameLastStep(std::move(action));
 }
 
+namespace {
+
+// " · N word[s] tail[s]", nothing for 0.
+void appendFigure(std::string& text, std::size_t count, std::string_view word, std::string_view plural,
+                  std::string_view tail) {
+  if (count == 0) return;
+  text += " · ";
+  text += std::to_string(count);
+  text += ' ';
+  text += word;
+  if (count != 1) text += plural;
+  text += tail;
+}
+
+}  // namespace
+
+std::string importSummaryText(std::string loadedLine, const ImportFigures& figures) {
+  appendFigure(loadedLine, figures.rowsLeftOut, "fila", "s", figures.rowsLeftOut == 1 ? " omitida" : " omitidas");
+  appendFigure(loadedLine, figures.datesConverted, "fecha", "s",
+               figures.datesConverted == 1 ? " convertida" : " convertidas");
+  appendFigure(loadedLine, figures.valuesKept, "valor", "es", " sin reconocer");
+  return loadedLine;
+}
+
 std::size_t ListSession::takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append,
-                                      bool systemCsv) {
+                                      bool systemCsv, const ImportFigures& figures) {
   const std::size_t count = rows.size();
   if (count == 0) return 0;
   const std::uint64_t before = list_.history().revision();
   if (append) {
     list_.appendRows(std::move(rows));
     nameStep(before, appendAction(count, fileName));
-    showMessage(MessageType::Ok, appendedText(count, fileName));
+    showMessage(MessageType::Ok, importSummaryText(appendedText(count, fileName), figures));
   } else {
     list_.loadRows(std::move(rows), fileName);
     nameStep(before, importAction(fileName));
@@ -55,8 +79,18 @@ std::size_t ListSession::takeFileRows(std::vector<PlateRow> rows, const std::str
     } else if (systemCsvName_ == fileName) {
       systemCsvName_.reset();
     }
-    showMessage(MessageType::Ok, loadedText(count, fileName));
+    showMessage(MessageType::Ok, importSummaryText(loadedText(count, fileName), figures));
   }
+  return count;
+}
+
+std::size_t ListSession::addLeftOutRows(std::vector<PlateRow> rows) {
+  const std::size_t count = rows.size();
+  if (count == 0) return 0;
+  list_.appendRows(std::move(rows));
+  list_.nameLastStep(addLeftOutAction(count));
+  showMessage(MessageType::Ok,
+              count == 1 ? std::string("1 fila omitida añadida") : std::to_string(count) + " filas omitidas añadidas");
   return count;
 }
 

@@ -37,6 +37,18 @@ struct RowIssueTexts {
   std::string end;
 };
 
+// What an import did beside the rows it gave, as the banner line tells it.
+struct ImportFigures {
+  std::size_t rowsLeftOut = 0;     // rows that held a value but gave no record
+  std::size_t datesConverted = 0;  // start and end texts written in the stored form
+  std::size_t valuesKept = 0;      // status words and dates left as they were
+};
+
+// The loaded (or appended) line followed by what else the import did:
+// "18 matrículas cargadas desde Plantilla.xlsx · 2 filas omitidas · 60
+// fechas convertidas · 1 valor sin reconocer"; a figure of 0 is left out.
+std::string importSummaryText(std::string loadedLine, const ImportFigures& figures);
+
 class ListSession {
  public:
   PlateListState& list() { return list_; }
@@ -52,9 +64,13 @@ class ListSession {
   // `append` follow its last row, selected; the banner says how many. With
   // none nothing changes. Returns the number of rows.
   // `systemCsv`: the file was the access system's own CSV, which an export
-  // may write back under its own name.
-  std::size_t takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append,
-                           bool systemCsv = false);
+  // may write back under its own name. The banner line names the figures
+  // (importSummaryText).
+  std::size_t takeFileRows(std::vector<PlateRow> rows, const std::string& fileName, bool append, bool systemCsv = false,
+                           const ImportFigures& figures = {});
+  // Rows the import left out, added all the same: appended and selected,
+  // one step; the banner says how many.
+  std::size_t addLeftOutRows(std::vector<PlateRow> rows);
   // Empties the list as PlateListState::newList does, and says so.
   void newList(const ConfirmQuestion& confirm);
 

@@ -57,6 +57,39 @@ TEST(ListSession, FileRowsReplaceOrFollowTheListAndSaySoWithPlurals) {
   EXPECT_FALSE(session.message().has_value());
 }
 
+TEST(ListSession, TheImportLineNamesWhatElseTheImportDidWithPlurals) {
+  // left out, converted, kept, line after "18 matrículas cargadas desde Plantilla.xlsx"
+  const std::tuple<ImportFigures, std::string_view> cases[] = {
+      {{0, 0, 0}, ""},
+      {{2, 60, 0}, " · 2 filas omitidas · 60 fechas convertidas"},
+      {{1, 1, 1}, " · 1 fila omitida · 1 fecha convertida · 1 valor sin reconocer"},
+      {{0, 0, 3}, " · 3 valores sin reconocer"},
+  };
+  for (const auto& [figures, tail] : cases) {
+    ListSession session;
+    std::vector<PlateRow> fileRows;
+    for (int i = 0; i < 18; ++i) fileRows.push_back(row("1234ABC"));
+    session.takeFileRows(std::move(fileRows), "Plantilla.xlsx", false, false, figures);
+    EXPECT_EQ(session.message()->text, "18 matrículas cargadas desde Plantilla.xlsx" + std::string(tail));
+  }
+}
+
+TEST(ListSession, LeftOutRowsAddedAllTheSameAreOneStepAndSaySo) {
+  ListSession session;
+  session.takeFileRows(rows({"1234ABC"}), "plantilla.csv", false);
+  EXPECT_EQ(session.addLeftOutRows({}), 0u);
+  EXPECT_EQ(session.message()->text, "1 matrícula cargada desde plantilla.csv");
+  EXPECT_EQ(session.addLeftOutRows(rows({"TOTAL", "X"})), 2u);
+  EXPECT_EQ(plates(session.list()), (std::vector<std::string>{"1234ABC", "TOTAL", "X"}));
+  EXPECT_EQ(session.list().selected().size(), 2u);
+  EXPECT_EQ(session.message()->text, "2 filas omitidas añadidas");
+  session.addLeftOutRows(rows({"Y"}));
+  EXPECT_EQ(session.message()->text, "1 fila omitida añadida");
+  session.list().undo();
+  session.list().undo();
+  EXPECT_EQ(plates(session.list()), (std::vector<std::string>{"1234ABC"}));
+}
+
 TEST(ListSession, NewListSaysSoOnlyWhenTheListWasEmptied) {
   ListSession session;
   session.takeFileRows(rows({"A"}), "a.xlsx", false);

@@ -7,6 +7,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -28,7 +29,9 @@
 #include "export/system_csv.hpp"
 #include "import/import_report.hpp"
 #include "import/import_report_json.hpp"
+#include "import/left_out_record.hpp"
 #include "import/read_plate_file.hpp"
+#include "import/workbook_reader.hpp"
 #include "import/reader_error.hpp"
 
 namespace {
@@ -112,25 +115,93 @@ val rowView(const PageState& page, unsigned position) {
   return view;
 }
 
+// What the banner line tells of an import beside its rows.
+lpr::ImportFigures importFigures(const lpr::ImportReport& report) {
+  lpr::ImportFigures figures;
+  figures.rowsLeftOut = report.rowsLeftOut;
+  figures.datesConverted = report.datesConverted;
+  figures.valuesKept = report.statusesKeptUnlisted + report.datesKeptUnlisted;
+  for (const auto* kept : {&report.statusesKept, &report.datesKept}) {
+    for (const lpr::KeptValue& value : *kept) figures.valuesKept += value.count;
+  }
+  return figures;
+}
+
+// The index in workbook order of the sheet of this name; none for a CSV
+// file or a name the workbook does not hold.
+std::optional<std::size_t> sheetIndexNamed(std::span<const std::uint8_t> bytes, const std::string& name) {
+  const auto workbook = lpr::openWorkbook(bytes);
+  const std::vector<std::string>& names = workbook->sheetNames();
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    if (names[index] == name) return index;
+  }
+  return std::nullopt;
+}
+
+// The columns the user chose, from {plate, card, owner, start, end, status,
+// surname, headerRow}: columns counted from 1 as the report gives them, 0
+// for none.
+lpr::ColumnChoice columnChoice(const val& chosen) {
+  lpr::ColumnChoice choice;
+  const auto columnOf = [&chosen](const char* name) {
+    const val value = chosen[name];
+    const int column = value.isNumber() ? value.as<int>() : 0;
+    return column > 0 ? static_cast<std::size_t>(column - 1) : lpr::kNoColumn;
+  };
+  for (const lpr::PlateFieldInfo& info : lpr::kPlateFields) {
+    choice.columns.field[static_cast<std::size_t>(info.field)] = columnOf(info.name.data());
+  }
+  choice.columns.surname = columnOf("surname");
+  const val headerRow = chosen["headerRow"];
+  choice.headerRow = headerRow.isNumber() ? static_cast<std::uint32_t>(std::max(0, headerRow.as<int>())) : 0;
+  return choice;
+}
+
 // Reads a file's bytes (placed in the module's memory by the page) and, when
 // they hold plate rows, loads them (with `append`, after the last row,
-// selected). Returns the number of rows found; with none the list stays as
-// it was.
-unsigned loadFile(PageState& page, const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount,
-                  bool append) {
+// selected). `sheet` (a sheet's name, or null) and `columns` (columnChoice,
+// or null) read it as the user chose instead of as recognition finds.
+// Returns the number of rows found; with none the list stays as it was.
+unsigned loadFileAs(PageState& page, const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount,
+                    bool append, const val& sheet, const val& columns) {
   std::vector<lpr::PlateRow> rows;
   std::optional<ReaderFailure> failure;
   page.importReport = lpr::ImportReport();  // a file that fails leaves no report of another
   try {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
-    rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount), &page.importReport);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(bytesAddress), byteCount);
+    lpr::ImportChoices choices;
+    if (sheet.isString()) choices.sheet = sheetIndexNamed(bytes, sheet.as<std::string>());
+    if (!columns.isNull() && !columns.isUndefined()) choices.columns = columnChoice(columns);
+    rows = lpr::readPlateFile(name, bytes, &page.importReport, choices);
   } catch (...) {
     failure = describeFailure(std::current_exception());
   }
   if (failure) throwReaderFailure(*failure);
   const bool systemCsv =
       lpr::startsWithSystemCsvHeader(std::string_view(reinterpret_cast<const char*>(bytesAddress), byteCount));
-  return count(page.session.takeFileRows(std::move(rows), name, append, systemCsv));
+  return count(page.session.takeFileRows(std::move(rows), name, append, systemCsv, importFigures(page.importReport)));
+}
+
+unsigned loadFile(PageState& page, const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount,
+                  bool append) {
+  return loadFileAs(page, name, bytesAddress, byteCount, append, val::null(), val::null());
+}
+
+// The listed left-out rows at these indexes of the report's "leftOut",
+// added all the same; indexes past the list are passed over.
+unsigned addLeftOutRows(PageState& page, const val& indexes) {
+  std::vector<lpr::PlateRow> rows;
+  const auto& leftOut = page.importReport.leftOut;
+  const unsigned length = indexes["length"].as<unsigned>();
+  rows.reserve(length);
+  for (unsigned i = 0; i < length; ++i) {
+    const val index = indexes[i];
+    if (!index.isNumber()) continue;
+    const double at = index.as<double>();
+    if (at < 0 || at >= static_cast<double>(leftOut.size())) continue;
+    rows.push_back(lpr::recordOfLeftOutRow(page.importReport, leftOut[static_cast<std::size_t>(at)]));
+  }
+  return count(page.session.addLeftOutRows(std::move(rows)));
 }
 
 // `changes` is an object of field names and new texts. Calls with the same
@@ -306,6 +377,8 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
           "noPlatesFoundText", +[](const PageState& p) { return lpr::noPlatesFoundText(p.importReport); })
       // Operations.
       .function("loadFile", &loadFile)
+      .function("loadFileAs", &loadFileAs)
+      .function("addLeftOutRows", &addLeftOutRows)
       .function(
           "addRow", +[](PageState& p) { p.session.addRow(); })
       .function("updateRow", &updateRow)

@@ -30,7 +30,7 @@ function templateCsv(rowCount) {
 
 /** In the page: drops a file and resolves with the milliseconds until the table is drawn. */
 async function dropAndWait({ name, bytes, expected }) {
-  document.querySelector('.banner button')?.click();
+  [...document.querySelectorAll('.banner button')].find((button) => button.textContent === 'Cerrar')?.click();
   await new Promise((next) => setTimeout(next, 0));
   return new Promise((done) => {
     const file = new File([new Uint8Array(bytes)], name);
@@ -51,6 +51,39 @@ async function dropAndWait({ name, bytes, expected }) {
       .dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
     check();
   });
+}
+
+/** A template of `plateCount` rows among `leftOutCount` rows that hold no plate. */
+function leftOutCsv(plateCount, leftOutCount) {
+  const lines = ['Matrícula,Tarjeta,Propietario'];
+  for (let index = 1; index <= leftOutCount; index++) {
+    lines.push(`Nota suelta ${index},,Sin vehículo ${index}`);
+    if (index <= plateCount) lines.push(`9${index.toString(36).toUpperCase()}LPR,${index},Propietario ${index}`);
+  }
+  return Buffer.from(lines.join('\r\n') + '\r\n');
+}
+
+/** In the page: opens the import report and resolves with the milliseconds until it is drawn and laid out. */
+async function openReportAndWait() {
+  const start = performance.now();
+  [...document.querySelectorAll('.banner button')].find((button) => button.textContent === 'Ver informe').click();
+  return new Promise((done) => {
+    const check = () => {
+      if (document.querySelector('dialog.report-dialog[open] .report-table tbody tr')) {
+        document.body.offsetHeight;
+        done(performance.now() - start);
+      } else {
+        setTimeout(check, 0);
+      }
+    };
+    check();
+  });
+}
+
+/** In the page: closes the report. */
+async function closeReport() {
+  document.querySelector('dialog.report-dialog button')?.click();
+  await new Promise((next) => setTimeout(next, 0));
 }
 
 /** In the page: types characters in the second plate field, one per measurement. */
@@ -100,6 +133,21 @@ try {
     for (let run = 0; run < 3; run++)
       loads.push(await page.evaluate(dropAndWait, { name: 'plantilla.xlsx', bytes: workbook, expected: 100000 }));
     console.log(`import 100000-row .xlsx to drawn table: ${spread(loads)}`);
+    await page.close();
+  }
+
+  {
+    const page = await browser.context.newPage();
+    await page.goto(address);
+    await page.waitForSelector('.app');
+    const csv = [...leftOutCsv(100, 10000)];
+    await page.evaluate(dropAndWait, { name: 'plantilla.csv', bytes: csv, expected: 100 });
+    const opens = [];
+    for (let run = 0; run < 5; run++) {
+      opens.push(await page.evaluate(openReportAndWait));
+      await page.evaluate(closeReport);
+    }
+    console.log(`open the report of an import that left out 10000 rows: ${spread(opens)}; limit 100 ms`);
     await page.close();
   }
 } finally {

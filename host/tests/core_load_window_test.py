@@ -81,7 +81,7 @@ class CoreLoadWindowTest(unittest.TestCase):
         self.wait_for_the_core(d)
         wait_until(lambda: d.script("return document.querySelectorAll('tr[data-id]').length;") == 2,
                    what="the start file's rows")
-        self.assertEqual(d.banner(), "2 matrículas cargadas desde Plantilla.csvCerrar")
+        self.assertEqual(d.banner(), "2 matrículas cargadas desde Plantilla.csvVer informeCerrar")
         self.assertEqual(len(d.core_failures()), 2)
 
 

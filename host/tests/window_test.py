@@ -452,6 +452,31 @@ class WindowTest(unittest.TestCase):
                 finally:
                     started.stop()
 
+    def test_import_report_opens_from_the_banner_keyboard_and_all(self):
+        given = os.path.join(self.folder, "Plantilla.xls")
+        shutil.copy(os.path.join(HERE, "..", "..", "tests", "fixtures", "xls", "xlwt_template.xls"), given)
+        started = Desktop(self.desktop_program, self.xserver, args=[given])
+        try:
+            wait_until(lambda: row_count(started) == 3, what="the start file's rows")
+            self.assertIn("desde Plantilla.xls · 1 fila omitida · 2 fechas convertidas", started.banner() or "")
+            started.click_button("Ver informe")
+            wait_until(lambda: started.script("return !!document.querySelector('dialog.report-dialog[open]');"),
+                       what="the report open")
+            self.assertEqual(started.script("return document.activeElement.textContent;"),
+                             "Informe de importación: Plantilla.xls")
+            self.assertIn("no parece una matrícula", started.script(
+                "return document.querySelector('.report-table tbody').textContent;"))
+            started.click_button("Añadir igualmente")
+            wait_until(lambda: row_count(started) == 4, what="the left-out row added")
+            # Escape, through WebKit's own input, closes the report.
+            started.request("POST", f"/session/{started.session}/actions", {"actions": [{
+                "type": "key", "id": "keyboard",
+                "actions": [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]}]})
+            wait_until(lambda: not started.script("return !!document.querySelector('dialog.report-dialog');"),
+                       what="the report closed")
+        finally:
+            started.stop()
+
     def test_second_instance_runs_beside_the_first(self):
         process, window = self.start_plain_instance()
         try:

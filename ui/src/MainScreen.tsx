@@ -21,6 +21,7 @@ import {
   handlePaste,
   handleShortcut,
   openTemplate,
+  readAgain,
   type ShortcutTargets,
 } from './flows';
 import { Footer } from './Footer';
@@ -28,6 +29,7 @@ import { NoMatchState } from './NoMatchState';
 import type { PlateList } from './plateList';
 import type { RecoveryKeeper } from './recovery';
 import { PlateTable, type TableNavigator } from './PlateTable';
+import { ReportDialog } from './ReportDialog';
 import type { RowActions } from './PlateTableRow';
 import { deleteHiddenQuestion } from './texts';
 import { Toolbar } from './Toolbar';
@@ -200,7 +202,13 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           <Banner
             type={messageType}
             text={state.messageText()}
-            action={list.canRetryLoad ? { label: 'Reintentar', onAction: () => list.retryLoad() } : undefined}
+            action={
+              list.canRetryLoad
+                ? { label: 'Reintentar', onAction: () => list.retryLoad() }
+                : list.imported
+                  ? { label: 'Ver informe', onAction: () => list.setReportOpen(true) }
+                  : undefined
+            }
             onClose={() => list.dismissMessage()}
           />
         )}
@@ -216,6 +224,20 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         {content}
       </main>
       <Footer />
+      {list.reportOpen && list.imported && (
+        <ReportDialog
+          reportJson={list.importReportJson() ?? '{}'}
+          fileName={list.imported.name}
+          importCount={list.importCount}
+          summary={list.importSummary}
+          readingNote={list.readingNote()}
+          fields={list.plateFields()}
+          canReadAgain={!list.imported.append || list.imported.found === 0}
+          onReadAgain={(choice) => readAgain(list, choice, confirm)}
+          onAddLeftOut={(indexes) => list.addLeftOutRows(indexes)}
+          onClose={() => list.setReportOpen(false)}
+        />
+      )}
       {datesOpen && (
         <DatesDialog
           selectedCount={state.selectedCount()}

@@ -3,7 +3,7 @@
 // they put in the banner. Files are reached only through the FileAccess
 // chosen at start.
 import type { FileAccess, PickedFile } from './fileAccess';
-import type { MessageType, PageState, PlateList } from './plateList';
+import type { MessageType, PageState, PlateList, ReadChoice } from './plateList';
 
 /** The failure's own message when it is an Error, else the action's fallback. */
 function failureText(failure: unknown, fallback: string): string {
@@ -36,20 +36,45 @@ export function importFile(
   const whenCore = atStart ? list.whenLoaded.bind(list) : list.whenReady.bind(list);
   whenCore((state) => {
     if (mode === 'replace' && state.dirty() && confirm && !confirm(replaceListQuestion(name))) return;
-    try {
-      if (list.loadFile(name, buffer, mode === 'append') === 0) {
-        list.showMessage('error', list.texts().noPlatesInFileText());
-      }
-      // A CSV file read in another encoding or separator says so beside the result.
-      const note = list.readingNote();
-      if (note !== '') {
-        const shown = list.state.messageText();
-        const joined = shown.endsWith('.') ? `${shown} ${note}` : `${shown}. ${note}`;
-        list.showMessage(list.state.messageType() as MessageType, joined);
-      }
-    } catch (failure) {
-      list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
+    readFile(list, name, buffer, mode === 'append');
+  });
+}
+
+/**
+ * Reads a file into the list, as recognition finds it or as the user chose.
+ * A file without plates says what was read and looked for, and opens the
+ * report, where the sheet or the columns can be chosen.
+ */
+function readFile(list: PlateList, name: string, buffer: Uint8Array, append: boolean, choice?: ReadChoice): void {
+  try {
+    if (list.loadFile(name, buffer, append, choice) === 0) {
+      list.showMessage('error', list.noPlatesFoundText());
+      list.setReportOpen(true);
     }
+    // A CSV file read in another encoding or separator says so beside the result.
+    const note = list.readingNote();
+    if (note !== '') {
+      const shown = list.state.messageText();
+      const joined = shown.endsWith('.') ? `${shown} ${note}` : `${shown}. ${note}`;
+      list.showMessage(list.state.messageType() as MessageType, joined);
+    }
+    list.importSummary = list.state.messageText();
+  } catch (failure) {
+    list.showMessage('error', failureText(failure, 'No se pudo leer el archivo.'));
+  }
+}
+
+/**
+ * The report's "Leer de nuevo": the last file imported, read again with the
+ * chosen sheet and columns in place of the list it gave (one step, undone
+ * like any other). Unexported changes are replaced only once the user agrees.
+ */
+export function readAgain(list: PlateList, choice: ReadChoice, confirm?: Confirm): void {
+  list.whenReady((state) => {
+    const imported = list.imported;
+    if (!imported) return;
+    if (state.dirty() && confirm && !confirm(replaceListQuestion(imported.name))) return;
+    readFile(list, imported.name, imported.bytes, imported.append, choice);
   });
 }
 

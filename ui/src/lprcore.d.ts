@@ -15,6 +15,9 @@ declare module '@lprcore/lpr_page.mjs' {
     selected: boolean;
   }
 
+  /** The columns the user chose to read a file with: each counted from 1, 0 for none. */
+  export type ChosenColumns = Record<PlateFieldName | 'surname' | 'headerRow', number>;
+
   export type RowChanges = Partial<Record<PlateFieldName, string>>;
 
   /** The page's PlateListState. */
@@ -58,6 +61,20 @@ declare module '@lprcore/lpr_page.mjs' {
     allVisibleSelected(): boolean;
     rowView(position: number): RowView | null;
     loadFile(name: string, bytesAddress: number, byteCount: number, append: boolean): number;
+    /**
+     * loadFile as the user chose: `sheet` names the sheet to read (no other is tried), `columns` the column of
+     * each field (counted from 1, 0 for none) and the header row; null for what recognition finds.
+     */
+    loadFileAs(
+      name: string,
+      bytesAddress: number,
+      byteCount: number,
+      append: boolean,
+      sheet: string | null,
+      columns: ChosenColumns | null,
+    ): number;
+    /** The report's left-out rows at these indexes of its "leftOut", appended and selected (one step). */
+    addLeftOutRows(indexes: number[]): number;
     /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
     readingNote(): string;
     /** What the last file read did, as JSON text: the object of lpr-convert --json's "report". */

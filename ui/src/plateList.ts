@@ -4,6 +4,7 @@
 // The list exists before the core has loaded: until then it reads as an empty
 // list, and the operations asked of it wait, in order, for the core.
 import type {
+  ChosenColumns,
   CoreTexts,
   LprCore,
   PageState,
@@ -14,6 +15,7 @@ import type {
 } from '@lprcore/lpr_page.mjs';
 
 export type {
+  ChosenColumns,
   CoreTexts,
   PageState,
   PlateFieldColumn,
@@ -58,6 +60,21 @@ export interface ShownRows {
   nextIssue(from: number, backwards: boolean): number;
   /** Changes whenever any shown row may read differently. */
   version: number;
+}
+
+/** The file of the last import, kept until the next one so that it can be read again as the user chooses. */
+export interface ImportedFile {
+  name: string;
+  bytes: Uint8Array;
+  append: boolean;
+  /** The rows it gave. */
+  found: number;
+}
+
+/** How a file is read again: the sheet by its name, the columns; null for what recognition finds. */
+export interface ReadChoice {
+  sheet: string | null;
+  columns: ChosenColumns | null;
 }
 
 export const loadFailureText = 'No se pudo cargar el programa.';
@@ -118,6 +135,15 @@ export class PlateList {
   version = 0;
   /** Bumped when a file replaces the list: the table starts again at its top. */
   loadCount = 0;
+  /** The file of the last import (whether or not it gave rows); null before any. */
+  imported: ImportedFile | null = null;
+  /** The banner's line of the last import: what it gave, or why it gave nothing. */
+  importSummary = '';
+  private reportJson: { importCount: number; json: string } | null = null;
+  /** Bumped at every import: what the report of the last one showed belongs to it alone. */
+  importCount = 0;
+  /** The import report is open (the page's alone). */
+  reportOpen = false;
   /** A file is being dragged over the window (the page's alone: no list state). */
   dragging = false;
 
@@ -282,22 +308,55 @@ export class PlateList {
    * Reads a file's bytes and, when they hold plate rows, loads them; only
    * once the core has loaded (see whenReady). Returns the number of rows
    * found (0 leaves the list as it was). A reader failure is thrown as an
-   * Error carrying the reader's message.
+   * Error carrying the reader's message. The file is kept, to be read again
+   * with `choice` (a sheet, columns), until the next one.
    */
-  loadFile(name: string, bytes: Uint8Array, append = false): number {
+  loadFile(name: string, bytes: Uint8Array, append = false, choice?: ReadChoice): number {
     const { core, state } = this.loaded();
     const address = core._malloc(Math.max(bytes.length, 1));
     // A file too large for the module's memory: a failure without a message of its own.
     if (address === 0) throw 'out of memory';
+    this.imported = { name, bytes, append, found: 0 };
+    this.importCount += 1;
     try {
       core.HEAPU8.set(bytes, address);
-      const found = state.loadFile(name, address, bytes.length, append);
+      const found = choice
+        ? state.loadFileAs(name, address, bytes.length, append, choice.sheet, choice.columns)
+        : state.loadFile(name, address, bytes.length, append);
       if (found > 0 && !append) this.loadCount += 1;
+      this.imported.found = found;
       return found;
+    } catch (failure) {
+      // A file that could not be read has no report to show.
+      this.imported = null;
+      this.reportOpen = false;
+      throw failure;
     } finally {
       core._free(address);
       this.changed();
     }
+  }
+
+  /** What the last file read did, as the core reports it (import/import_report_json.hpp); null before any. */
+  importReportJson(): string | null {
+    if (!this.imported || !this.pageState) return null;
+    // Made once per import: the report's view is drawn again at every change of the list.
+    if (this.reportJson?.importCount !== this.importCount) {
+      this.reportJson = { importCount: this.importCount, json: this.pageState.importReportJson() };
+    }
+    return this.reportJson.json;
+  }
+
+  /** The message of a file without records: what was read and looked for. */
+  noPlatesFoundText(): string {
+    return this.loaded().state.noPlatesFoundText();
+  }
+
+  /** The report's left-out rows at these indexes, added all the same (one step); the number added. */
+  addLeftOutRows(indexes: number[]): number {
+    let added = 0;
+    this.run((s) => (added = s.addLeftOutRows(indexes)));
+    return added;
   }
 
   /**
@@ -413,6 +472,14 @@ export class PlateList {
       this.messageBeforeCore = { type: '', text: '' };
       this.changed();
     }
+  }
+
+  /** Opens or closes the import report; it opens only once a file has been read. */
+  setReportOpen(open: boolean): void {
+    const shown = open && this.imported !== null;
+    if (this.reportOpen === shown) return;
+    this.reportOpen = shown;
+    this.changed();
   }
 
   setDragging(dragging: boolean): void {

@@ -355,11 +355,14 @@ describe('adding a second file', () => {
       'Matrícula duplicada (fila 1)',
     ]);
     await dropFile(page, 'tercera.csv', template, { shift: true });
-    assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv');
+    assert.equal(await bannerText(page), '3 matrículas añadidas desde tercera.csv · 1 valor sin reconocer');
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
     await dropFile(page, 'vacia.csv', readFileSync(fixture('no_plate_rows.csv')), { shift: true });
-    assert.equal(await bannerText(page), 'No se han encontrado matrículas en el archivo.');
+    assert.match(await bannerText(page), /^No se han encontrado matrículas en el archivo\. Se buscaron /);
     assert.equal(await statsText(page), '7 matrículas 5 activas lista.csv Sin exportar');
+    // A file that added nothing may still be read again with another sheet or columns.
+    await page.waitForSelector('dialog.report-dialog button:text-is("Leer de nuevo")');
+    await page.keyboard.press('Escape');
     await page.keyboard.press('Control+z');
     assert.equal(await statsText(page), '4 matrículas 3 activas lista.csv Sin exportar');
     await closePage(page);

@@ -212,7 +212,7 @@ describe('before the core has loaded', () => {
     await coreLoaded(page);
     // The row was added first, then the dropped file replaced the list.
     await page.waitForSelector('.banner');
-    assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv · 1 valor sin reconocer');
     assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
     assert.deepEqual(questions, ['Hay cambios sin exportar. ¿Reemplazar la lista por la de lista.csv?']);
     await chooser.setFiles({ name: 'otra.csv', mimeType: 'text/csv', buffer: readFileSync(fixture('plantilla.csv')) });
@@ -541,7 +541,7 @@ describe('import', () => {
     const page = await openPage();
     acceptQuestions(page);
     await importThroughChooser(page, fixture('plantilla.csv'), 'Elegir archivo');
-    assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv · 1 valor sin reconocer');
     assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-ok');
     assert.equal(await page.getAttribute('.banner', 'role'), 'status');
     assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv');
@@ -573,9 +573,13 @@ describe('import', () => {
 
     await page.locator(plateFields).first().fill('CHANGED');
     await importThroughChooser(page, fixture('no_plate_rows.csv'));
-    assert.equal(await bannerText(page), 'No se han encontrado matrículas en el archivo.');
+    // A file without plates says what was read and looked for, and opens its report.
+    assert.match(await bannerText(page), /^No se han encontrado matrículas en el archivo\. Se buscaron /);
     assert.equal(await page.getAttribute('.banner', 'class'), 'banner banner-error');
     assert.equal(await statsText(page), '3 matrículas 2 activas plantilla.csv Sin exportar');
+    await page.waitForSelector('dialog.report-dialog[open]');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('dialog.report-dialog', { state: 'detached' });
     await shot(page, 'error-banner');
 
     await page.click('.banner button:text-is("Cerrar")');
@@ -588,6 +592,11 @@ describe('import', () => {
     await importThroughChooser(page, fixture('not_a_workbook.xlsx'));
     assert.equal(await bannerText(page), 'El archivo no es un libro de Excel válido.');
     assert.equal(await statsText(page), '0 matrículas 0 activas');
+    assert.equal(
+      await page.locator('.banner button:text-is("Ver informe")').count(),
+      0,
+      'no report of a file not read',
+    );
     await closePage(page);
   });
 
@@ -601,7 +610,7 @@ describe('import', () => {
     });
     assert.equal(
       await bannerText(page),
-      '3 matrículas cargadas desde excel.csv. Leído como CSV separado por punto y coma, codificación Windows-1252.',
+      '3 matrículas cargadas desde excel.csv · 1 fecha convertida. Leído como CSV separado por punto y coma, codificación Windows-1252.',
     );
     const { bytes } = await exportDownload(page);
     assert.equal(
@@ -633,7 +642,10 @@ describe('import', () => {
     );
 
     await importThroughChooser(page, join(workbooks, 'xls/xlwt_template.xls'));
-    assert.match(await bannerText(page), /^\d+ matrículas? cargadas? desde xlwt_template\.xls$/);
+    assert.equal(
+      await bannerText(page),
+      '3 matrículas cargadas desde xlwt_template.xls · 1 fila omitida · 2 fechas convertidas · 3 valores sin reconocer',
+    );
     assert.equal(await page.locator(plateFields).first().inputValue(), '1234ABC');
 
     await importThroughChooser(page, join(workbooks, 'xls/encrypted_filepass.xls'));
@@ -690,7 +702,7 @@ describe('import', () => {
     }, content);
     await page.dispatchEvent('.app', 'drop', { dataTransfer: fileDrop });
     await page.waitForSelector('.banner');
-    assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde lista.csv · 1 valor sin reconocer');
     assert.equal(await page.getAttribute('.app', 'class'), 'app');
     assert.equal(await statsText(page), '3 matrículas 2 activas lista.csv');
 
@@ -798,7 +810,7 @@ describe('shortcuts, new list and leave guard', () => {
     page.answer = false;
     await page.click('button:text-is("Nueva lista")');
     assert.equal(asked, 1);
-    assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde plantilla.csv · 1 valor sin reconocer');
     assert.equal(await page.inputValue('.search'), 'ABC');
     assert.equal(await statsText(page), '4 matrículas 3 activas plantilla.csv Sin exportar');
     page.answer = true;
@@ -873,7 +885,7 @@ describe('inside the desktop host', () => {
     await page.evaluate((bytes) => (window.hostPlan.read_file_bytes = { result: bytes }), csvBytes);
     await page.keyboard.press('Control+o');
     await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.includes('cargadas'));
-    assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV · 1 valor sin reconocer');
     assert.deepEqual(await page.evaluate(() => window.hostCalls.at(-1)), {
       command: 'read_file_bytes',
       args: { path: 'C:\\Datos\\Plantilla.CSV' },
@@ -895,7 +907,7 @@ describe('inside the desktop host', () => {
     await page.click('button:text-is("Exportar CSV")');
     await page.waitForFunction(() => window.hostCalls.at(-1).command === 'save_file_as');
     await page.waitForTimeout(50);
-    assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV');
+    assert.equal(await bannerText(page), '3 matrículas cargadas desde Plantilla.CSV · 1 valor sin reconocer');
     assert.equal(await statsText(page), '3 matrículas 2 activas Plantilla.CSV Sin exportar');
     // Beside the template, never over it (Plantilla.csv would be that very file where case does not count).
     assert.deepEqual(await page.evaluate(() => window.hostCalls.at(-1).args), {

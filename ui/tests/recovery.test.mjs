@@ -20,7 +20,7 @@ const oddCsv = Buffer.from(
     'C3,012,tab\there,,,Activo\r\n',
 );
 
-const offerButton = '.banner button.banner-action';
+const offerButton = '.banner button.banner-action:has-text("Recuperar")';
 
 async function openPage(init, argument) {
   const page = await served.browser.context.newPage();
