@@ -48,9 +48,9 @@ struct PlateConflict {
 };
 
 struct ListComparison {
-  std::vector<ComparisonMark> marks;  // one per row of the list
-  std::vector<std::size_t> added;     // list rows, in order ("Altas")
-  std::vector<std::size_t> removed;   // system rows, in order ("Bajas")
+  std::vector<ComparisonMark> marks;   // one per row of the list
+  std::vector<std::size_t> added;      // list rows, in order ("Altas")
+  std::vector<std::size_t> removed;    // system rows, in order ("Bajas")
   std::vector<ChangedRecord> changed;  // in list order ("Cambios")
   std::size_t unchanged = 0;
   std::vector<PlateConflict> conflicts;  // in order of first appearance

@@ -30,7 +30,8 @@ PlateRow record(std::string_view fields) {
   }
   parts.resize(kPlateFields.size());
   PlateFields made;
-  for (const PlateFieldInfo& info : kPlateFields) fieldOf(made, info.field) = parts[static_cast<std::size_t>(info.field)];
+  for (const PlateFieldInfo& info : kPlateFields)
+    fieldOf(made, info.field) = parts[static_cast<std::size_t>(info.field)];
   return newPlateRow(made);
 }
 
@@ -70,9 +71,13 @@ struct ComparisonCase {
 TEST(ListComparison, FindsWhatLoadingTheListWouldChange) {
   const ComparisonCase cases[] = {
       {"the same records", {"1234ABC|7|Ana|||Active"}, {"1234ABC|7|Ana|||Active"}, "=1"},
-      {"a plate added", {"1234ABC|7|Ana|||Active", "5678DEF|8|Bob|||Active"}, {"1234ABC|7|Ana|||Active"},
+      {"a plate added",
+       {"1234ABC|7|Ana|||Active", "5678DEF|8|Bob|||Active"},
+       {"1234ABC|7|Ana|||Active"},
        "+5678DEF =1"},
-      {"a plate removed", {"1234ABC|7|Ana|||Active"}, {"1234ABC|7|Ana|||Active", "5678DEF|8|Bob|||Active"},
+      {"a plate removed",
+       {"1234ABC|7|Ana|||Active"},
+       {"1234ABC|7|Ana|||Active", "5678DEF|8|Bob|||Active"},
        "-5678DEF =1"},
       {"each field changed",
        {"1111AAA|2|Ana|||Active", "2222BBB|1|Eva|||Active", "3333CCC|1|Ana|2025-01-01 00:00:00||Active",
@@ -81,37 +86,52 @@ TEST(ListComparison, FindsWhatLoadingTheListWouldChange) {
         "5555EEE|1|Ana|||Active"},
        "~1111AAA(card:1→2;) ~2222BBB(owner:Ana→Eva;) ~3333CCC(start:→2025-01-01 00:00:00;) "
        "~4444DDD(end:→2025-12-31 23:59:59;) ~5555EEE(status:Active→Inactive;) =0"},
-      {"several fields of one record", {"1234ABC|8|Eva|||Inactive"}, {"1234ABC|7|Ana|||Active"},
+      {"several fields of one record",
+       {"1234ABC|8|Eva|||Inactive"},
+       {"1234ABC|7|Ana|||Active"},
        "~1234ABC(card:7→8;owner:Ana→Eva;status:Active→Inactive;) =0"},
       {"dates in two forms",
        {"1234ABC|1|Ana|2025-01-01 00:00:00|2025-12-31 23:59:59|Active", "5678DEF|1|Ana||31/12/2025|Active"},
-       {"1234ABC|1|Ana|01/01/2025 00:00:00|31/12/2025 23:59:59|Active",
-        "5678DEF|1|Ana||2025-12-31 23:59:59|Active"},
+       {"1234ABC|1|Ana|01/01/2025 00:00:00|31/12/2025 23:59:59|Active", "5678DEF|1|Ana||2025-12-31 23:59:59|Active"},
        "=2"},
       {"a day alone starts and ends the day by its bound",
        {"1234ABC|1|Ana|01/01/2025||Active", "5678DEF|1|Ana|31/12/2025||Active"},
        {"1234ABC|1|Ana|2025-01-01 00:00:00||Active", "5678DEF|1|Ana|2025-12-31 23:59:59||Active"},
        "~5678DEF(start:2025-12-31 23:59:59→31/12/2025;) =1"},
       {"no limit written empty or as a dash", {"1234ABC|1|Ana|-||Active"}, {"1234ABC|1|Ana||-|Active"}, "=1"},
-      {"texts that are not dates compared as written", {"1234ABC|1|Ana|pronto||Active"},
-       {"1234ABC|1|Ana|luego||Active"}, "~1234ABC(start:luego→pronto;) =0"},
+      {"texts that are not dates compared as written",
+       {"1234ABC|1|Ana|pronto||Active"},
+       {"1234ABC|1|Ana|luego||Active"},
+       "~1234ABC(start:luego→pronto;) =0"},
       {"plates in two forms",
        {"1234-abc|7|Ana|||Active", "5678 DEF|8|Bob|||Active", "9.012.ghi|9|Eva|||Active"},
-       {"1234ABC|7|Ana|||Active", "5678-DEF|8|Bob|||Active", " 9012GHI|9|Eva|||Active"}, "=3"},
+       {"1234ABC|7|Ana|||Active", "5678-DEF|8|Bob|||Active", " 9012GHI|9|Eva|||Active"},
+       "=3"},
       {"blanks around a field", {"1234ABC| 7 |Ana |||Active"}, {"1234ABC|7| Ana|||Active"}, "=1"},
-      {"a case change in the owner is a change", {"1234ABC|7|ANA|||Active"}, {"1234ABC|7|Ana|||Active"},
+      {"a case change in the owner is a change",
+       {"1234ABC|7|ANA|||Active"},
+       {"1234ABC|7|Ana|||Active"},
        "~1234ABC(owner:Ana→ANA;) =0"},
       {"a plate twice in the list",
        {"1234ABC|7|Ana|||Active", "1234-ABC|8|Bob|||Active", "5678DEF|9|Eva|||Active"},
-       {"1234ABC|7|Ana|||Active", "5678DEF|9|Eva|||Active"}, "!1234ABC[2/1] =1"},
-      {"a plate twice in the system", {"1234ABC|7|Ana|||Active"},
-       {"1234ABC|7|Ana|||Active", "1234abc|8|Bob|||Active", "5678DEF|9|Eva|||Active"}, "-5678DEF !1234ABC[1/2] =0"},
-      {"a plate twice in the system and not in the list", {"5678DEF|9|Eva|||Active"},
-       {"1234ABC|7|Ana|||Active", "1234ABC|8|Bob|||Active", "5678DEF|9|Eva|||Active"}, "!1234ABC[0/2] =1"},
-      {"a plate twice in the list and not in the system", {"1234ABC|7|Ana|||Active", "1234ABC|7|Ana|||Active"},
-       {}, "!1234ABC[2/0] =0"},
+       {"1234ABC|7|Ana|||Active", "5678DEF|9|Eva|||Active"},
+       "!1234ABC[2/1] =1"},
+      {"a plate twice in the system",
+       {"1234ABC|7|Ana|||Active"},
+       {"1234ABC|7|Ana|||Active", "1234abc|8|Bob|||Active", "5678DEF|9|Eva|||Active"},
+       "-5678DEF !1234ABC[1/2] =0"},
+      {"a plate twice in the system and not in the list",
+       {"5678DEF|9|Eva|||Active"},
+       {"1234ABC|7|Ana|||Active", "1234ABC|8|Bob|||Active", "5678DEF|9|Eva|||Active"},
+       "!1234ABC[0/2] =1"},
+      {"a plate twice in the list and not in the system",
+       {"1234ABC|7|Ana|||Active", "1234ABC|7|Ana|||Active"},
+       {},
+       "!1234ABC[2/0] =0"},
       {"rows without a plate match nothing", {"|7|Ana|||Active", " - |8|Bob|||Active"}, {"|7|Ana|||Active"}, "=0"},
-      {"an empty list removes every plate", {}, {"1234ABC|7|Ana|||Active", "5678DEF|8|Bob|||Active"},
+      {"an empty list removes every plate",
+       {},
+       {"1234ABC|7|Ana|||Active", "5678DEF|8|Bob|||Active"},
        "-1234ABC -5678DEF =0"},
       {"an empty system adds every plate", {"1234ABC|7|Ana|||Active"}, {}, "+1234ABC =0"},
       {"both empty", {}, {}, "=0"},
@@ -144,10 +164,18 @@ TEST(ListComparison, MarksEachRowOfTheList) {
 
 TEST(CameraPlate, IsThePlateAsTheCameraReadsIt) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"1234ABC", "1234ABC"},   {"1234-abc", "1234ABC"},       {" 12 34 abc ", "1234ABC"},
-      {"M.1234.AB", "M1234AB"}, {"1234\u2013ABC", "1234ABC"},  {"1234\u00A0ABC", "1234ABC"},
-      {"ñ-1234", "Ñ1234"},      {"", ""},                      {" - . ", ""},
-      {"1234_ABC", "1234_ABC"}, {"1234\tABC\r\n", "1234ABC"}, {"straße1", "STRASSE1"},
+      {"1234ABC", "1234ABC"},
+      {"1234-abc", "1234ABC"},
+      {" 12 34 abc ", "1234ABC"},
+      {"M.1234.AB", "M1234AB"},
+      {"1234\u2013ABC", "1234ABC"},
+      {"1234\u00A0ABC", "1234ABC"},
+      {"ñ-1234", "Ñ1234"},
+      {"", ""},
+      {" - . ", ""},
+      {"1234_ABC", "1234_ABC"},
+      {"1234\tABC\r\n", "1234ABC"},
+      {"straße1", "STRASSE1"},
   };
   for (const auto& [plate, expected] : cases) EXPECT_EQ(cameraPlate(plate), expected) << plate;
 }
@@ -170,9 +198,9 @@ TEST(ListComparison, ReadsTheSystemCsvTheToolWrote) {
 // from a template, and the same file saved again by LibreOffice with
 // semicolons, quotes and LF line ends.
 TEST(ListComparison, ReadsTheSystemCsvAsTheToolAndLibreOfficeSaveIt) {
-  const std::vector<PlateRow> list =
-      records({"1234ABC|7|José Peña|01/05/2024|31/12/2025|Active", "5678DEF|8|Pérez, Juan|-|-|Inactive",
-               "9012GHI|9|Taller; nave 2|2024-01-01 08:30:00|2026-06-30 20:00:00|Inactive", "3456JKL|1|Nuevo|||Active"});
+  const std::vector<PlateRow> list = records(
+      {"1234ABC|7|José Peña|01/05/2024|31/12/2025|Active", "5678DEF|8|Pérez, Juan|-|-|Inactive",
+       "9012GHI|9|Taller; nave 2|2024-01-01 08:30:00|2026-06-30 20:00:00|Inactive", "3456JKL|1|Nuevo|||Active"});
   for (const std::string_view fixture : {"comparison/sistema.csv", "comparison/sistema_libreoffice.csv"}) {
     SCOPED_TRACE(fixture);
     const std::vector<PlateRow> system = imported("sistema.csv", testing::readFixture(std::string(fixture)));
@@ -184,11 +212,11 @@ TEST(ListComparison, ReadsTheSystemCsvAsTheToolAndLibreOfficeSaveIt) {
 
 TEST(ListComparison, AnEmptySystemFileAddsTheWholeList) {
   const std::vector<PlateRow> list = records({"1234ABC|7|Ana|||Active"});
-  for (const std::string_view text : {"", "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n"}) {
+  for (const std::string_view text :
+       {"", "No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n"}) {
     const std::vector<PlateRow> system = imported("sistema.csv", testing::Bytes(text.begin(), text.end()));
     EXPECT_TRUE(system.empty());
-    EXPECT_EQ(described(compareLists(PlateRecordSource(list), PlateRecordSource(system)), list, system),
-              "+1234ABC =0");
+    EXPECT_EQ(described(compareLists(PlateRecordSource(list), PlateRecordSource(system)), list, system), "+1234ABC =0");
   }
 }
 

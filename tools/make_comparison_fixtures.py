@@ -3,7 +3,9 @@
 compared with: sistema.csv, the system CSV as lpr-convert writes it from a
 small template, and sistema_libreoffice.csv, the same file opened in
 LibreOffice (soffice --headless, Spanish dates) and saved again as CSV with
-semicolons. tests/list_comparison_test.cpp holds what each must give.
+semicolons; and lista.csv, a template to compare with them.
+tests/list_comparison_test.cpp and tests/lpr_convert_test.cpp hold what each
+must give.
 
 Usage: tools/make_comparison_fixtures.py LPR_CONVERT [FOLDER]   (needs: LibreOffice)"""
 
@@ -25,6 +27,15 @@ ROWS = [
 ]
 
 
+# The list to load: 1234ABC written otherwise, 5678DEF made inactive,
+# 9012GHI gone, 3456JKL new.
+LIST = [
+    ["1234 abc", "7", "José Peña", "2024-05-01", "2025-12-31 23:59:59", "Activa"],
+    ["5678DEF", "8", "Pérez, Juan", "", "", "Inactiva"],
+    ["3456JKL", "1", "Nuevo", "", "", "Activa"],
+]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     work = tempfile.mkdtemp()
@@ -32,6 +43,8 @@ def main():
         template = os.path.join(work, "plantilla.csv")
         with open(template, "w", newline="", encoding="utf-8") as f:
             csv.writer(f).writerows([HEADER] + ROWS)
+        with open(os.path.join(OUT, "lista.csv"), "w", newline="", encoding="utf-8") as f:
+            csv.writer(f).writerows([HEADER] + LIST)
         system = os.path.join(OUT, "sistema.csv")
         subprocess.run([LPR_CONVERT, "-o", system, template], check=True, stderr=subprocess.DEVNULL)
         # Opened as a comma-separated UTF-8 file read with Spanish (Spain)
