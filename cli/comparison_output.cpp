@@ -31,7 +31,8 @@ void addGroup(std::vector<std::string>& lines, std::string_view title, std::stri
               const std::vector<Item>& items, std::size_t listed, LineOf lineOf) {
   if (items.empty()) return;
   lines.push_back(std::string(title) + " (" + std::to_string(items.size()) + "):");
-  for (std::size_t index = 0; index < items.size() && index < listed; ++index) lines.push_back("  " + lineOf(items[index]));
+  for (std::size_t index = 0; index < items.size() && index < listed; ++index)
+    lines.push_back("  " + lineOf(items[index]));
   if (items.size() > listed) {
     const std::size_t rest = items.size() - listed;
     lines.push_back("  … y " + std::to_string(rest) + " " + std::string(noun) + std::string(pluralS(rest)) + " más");
@@ -58,10 +59,10 @@ std::vector<std::string> comparisonLines(const ListComparison& comparison, const
                                          const PlateRowSource& system, std::string_view systemName,
                                          std::size_t listedPerGroup) {
   std::vector<std::string> lines;
-  std::string counts = "Comparada con " + std::string(systemName) + ": " +
-                       comparisonCountsText(comparison.added.size(), comparison.removed.size(),
-                                            comparison.changed.size()) +
-                       ", " + std::to_string(comparison.unchanged) + " sin cambios";
+  std::string counts =
+      "Comparada con " + std::string(systemName) + ": " +
+      comparisonCountsText(comparison.added.size(), comparison.removed.size(), comparison.changed.size()) + ", " +
+      std::to_string(comparison.unchanged) + " sin cambios";
   if (!comparison.conflicts.empty()) {
     counts += ", " + std::to_string(comparison.conflicts.size()) + " matrícula" +
               std::string(pluralS(comparison.conflicts.size())) + " en varias filas";
@@ -81,11 +82,11 @@ std::vector<std::string> comparisonLines(const ListComparison& comparison, const
     return line;
   });
   addGroup(lines, "Cambios", "cambio", comparison.changed, listedPerGroup, [&](const ChangedRecord& changed) {
-    std::string line = "fila " + std::to_string(changed.listRow + 1) + ": " +
-                       std::string(trimField(list.row(changed.listRow).plate));
+    std::string line =
+        "fila " + std::to_string(changed.listRow + 1) + ": " + std::string(trimField(list.row(changed.listRow).plate));
     for (const FieldChange& change : changed.changes) {
-      line += " · " + std::string(infoOf(change.field).title) + ": " + shownValue(change.field, change.before) +
-              " → " + shownValue(change.field, change.after);
+      line += " · " + std::string(infoOf(change.field).title) + ": " + shownValue(change.field, change.before) + " → " +
+              shownValue(change.field, change.after);
     }
     return line;
   });

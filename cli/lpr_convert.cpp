@@ -8,6 +8,7 @@
 #include <utility>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/comparison_output.hpp"
@@ -202,30 +203,24 @@ std::size_t printIssueLines(const PlateRowSource& rows, const RowFindings& findi
 }
 
 // Reads a file into a table of cells with its report, as an import does;
-// false, with the message printed, when it cannot be read. `whose` says in
-// the message which file it is ("" for the template).
-bool readTable(const std::string& path, std::string_view whose, PlateTable& table) {
+// the message when it cannot be read, else none. `whose` says in the
+// message which file it is ("" for the template).
+std::optional<std::string> readTable(const std::string& path, std::string_view whose, PlateTable& table) {
   platform::Result<platform::FileBytes> read =
       platform::readWholeFile(path, platform::ReadableKinds::any, kLargestImportFile);
-  if (!read) {
-    printError("No se pudo leer el archivo " + std::string(whose) + "\"" + path + "\": " + read.error().describe());
-    return false;
-  }
+  if (!read) return "No se pudo leer el archivo " + std::string(whose) + "\"" + path + "\": " + read.error().describe();
   platform::FileBytes& input = read.value();
-  const std::string_view prefix = whose.empty() ? std::string_view() : std::string_view(path);
+  const std::string prefix = whose.empty() ? std::string() : path + ": ";
   try {
     table = readPlateTable(platform::baseName(path), input.bytes());
   } catch (const ReaderError& error) {
-    printError(prefix.empty() ? std::string(error.what()) : std::string(prefix) + ": " + error.what());
-    return false;
+    return prefix + error.what();
   } catch (const std::exception&) {
-    printError(prefix.empty() ? std::string(kUnreadableFallback)
-                              : std::string(prefix) + ": " + std::string(kUnreadableFallback));
-    return false;
+    return prefix + std::string(kUnreadableFallback);
   }
   // The table holds copies of its texts; what the file took is reused after.
   input.release();
-  return true;
+  return std::nullopt;
 }
 
 // "Se quitarían 412 matrículas que hoy están en el sistema (más de 100):
@@ -240,10 +235,22 @@ std::string tooManyRemovalsText(std::size_t removed, std::size_t allowed) {
 // written straight from that table, as views: no record is built. The
 // system's CSV to compare with is read the same way.
 int run(const Options& options) {
-  cli::prepareHeap(platform::fileSize(options.input));
+  cli::prepareHeap(platform::fileSize(options.input) + (options.compare ? platform::fileSize(*options.compare) : 0));
   const std::string inputName(platform::baseName(options.input));
+  // The system's file is read beside the template, on a thread of its own.
+  PlateTable systemTable;
+  std::optional<std::string> systemProblem;
+  std::thread systemReading;
+  if (options.compare) {
+    systemReading = std::thread([&] { systemProblem = readTable(*options.compare, "del sistema ", systemTable); });
+  }
   PlateTable table;
-  if (!readTable(options.input, "", table)) return kUnreadableInput;
+  const std::optional<std::string> problem = readTable(options.input, "", table);
+  if (systemReading.joinable()) systemReading.join();
+  if (problem || systemProblem) {
+    printError(problem ? *problem : *systemProblem);
+    return kUnreadableInput;
+  }
   const ImportReport& report = table.report;
   if (!report.readingNote.empty()) printError(report.readingNote);
   for (const std::string& line : reportLines(report, kListedLeftOutRows)) printError(line);
@@ -252,12 +259,10 @@ int run(const Options& options) {
   const std::size_t rowCount = rows.size();
   const RowFindings findings = validatePlateRows(rows);
 
-  PlateTable systemTable;
   std::optional<RecognizedRowSource> systemRows;
   std::optional<ListComparison> comparison;
   std::string systemName;
   if (options.compare) {
-    if (!readTable(*options.compare, "del sistema ", systemTable)) return kUnreadableInput;
     systemName = std::string(platform::baseName(*options.compare));
     systemRows.emplace(systemTable.cells, std::move(systemTable.recognized));
     comparison = compareLists(rows, *systemRows);
