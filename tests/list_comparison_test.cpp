@@ -11,6 +11,7 @@
 
 #include "core/camera_plate.hpp"
 #include "core/list_comparison.hpp"
+#include "core/system_comparison.hpp"
 #include "export/system_csv.hpp"
 #include "import/read_plate_file.hpp"
 #include "test_support.hpp"
@@ -218,6 +219,39 @@ TEST(ListComparison, AnEmptySystemFileAddsTheWholeList) {
     EXPECT_TRUE(system.empty());
     EXPECT_EQ(described(compareLists(PlateRecordSource(list), PlateRecordSource(system)), list, system), "+1234ABC =0");
   }
+}
+
+// The standing comparison follows the list by its rows' revision, and asks
+// before an export that removes more than 20 plates or more than 10 % of them.
+TEST(SystemComparison, FollowsTheListAndAsksBeforeLargeRemovals) {
+  std::vector<PlateRow> system;
+  for (int i = 0; i < 300; ++i) system.push_back(record("P" + std::to_string(i) + "|1|Ana|||Active"));
+  SystemComparison comparison("sistema.csv", system);
+  std::vector<PlateRow> list(system.begin(), system.end());
+  list[5].card = "2";
+  EXPECT_EQ(comparison.follow(list, 1).changed.size(), 1u);
+  ASSERT_NE(comparison.changesAt(5), nullptr);
+  EXPECT_EQ(comparison.changesAt(5)->front(), (FieldChange{PlateField::Card, "1", "2"}));
+  EXPECT_EQ(comparison.changesAt(4), nullptr);
+  list[5].card = "1";
+  EXPECT_EQ(comparison.follow(list, 1).changed.size(), 1u) << "the same revision is not compared again";
+  EXPECT_EQ(comparison.follow(list, 2).changed.size(), 0u);
+
+  const struct {
+    std::size_t removed;
+    bool asks;
+  } cases[] = {{0, false}, {20, false}, {21, true}};
+  for (const auto& item : cases) {
+    std::vector<PlateRow> kept(system.begin() + static_cast<std::ptrdiff_t>(item.removed), system.end());
+    comparison.follow(kept, 10 + item.removed);
+    EXPECT_EQ(comparison.removalsNeedQuestion(), item.asks) << item.removed;
+  }
+  // Of 100 plates, 11 removed is more than 10 %.
+  SystemComparison small("sistema.csv", std::vector<PlateRow>(system.begin(), system.begin() + 100));
+  small.follow(std::vector<PlateRow>(system.begin() + 10, system.begin() + 100), 1);
+  EXPECT_FALSE(small.removalsNeedQuestion());
+  small.follow(std::vector<PlateRow>(system.begin() + 11, system.begin() + 100), 2);
+  EXPECT_TRUE(small.removalsNeedQuestion());
 }
 
 }  // namespace
