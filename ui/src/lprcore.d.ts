@@ -17,6 +17,27 @@ declare module '@lprcore/lpr_page.mjs' {
 
   export type RowChanges = Partial<Record<PlateFieldName, string>>;
 
+  /** The comparison with the system's file, as it stands for the list as it is now. */
+  export interface ComparisonSummary {
+    systemName: string;
+    added: number;
+    removed: number;
+    changed: number;
+    unchanged: number;
+    conflicts: number;
+    /** Exporting would remove more than 20 plates, or more than 10 % of the system's. */
+    removalsNeedQuestion: boolean;
+  }
+
+  /** A changed field of a row, with the value the system has. */
+  export interface FieldChange {
+    field: PlateFieldName;
+    before: string;
+  }
+
+  /** A row the export would remove, as the system has it. */
+  export type RemovedRow = Record<PlateFieldName, string>;
+
   /** The page's PlateListState. */
   export interface PageState {
     rowCount(): number;
@@ -58,6 +79,22 @@ declare module '@lprcore/lpr_page.mjs' {
     allVisibleSelected(): boolean;
     rowView(position: number): RowView | null;
     loadFile(name: string, bytesAddress: number, byteCount: number, append: boolean): number;
+    /**
+     * Reads the system's file by the import's rules, without touching the list, and compares the list with it
+     * from now on (until endComparison, "Nueva lista" or another import); the number of the system's records.
+     */
+    compareWithSystem(name: string, bytesAddress: number, byteCount: number): number;
+    endComparison(): void;
+    /** The comparison for the list as it is now; null without one. */
+    comparisonSummary(): ComparisonSummary | null;
+    /** The mark of the row at a position of the whole list: "added", "changed", "conflict" or "". */
+    comparisonMark(position: number): string;
+    /** The changed fields of the row at a position, with the system's values. */
+    comparisonChanges(position: number): FieldChange[];
+    /** The index-th row the export would remove; null past the last. */
+    removedRow(index: number): RemovedRow | null;
+    /** "Mantener": the index-th removed row goes back to the list as it was, in one undoable step. */
+    keepRemoved(index: number): void;
     /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
     readingNote(): string;
     /** What the last file read did, as JSON text: the object of lpr-convert --json's "report". */
@@ -120,6 +157,15 @@ declare module '@lprcore/lpr_page.mjs' {
     noPlatesInFileText(): string;
     missingPlatesText(count: number): string;
     savedText(count: number, fileName: string): string;
+    comparedSavedText(
+      count: number,
+      fileName: string,
+      added: number,
+      removed: number,
+      changed: number,
+      systemName: string,
+    ): string;
+    removalQuestionText(count: number): string;
     statusOptions(): StatusOption[];
   }
 
