@@ -27,6 +27,8 @@ class SystemComparison {
   // The comparison of `list`, compared again when `rowsRevision` is not the
   // revision it was last made for.
   const ListComparison& follow(const std::vector<PlateRow>& list, std::uint64_t rowsRevision);
+  // True when the comparison was last made for this revision of the rows.
+  bool isFor(std::uint64_t rowsRevision) const { return compared_ && comparedRevision_ == rowsRevision; }
   // The comparison as last made.
   const ListComparison& current() const { return comparison_; }
 

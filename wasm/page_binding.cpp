@@ -136,6 +136,8 @@ unsigned loadFile(PageState& page, const std::string& name, std::uintptr_t bytes
   return count(taken);
 }
 
+bool refreshComparison(PageState& page);
+
 // Reads the system's file (placed in the module's memory by the page) by the
 // rules of an import, without touching the list, and compares the list with
 // it from now on. Returns the number of the system's records.
@@ -152,12 +154,20 @@ unsigned compareWithSystem(PageState& page, const std::string& name, std::uintpt
   if (failure) throwReaderFailure(*failure);
   const std::size_t found = rows.size();
   page.comparison.emplace(name, std::move(rows));
+  refreshComparison(page);
   return count(found);
 }
 
-// The comparison, made again when the list changed since it was last made.
-const lpr::ListComparison& followedComparison(PageState& page) {
-  return page.comparison->follow(page.list().rows(), page.list().rowsRevision());
+// The comparison as last made: the page asks for it to be made again
+// (refreshComparison) once the user pauses, not at every keystroke.
+const lpr::ListComparison& followedComparison(PageState& page) { return page.comparison->current(); }
+
+// Compares again when the list changed since the comparison was last made;
+// true when it did.
+bool refreshComparison(PageState& page) {
+  if (!page.comparison || page.comparison->isFor(page.list().rowsRevision())) return false;
+  page.comparison->follow(page.list().rows(), page.list().rowsRevision());
+  return true;
 }
 
 // {systemName, added, removed, changed, unchanged, conflicts,
@@ -418,6 +428,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("compareWithSystem", &compareWithSystem)
       .function(
           "endComparison", +[](PageState& p) { p.comparison.reset(); })
+      .function("refreshComparison", &refreshComparison)
       .function("comparisonSummary", &comparisonSummary)
       .function("comparisonMark", &comparisonMark)
       .function("comparisonChanges", &comparisonChanges)

@@ -6,6 +6,8 @@
 // the core loads; the screen is marked busy until then.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Banner } from './Banner';
+import { compareWithSystem } from './comparison';
+import { ComparisonPanel } from './ComparisonPanel';
 import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
 import type { FileAccess } from './fileAccess';
@@ -52,6 +54,13 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   // One focus of one field: its edits make one history step.
   const typingSession = useRef(0);
   const [datesOpen, setDatesOpen] = useState(false);
+  const [removalsShown, setRemovalsShown] = useState(false);
+  // The comparison follows the list once the user pauses, not at each keystroke.
+  useEffect(() => {
+    const timer = setTimeout(() => list.refreshComparison(), 150);
+    return () => clearTimeout(timer);
+  }, [list, list.version]);
+  const comparison = list.comparison();
   // Set by an operation that adds rows: once drawn, the first of them (the
   // first selected row) takes the focus.
   const focusAdded = useRef(false);
@@ -121,8 +130,10 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       onDelete: (id) => list.deleteRow(id),
       upperCase: (text) => list.upperCase(text),
       statusOptions: () => list.statusOptions(),
+      comparisonOf: comparison ? (number) => list.comparisonOf(number) : undefined,
     }),
-    [list],
+    // A comparison made again redraws every row's mark.
+    [list, comparison === null ? '' : JSON.stringify(comparison)],
   );
 
   // Rows that the search or the filter hides are deleted only once the user agrees.
@@ -174,7 +185,8 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         }}
         onImport={open}
         onAppend={() => void openTemplate(list, files, 'append')}
-        onExport={() => exportCsv(list, files)}
+        onExport={() => exportCsv(list, files, confirm)}
+        onCompare={() => void compareWithSystem(list, files)}
       />
       <main class="main">
         <Toolbar
@@ -196,6 +208,15 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           />
         )}
         {recovery?.failure && <Banner type="error" text={recovery.failure} onClose={() => recovery.dismissFailure()} />}
+        {comparison && !list.loading && (
+          <ComparisonPanel
+            list={list}
+            summary={comparison}
+            columns={list.plateFields()}
+            removalsShown={removalsShown}
+            onShowRemovals={setRemovalsShown}
+          />
+        )}
         {content}
       </main>
       <Footer />

@@ -82,17 +82,28 @@ async function importPicked(
   if (picked) importFile(list, picked.name, picked.buffer, mode, confirm);
 }
 
-/** Exports the list once the core has loaded (an export asked before waits for it). */
-export function exportCsv(list: PlateList, files: FileAccess): void {
-  list.whenReady((state) => void saveList(list, state, files));
+/**
+ * Exports the list once the core has loaded (an export asked before waits for it). While a comparison with
+ * the system stands, an export that would remove many of the system's plates asks first (`confirm`).
+ */
+export function exportCsv(list: PlateList, files: FileAccess, confirm?: Confirm): void {
+  list.whenReady((state) => void saveList(list, state, files, confirm));
 }
 
-/** Export: refuse an empty list or rows without a plate, build the CSV, save it, mark the list exported. */
-async function saveList(list: PlateList, state: PageState, files: FileAccess): Promise<void> {
+/**
+ * Export: refuse an empty list or rows without a plate, ask before removing many of the system's plates,
+ * build the CSV, save it, mark the list exported.
+ */
+async function saveList(list: PlateList, state: PageState, files: FileAccess, confirm?: Confirm): Promise<void> {
   const texts = list.texts();
   const refusal = state.exportRefusal();
   if (refusal !== '') {
     list.showMessage('error', refusal);
+    return;
+  }
+  list.refreshComparison();
+  const comparison = list.comparison();
+  if (comparison?.removalsNeedQuestion && !(confirm?.(texts.removalQuestionText(comparison.removed)) ?? false)) {
     return;
   }
   const rowCount = state.rowCount();
@@ -101,7 +112,19 @@ async function saveList(list: PlateList, state: PageState, files: FileAccess): P
     const savedAs = await files.saveBytes(csv, state.exportFileName());
     if (savedAs === null) return;
     list.markExported();
-    list.showMessage('ok', texts.savedText(rowCount, savedAs));
+    list.showMessage(
+      'ok',
+      comparison
+        ? texts.comparedSavedText(
+            rowCount,
+            savedAs,
+            comparison.added,
+            comparison.removed,
+            comparison.changed,
+            comparison.systemName,
+          )
+        : texts.savedText(rowCount, savedAs),
+    );
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo guardar el CSV.'));
   }
@@ -150,7 +173,7 @@ export function handleShortcut(
   }
   if (key === 's') {
     event.preventDefault();
-    exportCsv(list, files);
+    exportCsv(list, files, targets?.confirm);
   } else if (key === 'o') {
     event.preventDefault();
     void openTemplate(list, files, 'replace', targets?.confirm);

@@ -85,7 +85,9 @@ declare module '@lprcore/lpr_page.mjs' {
      */
     compareWithSystem(name: string, bytesAddress: number, byteCount: number): number;
     endComparison(): void;
-    /** The comparison for the list as it is now; null without one. */
+    /** Compares again when the list changed since the comparison was last made; true when it did. */
+    refreshComparison(): boolean;
+    /** The comparison as last made (see refreshComparison); null without one. */
     comparisonSummary(): ComparisonSummary | null;
     /** The mark of the row at a position of the whole list: "added", "changed", "conflict" or "". */
     comparisonMark(position: number): string;

@@ -4,7 +4,9 @@
 // The list exists before the core has loaded: until then it reads as an empty
 // list, and the operations asked of it wait, in order, for the core.
 import type {
+  ComparisonSummary,
   CoreTexts,
+  FieldChange,
   LprCore,
   PageState,
   PlateFieldColumn,
@@ -14,7 +16,10 @@ import type {
 } from '@lprcore/lpr_page.mjs';
 
 export type {
+  ComparisonSummary,
   CoreTexts,
+  FieldChange,
+  RemovedRow,
   PageState,
   PlateFieldColumn,
   PlateFieldName,
@@ -267,6 +272,54 @@ export class PlateList {
       core._free(address);
       this.changed();
     }
+  }
+
+  /**
+   * Reads the system's file and compares the list with it from now on; only
+   * once the core has loaded. Returns the number of the system's records. A
+   * reader failure is thrown as for loadFile.
+   */
+  compareWithSystem(name: string, bytes: Uint8Array): number {
+    const { core, state } = this.loaded();
+    const address = core._malloc(Math.max(bytes.length, 1));
+    if (address === 0) throw 'out of memory';
+    try {
+      core.HEAPU8.set(bytes, address);
+      return state.compareWithSystem(name, address, bytes.length);
+    } finally {
+      core._free(address);
+      this.changed();
+    }
+  }
+
+  /** The comparison with the system for the list as it is now; null without one or before the core. */
+  comparison(): ComparisonSummary | null {
+    return this.pageState?.comparisonSummary() ?? null;
+  }
+
+  /** The mark and the system's values of a changed row, by its 1-based number in the list. */
+  comparisonOf(number: number): { mark: string; changes: FieldChange[] } {
+    const state = this.pageState;
+    if (!state) return { mark: '', changes: [] };
+    const mark = state.comparisonMark(number - 1);
+    return { mark, changes: mark === 'changed' ? state.comparisonChanges(number - 1) : [] };
+  }
+
+  /** The index-th row the export would remove, as the system has it. */
+  removedRow(index: number) {
+    return this.loaded().state.removedRow(index);
+  }
+
+  /** Compares the list with the system again when it changed since; the view redraws when it did. */
+  refreshComparison(): void {
+    if (this.pageState?.refreshComparison()) this.changed();
+  }
+
+  keepRemoved(index: number): void {
+    this.run((s) => s.keepRemoved(index));
+  }
+  endComparison(): void {
+    this.run((s) => s.endComparison());
   }
 
   /**

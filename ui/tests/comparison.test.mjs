@@ -1,0 +1,129 @@
+// The comparison with the system's CSV in the built page, in Chromium: the
+// counts, the rows' marks with the system's old values, the removals with
+// "Mantener" (one undoable step), the export's message and its question
+// before removing many plates, and what ends the comparison.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { describe, test } from 'node:test';
+import { axeViolations } from './axe.mjs';
+import { fixture, useServedPage } from './served_page.mjs';
+
+const served = useServedPage();
+
+async function openPage() {
+  const page = await served.browser.context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(served.address);
+  await page.waitForSelector('.app:not([aria-busy])');
+  page.errors = errors;
+  return page;
+}
+
+async function choose(page, button, files) {
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click(`button:text-is("${button}")`)]);
+  await chooser.setFiles(files);
+}
+
+const countsText = (page) => page.locator('.comparison-bar [role="status"]').textContent();
+const waitForCounts = (page, text) =>
+  page.waitForFunction(
+    (expected) => document.querySelector('.comparison-bar [role="status"]')?.textContent === expected,
+    text,
+  );
+const plates = (page) =>
+  page.locator('tbody input[placeholder="3339HMH"]').evaluateAll((fields) => fields.map((field) => field.value));
+const marks = (page) =>
+  page.locator('tbody .compare-mark').evaluateAll((found) =>
+    found.map((mark) => `${mark.closest('tr').querySelector('.col-no').firstChild.textContent} ${mark.title}`),
+  );
+
+describe('comparison with the system', () => {
+  test('counts, marks, removals kept and undone, the export message, and "Quitar comparación"', async () => {
+    const page = await openPage();
+    await choose(page, 'Importar', fixture('plantilla.csv'));
+    await page.waitForSelector('tbody tr');
+    // The system has 1234ABC with its plate and dates written otherwise,
+    // 5678XYZ with another card, and 3333ZZZ, which the list lacks.
+    await choose(page, 'Comparar con el sistema…', fixture('sistema.csv'));
+    await page.waitForSelector('.comparison');
+    assert.equal(await countsText(page), 'Comparada con sistema.csv: 1 alta, 1 baja, 1 cambio, 1 sin cambios');
+    assert.deepEqual(await marks(page), ['2 Cambio: Tarjeta antes: 9', '3 Alta: no está en el sistema']);
+    // Shown as a word; the description is read out with it.
+    assert.deepEqual(
+      await page.locator('tbody .compare-mark').evaluateAll((found) => found.map((mark) => mark.textContent)),
+      ['Cambio (Tarjeta antes: 9)', 'Alta (no está en el sistema)'],
+    );
+
+    await page.click('button:text-is("Ver bajas (1)")');
+    assert.deepEqual(
+      await page.locator('.comparison-removals tbody tr').evaluateAll((rows) =>
+        rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent)),
+      ),
+      [['3333ZZZ', '5', 'Baja Uno', '', '', 'Mantener']],
+    );
+    assert.deepEqual(await axeViolations(page), [], 'marks and removals shown');
+
+    await page.click('button[aria-label="Mantener 3333ZZZ"]');
+    await waitForCounts(page, 'Comparada con sistema.csv: 1 alta, 0 bajas, 1 cambio, 2 sin cambios');
+    assert.deepEqual(await plates(page), ['1234ABC', '5678XYZ', '9012DEF', '3333ZZZ']);
+    await page.keyboard.press('Control+z');
+    await waitForCounts(page, 'Comparada con sistema.csv: 1 alta, 1 baja, 1 cambio, 1 sin cambios');
+    assert.deepEqual(await plates(page), ['1234ABC', '5678XYZ', '9012DEF']);
+
+    // Edited, the list is compared again: the changed card goes back to the system's.
+    await page.locator('tbody input[placeholder="1"]').nth(1).fill('9');
+    await waitForCounts(page, 'Comparada con sistema.csv: 1 alta, 1 baja, 0 cambios, 2 sin cambios');
+
+    // One of the system's three plates is more than 10 %: the export asks, and goes on once accepted.
+    const questions = [];
+    page.once('dialog', (dialog) => {
+      questions.push(dialog.message());
+      void dialog.accept();
+    });
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:text-is("Exportar CSV")')]);
+    assert.deepEqual(questions, ['Se quitará 1 matrícula que hoy está en el sistema. ¿Exportar igualmente?']);
+    assert.ok(readFileSync(await download.path()).length > 0);
+    assert.equal(
+      await page.locator('.banner span').textContent(),
+      'CSV guardado (3 filas) en plantilla.csv · 1 alta, 1 baja, 0 cambios respecto a sistema.csv',
+    );
+
+    await page.click('button:text-is("Quitar comparación")');
+    await page.waitForSelector('.comparison', { state: 'detached' });
+    assert.equal(await page.locator('tbody .compare-mark').count(), 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('an export that would remove many plates asks first; a new import ends the comparison', async () => {
+    const page = await openPage();
+    await choose(page, 'Importar', fixture('plantilla.csv'));
+    await page.waitForSelector('tbody tr');
+    let system = 'No.,Plate No.,Parking Card Number,Owner Name,Start time,End time,Status,\r\n';
+    for (let number = 1; number <= 25; number++) system += `${number},${1000 + number}BBB,${number},,-,-,Active\r\n`;
+    await choose(page, 'Comparar con el sistema…', {
+      name: 'sistema.csv',
+      mimeType: 'text/csv',
+      buffer: Buffer.from(system),
+    });
+    await waitForCounts(page, 'Comparada con sistema.csv: 3 altas, 25 bajas, 0 cambios, 0 sin cambios');
+
+    const questions = [];
+    page.once('dialog', (dialog) => {
+      questions.push(dialog.message());
+      void dialog.dismiss();
+    });
+    let downloaded = false;
+    page.on('download', () => (downloaded = true));
+    await page.click('button:text-is("Exportar CSV")');
+    await page.waitForFunction(() => true);
+    assert.deepEqual(questions, ['Se quitarán 25 matrículas que hoy están en el sistema. ¿Exportar igualmente?']);
+    assert.equal(downloaded, false);
+
+    await choose(page, 'Importar', fixture('plantilla.csv'));
+    await page.waitForSelector('.comparison', { state: 'detached' });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
