@@ -9,7 +9,10 @@ export async function compareWithSystem(list: PlateList, files: FileAccess): Pro
   try {
     picked = await files.pickFile();
   } catch (failure) {
-    list.showMessage('error', failure instanceof Error && failure.message ? failure.message : 'No se pudo abrir el archivo.');
+    list.showMessage(
+      'error',
+      failure instanceof Error && failure.message ? failure.message : 'No se pudo abrir el archivo.',
+    );
     return;
   }
   if (!picked) return;
@@ -18,7 +21,10 @@ export async function compareWithSystem(list: PlateList, files: FileAccess): Pro
     try {
       list.compareWithSystem(name, buffer);
     } catch (failure) {
-      list.showMessage('error', failure instanceof Error && failure.message ? failure.message : 'No se pudo leer el archivo.');
+      list.showMessage(
+        'error',
+        failure instanceof Error && failure.message ? failure.message : 'No se pudo leer el archivo.',
+      );
     }
   });
 }

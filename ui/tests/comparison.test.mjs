@@ -34,9 +34,11 @@ const waitForCounts = (page, text) =>
 const plates = (page) =>
   page.locator('tbody input[placeholder="3339HMH"]').evaluateAll((fields) => fields.map((field) => field.value));
 const marks = (page) =>
-  page.locator('tbody .compare-mark').evaluateAll((found) =>
-    found.map((mark) => `${mark.closest('tr').querySelector('.col-no').firstChild.textContent} ${mark.title}`),
-  );
+  page
+    .locator('tbody .compare-mark')
+    .evaluateAll((found) =>
+      found.map((mark) => `${mark.closest('tr').querySelector('.col-no').firstChild.textContent} ${mark.title}`),
+    );
 
 describe('comparison with the system', () => {
   test('counts, marks, removals kept and undone, the export message, and "Quitar comparación"', async () => {
@@ -57,9 +59,9 @@ describe('comparison with the system', () => {
 
     await page.click('button:text-is("Ver bajas (1)")');
     assert.deepEqual(
-      await page.locator('.comparison-removals tbody tr').evaluateAll((rows) =>
-        rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent)),
-      ),
+      await page
+        .locator('.comparison-removals tbody tr')
+        .evaluateAll((rows) => rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.textContent))),
       [['3333ZZZ', '5', 'Baja Uno', '', '', 'Mantener']],
     );
     assert.deepEqual(await axeViolations(page), [], 'marks and removals shown');
