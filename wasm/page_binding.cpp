@@ -223,6 +223,22 @@ val comparisonChanges(PageState& page, unsigned position) {
   return changes;
 }
 
+// The positions in the whole list of the rows of one group ("added" or
+// "changed"), in list order, as a Uint32Array of the page's own.
+val comparisonRows(PageState& page, const std::string& group) {
+  std::vector<std::uint32_t> positions;
+  if (page.comparison) {
+    const lpr::ListComparison& comparison = followedComparison(page);
+    if (group == "added") {
+      for (const std::size_t row : comparison.added) positions.push_back(static_cast<std::uint32_t>(row));
+    } else if (group == "changed") {
+      for (const lpr::ChangedRecord& changed : comparison.changed)
+        positions.push_back(static_cast<std::uint32_t>(changed.listRow));
+    }
+  }
+  return val::global("Uint32Array").new_(emscripten::typed_memory_view(positions.size(), positions.data()));
+}
+
 // The index-th row the export would remove, as the system has it; null past the last.
 val removedRow(PageState& page, unsigned index) {
   if (!page.comparison) return val::null();
@@ -431,6 +447,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("refreshComparison", &refreshComparison)
       .function("comparisonSummary", &comparisonSummary)
       .function("comparisonMark", &comparisonMark)
+      .function("comparisonRows", &comparisonRows)
       .function("comparisonChanges", &comparisonChanges)
       .function("removedRow", &removedRow)
       .function("keepRemoved", &keepRemoved)

@@ -83,7 +83,9 @@ try {
       ),
     );
   }
-  console.log(`${rowCount} rows compared with a ${rowCount}-row system CSV, file read to drawn marks: ${spread(marks)}`);
+  console.log(
+    `${rowCount} rows compared with a ${rowCount}-row system CSV, file read to drawn marks: ${spread(marks)}`,
+  );
   console.log(`  ${await page.locator('.comparison-bar [role="status"]').textContent()}`);
 
   const typing = await page.evaluate(async () => {
@@ -119,7 +121,8 @@ try {
     return tasks;
   });
   console.log(
-    `compared again after 5 pauses: ${again.length} long tasks` + (again.length ? ` (${spread(again)})` : ' (each under 50 ms)'),
+    `compared again after 5 pauses: ${again.length} long tasks` +
+      (again.length ? ` (${spread(again)})` : ' (each under 50 ms)'),
   );
   await page.close();
 } finally {

@@ -12,12 +12,23 @@ export interface ComparisonPanelProps {
   /** The removals are shown (by "Ver bajas" here or in the export's question). */
   removalsShown: boolean;
   onShowRemovals: (shown: boolean) => void;
+  /** The group whose rows alone the table shows ("added", "changed"), or "" for every row. */
+  group: string;
+  onGroup: (group: string) => void;
 }
 
 /** The most removed rows drawn at once; the rest are counted. */
 const shownRemovals = 200;
 
-export function ComparisonPanel({ list, summary, columns, removalsShown, onShowRemovals }: ComparisonPanelProps) {
+export function ComparisonPanel({
+  list,
+  summary,
+  columns,
+  removalsShown,
+  onShowRemovals,
+  group,
+  onGroup,
+}: ComparisonPanelProps) {
   const [, redraw] = useState(0);
   const removed: { index: number; row: Record<string, string> }[] = [];
   if (removalsShown) {
@@ -31,6 +42,14 @@ export function ComparisonPanel({ list, summary, columns, removalsShown, onShowR
     <section class="comparison" aria-label="Comparación con el sistema">
       <div class="comparison-bar">
         <span role="status">{comparisonCountsText(summary)}</span>
+        <label>
+          Mostrar{' '}
+          <select value={group} onChange={(event) => onGroup(event.currentTarget.value)}>
+            <option value="">Todas las filas</option>
+            <option value="added">Altas ({summary.added})</option>
+            <option value="changed">Cambios ({summary.changed})</option>
+          </select>
+        </label>
         {summary.removed > 0 && (
           <button
             type="button"

@@ -55,12 +55,20 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   const typingSession = useRef(0);
   const [datesOpen, setDatesOpen] = useState(false);
   const [removalsShown, setRemovalsShown] = useState(false);
+  // The comparison's group whose rows alone the table shows; "" for every row.
+  const [group, setGroup] = useState('');
   // The comparison follows the list once the user pauses, not at each keystroke.
   useEffect(() => {
     const timer = setTimeout(() => list.refreshComparison(), 150);
     return () => clearTimeout(timer);
   }, [list, list.version]);
   const comparison = list.comparison();
+  const shownGroup = comparison ? group : '';
+  // A comparison ended takes its filter with it.
+  const compared = comparison !== null;
+  useEffect(() => {
+    if (!compared) setGroup('');
+  }, [compared]);
   // Set by an operation that adds rows: once drawn, the first of them (the
   // first selected row) takes the focus.
   const focusAdded = useRef(false);
@@ -150,13 +158,20 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   let content;
   if (state.rowCount() === 0) {
     content = <EmptyState onChooseFile={open} />;
+  } else if (shownGroup !== '' && list.groupRows(shownGroup).count === 0) {
+    content = (
+      <div class="empty">
+        <strong>Sin filas</strong>
+        <p>Ninguna fila de la lista es de este grupo.</p>
+      </div>
+    );
   } else if (state.visibleCount() === 0) {
     content = <NoMatchState search={state.search()} />;
   } else {
     content = (
       <PlateTable
-        key={list.loadCount}
-        rows={list.shownRows()}
+        key={`${list.loadCount}-${shownGroup}`}
+        rows={shownGroup !== '' ? list.groupRows(shownGroup) : list.shownRows()}
         columns={list.plateFields()}
         allSelected={state.allVisibleSelected()}
         onToggleAll={(tick) => list.toggleAll(tick)}
@@ -215,6 +230,8 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
             columns={list.plateFields()}
             removalsShown={removalsShown}
             onShowRemovals={setRemovalsShown}
+            group={shownGroup}
+            onGroup={setGroup}
           />
         )}
         {content}

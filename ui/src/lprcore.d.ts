@@ -91,6 +91,8 @@ declare module '@lprcore/lpr_page.mjs' {
     comparisonSummary(): ComparisonSummary | null;
     /** The mark of the row at a position of the whole list: "added", "changed", "conflict" or "". */
     comparisonMark(position: number): string;
+    /** The positions in the whole list of one group's rows ("added" or "changed"), in list order. */
+    comparisonRows(group: string): Uint32Array;
     /** The changed fields of the row at a position, with the system's values. */
     comparisonChanges(position: number): FieldChange[];
     /** The index-th row the export would remove; null past the last. */

@@ -118,6 +118,7 @@ export class PlateList {
   private rowCache = new Map<number, RowView>();
   private statusOptionList: StatusOption[] | null = null;
   private columnList: PlateFieldColumn[] | null = null;
+  private groupPositions: { version: number; group: string; positions: Uint32Array } | null = null;
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
   /** Bumped when a file replaces the list: the table starts again at its top. */
@@ -303,6 +304,37 @@ export class PlateList {
     if (!state) return { mark: '', changes: [] };
     const mark = state.comparisonMark(number - 1);
     return { mark, changes: mark === 'changed' ? state.comparisonChanges(number - 1) : [] };
+  }
+
+  /**
+   * The rows of one group of the comparison ("added" or "changed"), read
+   * lazily like the shown rows; the group's positions are read once a version.
+   */
+  groupRows(group: string): ShownRows {
+    const { state } = this.loaded();
+    if (this.groupPositions?.version !== this.version || this.groupPositions.group !== group) {
+      this.groupPositions = { version: this.version, group, positions: state.comparisonRows(group) };
+    }
+    const { positions } = this.groupPositions;
+    const rowAt = (index: number) => this.rowAt(state, positions[index]);
+    const hasIssue = (row: RowView) => Boolean(row.plateIssue || row.cardIssue || row.endIssue);
+    return {
+      count: positions.length,
+      at: rowAt,
+      indexOf: (id) => {
+        for (let index = 0; index < positions.length; index++) if (rowAt(index).id === id) return index;
+        return -1;
+      },
+      nextIssue: (from, backwards) => {
+        for (let step = 1; step <= positions.length; step++) {
+          const index =
+            (((backwards ? from - step : from + step) % positions.length) + positions.length) % positions.length;
+          if (hasIssue(rowAt(index))) return index;
+        }
+        return -1;
+      },
+      version: this.version,
+    };
   }
 
   /** The index-th row the export would remove, as the system has it. */

@@ -57,6 +57,16 @@ describe('comparison with the system', () => {
       ['Cambio (Tarjeta antes: 9)', 'Alta (no está en el sistema)'],
     );
 
+    // The filter shows one group's rows alone.
+    await page.selectOption('.comparison select', 'changed');
+    await page.waitForFunction(() => document.querySelectorAll('tbody input[placeholder="3339HMH"]').length === 1);
+    assert.deepEqual(await plates(page), ['5678XYZ']);
+    await page.selectOption('.comparison select', 'added');
+    await page.waitForFunction(() => document.querySelector('tbody input[placeholder="3339HMH"]')?.value === '9012DEF');
+    assert.deepEqual(await plates(page), ['9012DEF']);
+    await page.selectOption('.comparison select', '');
+    await page.waitForFunction(() => document.querySelectorAll('tbody input[placeholder="3339HMH"]').length === 3);
+
     await page.click('button:text-is("Ver bajas (1)")');
     assert.deepEqual(
       await page
