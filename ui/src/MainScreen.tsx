@@ -8,6 +8,7 @@ import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/ho
 import { Banner } from './Banner';
 import { compareWithSystem } from './comparison';
 import { ComparisonPanel } from './ComparisonPanel';
+import { type RemovalsAnswer, RemovalsQuestion } from './RemovalsQuestion';
 import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
 import type { FileAccess } from './fileAccess';
@@ -57,6 +58,17 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   const [removalsShown, setRemovalsShown] = useState(false);
   // The comparison's group whose rows alone the table shows; "" for every row.
   const [group, setGroup] = useState('');
+  // The export's question before removing many plates, while it is asked.
+  const [removalsQuestion, setRemovalsQuestion] = useState<{ text: string; answer: (go: boolean) => void } | null>(
+    null,
+  );
+  const askBeforeRemovals = (text: string) =>
+    new Promise<boolean>((resolve) => setRemovalsQuestion({ text, answer: resolve }));
+  const answerRemovals = (answer: RemovalsAnswer) => {
+    removalsQuestion?.answer(answer === 'export');
+    setRemovalsQuestion(null);
+    if (answer === 'show') setRemovalsShown(true);
+  };
   // The comparison follows the list once the user pauses, not at each keystroke.
   useEffect(() => {
     const timer = setTimeout(() => list.refreshComparison(), 150);
@@ -103,6 +115,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       },
       addRow,
       confirm,
+      askBeforeRemovals,
     };
     const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event, targets);
     const onBeforeUnload = (event: BeforeUnloadEvent) => handleBeforeUnload(list, event);
@@ -200,7 +213,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         }}
         onImport={open}
         onAppend={() => void openTemplate(list, files, 'append')}
-        onExport={() => exportCsv(list, files, confirm)}
+        onExport={() => exportCsv(list, files, askBeforeRemovals)}
         onCompare={() => void compareWithSystem(list, files)}
       />
       <main class="main">
@@ -237,6 +250,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         {content}
       </main>
       <Footer />
+      {removalsQuestion && <RemovalsQuestion question={removalsQuestion.text} onAnswer={answerRemovals} />}
       {datesOpen && (
         <DatesDialog
           selectedCount={state.selectedCount()}

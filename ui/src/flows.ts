@@ -82,19 +82,28 @@ async function importPicked(
   if (picked) importFile(list, picked.name, picked.buffer, mode, confirm);
 }
 
+/** Asked before an export removes many of the system's plates; true to export all the same. */
+export type AskBeforeRemovals = (question: string) => Promise<boolean>;
+
 /**
  * Exports the list once the core has loaded (an export asked before waits for it). While a comparison with
- * the system stands, an export that would remove many of the system's plates asks first (`confirm`).
+ * the system stands, an export that would remove many of the system's plates asks first; without anyone
+ * to ask, it does not export.
  */
-export function exportCsv(list: PlateList, files: FileAccess, confirm?: Confirm): void {
-  list.whenReady((state) => void saveList(list, state, files, confirm));
+export function exportCsv(list: PlateList, files: FileAccess, askBeforeRemovals?: AskBeforeRemovals): void {
+  list.whenReady((state) => void saveList(list, state, files, askBeforeRemovals));
 }
 
 /**
  * Export: refuse an empty list or rows without a plate, ask before removing many of the system's plates,
  * build the CSV, save it, mark the list exported.
  */
-async function saveList(list: PlateList, state: PageState, files: FileAccess, confirm?: Confirm): Promise<void> {
+async function saveList(
+  list: PlateList,
+  state: PageState,
+  files: FileAccess,
+  askBeforeRemovals?: AskBeforeRemovals,
+): Promise<void> {
   const texts = list.texts();
   const refusal = state.exportRefusal();
   if (refusal !== '') {
@@ -103,7 +112,10 @@ async function saveList(list: PlateList, state: PageState, files: FileAccess, co
   }
   list.refreshComparison();
   const comparison = list.comparison();
-  if (comparison?.removalsNeedQuestion && !(confirm?.(texts.removalQuestionText(comparison.removed)) ?? false)) {
+  if (
+    comparison?.removalsNeedQuestion &&
+    !((await askBeforeRemovals?.(texts.removalQuestionText(comparison.removed))) ?? false)
+  ) {
     return;
   }
   const rowCount = state.rowCount();
@@ -145,6 +157,8 @@ export interface ShortcutTargets {
   /** Ctrl+N: a new row, brought into view with its plate field focused. */
   addRow(): void;
   confirm: Confirm;
+  /** Ctrl+S while a comparison stands: the export's question before removing many plates. */
+  askBeforeRemovals?: AskBeforeRemovals;
 }
 
 /**
@@ -173,7 +187,7 @@ export function handleShortcut(
   }
   if (key === 's') {
     event.preventDefault();
-    exportCsv(list, files, targets?.confirm);
+    exportCsv(list, files, targets?.askBeforeRemovals);
   } else if (key === 'o') {
     event.preventDefault();
     void openTemplate(list, files, 'replace', targets?.confirm);

@@ -88,13 +88,15 @@ describe('comparison with the system', () => {
     await waitForCounts(page, 'Comparada con sistema.csv: 1 alta, 1 baja, 0 cambios, 2 sin cambios');
 
     // One of the system's three plates is more than 10 %: the export asks, and goes on once accepted.
-    const questions = [];
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message());
-      void dialog.accept();
-    });
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('button:text-is("Exportar CSV")')]);
-    assert.deepEqual(questions, ['Se quitará 1 matrícula que hoy está en el sistema. ¿Exportar igualmente?']);
+    await page.click('button:text-is("Exportar CSV")');
+    assert.equal(
+      await page.locator('.removals-question p').textContent(),
+      'Se quitará 1 matrícula que hoy está en el sistema. ¿Exportar igualmente?',
+    );
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click('button:text-is("Exportar igualmente")'),
+    ]);
     assert.ok(readFileSync(await download.path()).length > 0);
     assert.equal(
       await page.locator('.banner span').textContent(),
@@ -121,16 +123,24 @@ describe('comparison with the system', () => {
     });
     await waitForCounts(page, 'Comparada con sistema.csv: 3 altas, 25 bajas, 0 cambios, 0 sin cambios');
 
-    const questions = [];
-    page.once('dialog', (dialog) => {
-      questions.push(dialog.message());
-      void dialog.dismiss();
-    });
     let downloaded = false;
     page.on('download', () => (downloaded = true));
+    // Ctrl+S asks as the button does; "Cancelar" has the focus, and Escape cancels.
+    await page.keyboard.press('Control+s');
+    await page.waitForSelector('.removals-question');
+    assert.equal(
+      await page.locator('.removals-question p').textContent(),
+      'Se quitarán 25 matrículas que hoy están en el sistema. ¿Exportar igualmente?',
+    );
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Cancelar');
+    assert.deepEqual(await axeViolations(page), [], 'the question');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('.removals-question', { state: 'detached' });
+    // "Ver bajas" cancels too, and lists the removals.
     await page.click('button:text-is("Exportar CSV")');
-    await page.waitForFunction(() => true);
-    assert.deepEqual(questions, ['Se quitarán 25 matrículas que hoy están en el sistema. ¿Exportar igualmente?']);
+    await page.click('.removals-question button:text-is("Ver bajas")');
+    await page.waitForSelector('.comparison-removals');
+    assert.equal(await page.locator('.comparison-removals tbody tr').count(), 25);
     assert.equal(downloaded, false);
 
     await choose(page, 'Importar', fixture('plantilla.csv'));
