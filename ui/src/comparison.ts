@@ -7,7 +7,7 @@ import type { ComparisonSummary, PlateList } from './plateList';
 export async function compareWithSystem(list: PlateList, files: FileAccess): Promise<void> {
   let picked;
   try {
-    picked = await files.pickFile();
+    picked = await files.pickFile('system');
   } catch (failure) {
     list.showMessage(
       'error',

@@ -10,10 +10,25 @@ import { fixture, useServedPage } from './served_page.mjs';
 
 const served = useServedPage();
 
-async function openPage() {
+/** Runs in the page: a host bridge whose answers the test plans per command. */
+function installFakeHost() {
+  window.hostCalls = [];
+  window.hostPlan = {};
+  window.lprHost = {
+    invoke(command, args) {
+      if (command === 'take_start_file' || command.startsWith('recovery_')) return Promise.resolve(null);
+      window.hostCalls.push({ command, args });
+      const plan = window.hostPlan[command];
+      return plan ? Promise.resolve(plan) : Promise.reject(`no plan for ${command}`);
+    },
+  };
+}
+
+async function openPage({ host = false } = {}) {
   const page = await served.browser.context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  if (host) await page.addInitScript(installFakeHost);
   await page.goto(served.address);
   await page.waitForSelector('.app:not([aria-busy])');
   page.errors = errors;
@@ -145,6 +160,44 @@ describe('comparison with the system', () => {
 
     await choose(page, 'Importar', fixture('plantilla.csv'));
     await page.waitForSelector('.comparison', { state: 'detached' });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('in the desktop program: the native open dialog, and the save starts in the template\u2019s folder', async () => {
+    const page = await openPage({ host: true });
+    const plan = (path, file) =>
+      page.evaluate(
+        ([chosen, bytes]) => {
+          window.hostPlan.dialog_open = chosen;
+          window.hostPlan.read_file_bytes = bytes;
+        },
+        [path, [...readFileSync(fixture(file))]],
+      );
+    await plan('/listas/plantilla.csv', 'plantilla.csv');
+    await page.click('button:text-is("Importar")');
+    await page.waitForSelector('tbody tr[data-id]');
+    await plan('/sistema/sistema.csv', 'sistema.csv');
+    await page.click('button:text-is("Comparar con el sistema…")');
+    await waitForCounts(page, 'Comparada con sistema.csv: 1 alta, 1 baja, 1 cambio, 1 sin cambios');
+    await page.evaluate(() => (window.hostPlan.save_file_as = 'plantilla.csv'));
+    await page.click('button:text-is("Exportar CSV")');
+    await page.click('button:text-is("Exportar igualmente")');
+    await page.waitForFunction(() => document.querySelector('.banner span')?.textContent.startsWith('CSV guardado'));
+    const calls = await page.evaluate(() =>
+      window.hostCalls.map(({ command, args }) => [command, args.title ?? args.path ?? '', args.defaultPath]),
+    );
+    assert.deepEqual(calls, [
+      ['dialog_open', 'Abrir plantilla LPR', undefined],
+      ['read_file_bytes', '/listas/plantilla.csv', undefined],
+      ['dialog_open', 'Comparar con el CSV del sistema', undefined],
+      ['read_file_bytes', '/sistema/sistema.csv', undefined],
+      ['save_file_as', 'Guardar CSV LPR', '/listas/plantilla.csv'],
+    ]);
+    assert.equal(
+      await page.locator('.banner span').textContent(),
+      'CSV guardado (3 filas) en plantilla.csv · 1 alta, 1 baja, 1 cambio respecto a sistema.csv',
+    );
     assert.deepEqual(page.errors, []);
     await page.close();
   });
