@@ -99,7 +99,10 @@ std::vector<std::string> comparisonLines(const ListComparison& comparison, const
              }
              if (!conflict.systemRows.empty()) {
                if (!conflict.listRows.empty()) line += ";";
-               line += " " + std::to_string(conflict.systemRows.size()) + " en " + std::string(systemName);
+               line += ' ';
+               line += std::to_string(conflict.systemRows.size());
+               line += " en ";
+               line += systemName;
              }
              return line;
            });
