@@ -29,8 +29,9 @@ class SystemComparison {
   const ListComparison& follow(const std::vector<PlateRow>& list, std::uint64_t rowsRevision);
   // True when the comparison was last made for this revision of the rows.
   bool isFor(std::uint64_t rowsRevision) const { return compared_ && comparedRevision_ == rowsRevision; }
-  // The comparison as last made.
+  // The comparison as last made, and the revision of the rows it was made for.
   const ListComparison& current() const { return comparison_; }
+  std::uint64_t comparedRevision() const { return comparedRevision_; }
 
   // The changed fields of the list row at `position` as last compared;
   // none for a row that is not "Cambio".

@@ -81,6 +81,7 @@ struct PageState {
   lpr::RecoveryCopyPieces recoveryCopy;
   // The comparison with the system's file, while one stands.
   std::optional<lpr::SystemComparison> comparison;
+  std::uint32_t comparisonsStarted = 0;
 
   const lpr::PlateListState& list() const { return session.list(); }
 };
@@ -154,6 +155,7 @@ unsigned compareWithSystem(PageState& page, const std::string& name, std::uintpt
   if (failure) throwReaderFailure(*failure);
   const std::size_t found = rows.size();
   page.comparison.emplace(name, std::move(rows));
+  ++page.comparisonsStarted;
   refreshComparison(page);
   return count(found);
 }
@@ -171,7 +173,8 @@ bool refreshComparison(PageState& page) {
 }
 
 // {systemName, added, removed, changed, unchanged, conflicts,
-// removalsNeedQuestion}; null without a comparison.
+// removalsNeedQuestion, revision}; null without a comparison. The revision
+// (of the list's rows compared) changes whenever the marks may have.
 val comparisonSummary(PageState& page) {
   if (!page.comparison) return val::null();
   const lpr::ListComparison& comparison = followedComparison(page);
@@ -183,6 +186,9 @@ val comparisonSummary(PageState& page) {
   summary.set("unchanged", count(comparison.unchanged));
   summary.set("conflicts", count(comparison.conflicts.size()));
   summary.set("removalsNeedQuestion", page.comparison->removalsNeedQuestion());
+  // Which comparison, and the revision of the rows it was made for.
+  summary.set("revision", static_cast<double>(page.comparisonsStarted) * 4294967296.0 +
+                              static_cast<double>(page.comparison->comparedRevision() & 0xFFFFFFFFu));
   return summary;
 }
 

@@ -154,7 +154,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       comparisonOf: comparison ? (number) => list.comparisonOf(number) : undefined,
     }),
     // A comparison made again redraws every row's mark.
-    [list, comparison === null ? '' : JSON.stringify(comparison)],
+    [list, comparison === null ? -1 : comparison.revision],
   );
 
   // Rows that the search or the filter hides are deleted only once the user agrees.

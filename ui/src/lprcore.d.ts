@@ -27,6 +27,8 @@ declare module '@lprcore/lpr_page.mjs' {
     conflicts: number;
     /** Exporting would remove more than 20 plates, or more than 10 % of the system's. */
     removalsNeedQuestion: boolean;
+    /** Changes whenever the comparison was made again, and the rows' marks may have changed. */
+    revision: number;
   }
 
   /** A changed field of a row, with the value the system has. */
