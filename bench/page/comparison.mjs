@@ -91,7 +91,7 @@ try {
   const typing = await page.evaluate(async () => {
     const times = [];
     for (let index = 0; index < 25; index++) {
-      const field = document.querySelectorAll('tbody input[placeholder="3339HMH"]')[1];
+      const field = document.querySelectorAll('tbody input[data-field="plate"]')[1];
       field.focus();
       const start = performance.now();
       field.value += 'X';
@@ -112,7 +112,7 @@ try {
     const observer = new PerformanceObserver((found) => tasks.push(...found.getEntries().map((task) => task.duration)));
     observer.observe({ type: 'longtask' });
     for (let index = 0; index < 5; index++) {
-      const field = document.querySelectorAll('tbody input[placeholder="3339HMH"]')[2];
+      const field = document.querySelectorAll('tbody input[data-field="plate"]')[2];
       field.value += 'Y';
       field.dispatchEvent(new Event('input', { bubbles: true }));
       await new Promise((next) => setTimeout(next, 400));

@@ -47,7 +47,7 @@ const waitForCounts = (page, text) =>
     text,
   );
 const plates = (page) =>
-  page.locator('tbody input[placeholder="3339HMH"]').evaluateAll((fields) => fields.map((field) => field.value));
+  page.locator('tbody input[data-field="plate"]').evaluateAll((fields) => fields.map((field) => field.value));
 const marks = (page) =>
   page
     .locator('tbody .compare-mark')
@@ -74,13 +74,13 @@ describe('comparison with the system', () => {
 
     // The filter shows one group's rows alone.
     await page.selectOption('.comparison select', 'changed');
-    await page.waitForFunction(() => document.querySelectorAll('tbody input[placeholder="3339HMH"]').length === 1);
+    await page.waitForFunction(() => document.querySelectorAll('tbody input[data-field="plate"]').length === 1);
     assert.deepEqual(await plates(page), ['5678XYZ']);
     await page.selectOption('.comparison select', 'added');
-    await page.waitForFunction(() => document.querySelector('tbody input[placeholder="3339HMH"]')?.value === '9012DEF');
+    await page.waitForFunction(() => document.querySelector('tbody input[data-field="plate"]')?.value === '9012DEF');
     assert.deepEqual(await plates(page), ['9012DEF']);
     await page.selectOption('.comparison select', '');
-    await page.waitForFunction(() => document.querySelectorAll('tbody input[placeholder="3339HMH"]').length === 3);
+    await page.waitForFunction(() => document.querySelectorAll('tbody input[data-field="plate"]').length === 3);
 
     await page.click('button:text-is("Ver bajas (1)")');
     assert.deepEqual(
@@ -99,7 +99,7 @@ describe('comparison with the system', () => {
     assert.deepEqual(await plates(page), ['1234ABC', '5678XYZ', '9012DEF']);
 
     // Edited, the list is compared again: the changed card goes back to the system's.
-    await page.locator('tbody input[placeholder="1"]').nth(1).fill('9');
+    await page.locator('tbody input[data-field="card"]').nth(1).fill('9');
     await waitForCounts(page, 'Comparada con sistema.csv: 1 alta, 1 baja, 0 cambios, 2 sin cambios');
 
     // One of the system's three plates is more than 10 %: the export asks, and goes on once accepted.
