@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The page's speed and size in headless Chromium: typing with 10,000 and
 # 100,000 rows, importing 100,000 rows from CSV and .xlsx, the main-thread
-# cost of writing the recovery copy of 100,000 rows, and the bytes of
+# cost of writing the recovery copy of 100,000 rows, the comparison of
+# 100,000 rows with a 100,000-row system CSV (drawn marks, typing while it
+# stands, compared again after an edit), and the bytes of
 # script + stylesheet + wasm. Reads the built page (default build/page).
 # Usage: bench/page.sh [PAGE_DIR]
 set -euo pipefail
@@ -21,3 +23,4 @@ fi
 node "$root/bench/page/measure.mjs" "$page" $([[ -f "$xlsx" ]] && echo "$xlsx")
 node "$root/bench/page/editing.mjs" "$page"
 node "$root/bench/page/recovery.mjs" "$page"
+node "$root/bench/page/comparison.mjs" "$page"

@@ -29,6 +29,9 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 void prepareHeap(std::uint64_t inputBytes) {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_MAX, 0);
+  // One arena for every thread: a file read on a thread of its own (the
+  // system's CSV of --compare) is carved from the same prepared heap.
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
 #if defined(MADV_HUGEPAGE)
   if (inputBytes < kReserveFrom) return;

@@ -13,7 +13,8 @@ namespace lpr::cli {
 // (validation's lists) without fresh pages; and, for an input of this many
 // bytes, reserves heap room for what reading it takes, asking the system to
 // back that room with huge pages. Nothing is touched: pages never written
-// cost no memory. Where the C library or the system offers none of this,
+// cost no memory. Every thread allocates from that one heap. Where the C
+// library or the system offers none of this,
 // nothing changes.
 void prepareHeap(std::uint64_t inputBytes);
 

@@ -21,7 +21,7 @@ constexpr std::size_t kChunkBytes = std::size_t{256} << 10;
 }  // namespace
 
 bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, const ImportReport& report,
-                   const std::function<bool(std::string_view)>& write) {
+                   const std::function<bool(std::string_view)>& write, std::string_view comparisonJson) {
   std::string out = "{";
   if (!report.readingNote.empty()) {
     appendField(out, "reading", report.readingNote);
@@ -29,6 +29,10 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, cons
   }
   out += "\"report\":";
   appendReportJson(out, report);
+  if (!comparisonJson.empty()) {
+    out += ",\"comparison\":";
+    out += comparisonJson;
+  }
   out += ",\"rows\":[";
   out.reserve(kChunkBytes + 1024);
   const std::size_t rowCount = rows.size();

@@ -18,10 +18,12 @@ namespace lpr::cli {
 // "issues" holds only the messages the row has. The array stands in an
 // object beside the import report (import_report_json.hpp) and, for a file whose
 // reading was guessed, the note that says how it was read:
-// {"reading":"Leído como …","report":{…},"rows":[…]}. The text goes to
-// `write` in pieces of whole rows; stops as soon as write returns false,
-// and then returns false.
+// {"reading":"Leído como …","report":{…},"rows":[…]}; a comparison with the
+// system (a JSON object, comparison_output.hpp), where given, stands between
+// the report and the rows as "comparison". The text goes to `write` in
+// pieces of whole rows; stops as soon as write returns false, and then
+// returns false.
 bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, const ImportReport& report,
-                   const std::function<bool(std::string_view)>& write);
+                   const std::function<bool(std::string_view)>& write, std::string_view comparisonJson = {});
 
 }  // namespace lpr::cli

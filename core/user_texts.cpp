@@ -49,6 +49,33 @@ std::string savedText(std::size_t count, std::string_view fileName) {
   return text;
 }
 
+std::string comparisonCountsText(std::size_t added, std::size_t removed, std::size_t changed) {
+  std::string text = std::to_string(added) + " alta" + std::string(pluralS(added));
+  text += ", " + std::to_string(removed) + " baja" + std::string(pluralS(removed));
+  text += ", " + std::to_string(changed) + " cambio" + std::string(pluralS(changed));
+  return text;
+}
+
+std::string comparedSavedText(std::size_t count, std::string_view fileName, std::size_t added, std::size_t removed,
+                              std::size_t changed, std::string_view systemName) {
+  std::string text = "CSV guardado (" + std::to_string(count) + " filas) en ";
+  text += fileName;
+  text += " · ";
+  text += comparisonCountsText(added, removed, changed);
+  text += " respecto a ";
+  text += systemName;
+  return text;
+}
+
+std::string removalQuestionText(std::size_t count) {
+  const bool one = count == 1;
+  std::string text = one ? "Se quitará " : "Se quitarán ";
+  text += plateCountText(count);
+  text += one ? " que hoy está en el sistema." : " que hoy están en el sistema.";
+  text += " ¿Exportar igualmente?";
+  return text;
+}
+
 std::string duplicatedPlateText(std::size_t otherNumber) {
   return "Matrícula duplicada (fila " + std::to_string(otherNumber) + ")";
 }

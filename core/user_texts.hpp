@@ -25,6 +25,18 @@ std::string missingPlatesText(std::size_t count);
 // "CSV guardado (N filas) en NAME." — "filas" for every count, 1 included.
 std::string savedText(std::size_t count, std::string_view fileName);
 
+// The counts of a comparison with the system: "1 alta, 3 bajas, 0 cambios".
+std::string comparisonCountsText(std::size_t added, std::size_t removed, std::size_t changed);
+
+// The saved message while a comparison stands: "CSV guardado (N filas) en
+// NAME · 12 altas, 3 bajas, 5 cambios respecto a SYSTEM".
+std::string comparedSavedText(std::size_t count, std::string_view fileName, std::size_t added, std::size_t removed,
+                              std::size_t changed, std::string_view systemName);
+
+// "Se quitarán 412 matrículas que hoy están en el sistema. ¿Exportar
+// igualmente?" ("Se quitará 1 matrícula que hoy está …" for one).
+std::string removalQuestionText(std::size_t count);
+
 // "1 matrícula cargada desde NAME", "2 matrículas cargadas desde NAME".
 std::string loadedText(std::size_t count, std::string_view fileName);
 

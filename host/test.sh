@@ -38,6 +38,10 @@ echo "== host editing tests"
 ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
   python3 -W ignore::ResourceWarning host/tests/editing_window_test.py -v
 
+echo "== host comparison tests"
+ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
+  python3 -W ignore::ResourceWarning host/tests/comparison_window_test.py -v
+
 echo "== host recovery tests"
 ASAN_OPTIONS=detect_leaks=0 LPR_PROGRAM=$program \
   python3 -W ignore::ResourceWarning host/tests/recovery_window_test.py -v

@@ -356,6 +356,110 @@ TEST_F(LprConvert, JsonShowsRowsAndTheirMessages) {
   EXPECT_THAT(none.out, testing::EndsWith(",\"rows\":[]}\n"));
 }
 
+const std::string kComparison = std::string(LPR_FIXTURES_DIR) + "/comparison/";
+
+// tools/make_comparison_fixtures.py: lista.csv against the system CSV that
+// lpr-convert wrote, and against the same file saved again by LibreOffice.
+TEST_F(LprConvert, CompareWritesTheSameCsvAndTellsTheChanges) {
+  const RunResult alone = run({"-o", "alone.csv", kComparison + "lista.csv"});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  for (const std::string system : {"sistema.csv", "sistema_libreoffice.csv"}) {
+    SCOPED_TRACE(system);
+    const RunResult result = run({"--compare", kComparison + system, "-o", "compared.csv", kComparison + "lista.csv"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readFile(folder_ / "compared.csv"), readFile(folder_ / "alone.csv"));
+    EXPECT_EQ(result.err,
+              "Cambios: 1 fecha convertida, 3 estados leídos\n"
+              "Comparada con " +
+                  system +
+                  ": 1 alta, 1 baja, 1 cambio, 1 sin cambios\n"
+                  "Altas (1):\n"
+                  "  fila 3: 3456JKL\n"
+                  "Bajas (1):\n"
+                  "  9012GHI · Tarjeta 9 · Propietario Taller; nave 2 · Inicio 2024-01-01 08:30:00 · "
+                  "Fin 2026-06-30 20:00:00 · Estado Inactiva\n"
+                  "Cambios (1):\n"
+                  "  fila 2: 5678DEF · Estado: Activa → Inactiva\n"
+                  "3 matrículas → compared.csv\n");
+  }
+}
+
+TEST_F(LprConvert, CompareListsTwentyRowsAGroupAndConflicts) {
+  std::string list = "Matrícula,Tarjeta\n";
+  for (int i = 0; i < 25; ++i) list += "AA" + std::to_string(1000 + i) + "," + std::to_string(i + 1) + "\n";
+  list += "BB-1,30\nbb1,31\n";
+  lpr::testing::writeFileText(scratch() / "lista.csv", list);
+  lpr::testing::writeFileText(scratch() / "sistema.csv", kHeader + "1,BB1,30,,-,-,Active\r\n");
+  const RunResult result =
+      run({"--compare", (scratch() / "sistema.csv").string(), "-o", "-", (scratch() / "lista.csv").string()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("Comparada con sistema.csv: 25 altas, 0 bajas, 0 cambios, 0 sin cambios, "
+                                    "1 matrícula en varias filas\nAltas (25):\n  fila 1: AA1000\n"));
+  EXPECT_THAT(result.err, HasSubstr("  fila 20: AA1019\n  … y 5 altas más\n"
+                                    "Matrículas en varias filas, sin comparar (1):\n"
+                                    "  BB1: filas 26 y 27 de la lista; 1 en sistema.csv\n"));
+  EXPECT_THAT(result.err, testing::Not(HasSubstr("AA1020")));
+}
+
+TEST_F(LprConvert, CompareInJson) {
+  const RunResult result = run({"--json", "--compare", kComparison + "sistema.csv", kComparison + "lista.csv"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_THAT(
+      result.out,
+      HasSubstr("},\"comparison\":{\"system\":\"sistema.csv\",\"counts\":{\"added\":1,\"removed\":1,"
+                "\"changed\":1,\"unchanged\":1,\"conflicts\":0},\"added\":[{\"row\":3,\"plate\":\"3456JKL\"}],"
+                "\"removed\":[{\"systemRow\":3,\"plate\":\"9012GHI\",\"card\":\"9\",\"owner\":\"Taller; nave 2\","
+                "\"start\":\"2024-01-01 08:30:00\",\"end\":\"2026-06-30 20:00:00\",\"status\":\"Inactive\"}],"
+                "\"changed\":[{\"row\":2,\"systemRow\":2,\"plate\":\"5678DEF\",\"changes\":[{\"field\":"
+                "\"status\",\"before\":\"Active\",\"after\":\"Inactive\"}]}],\"conflicts\":[]},\"rows\":["));
+  EXPECT_TRUE(filesLeft().empty());
+}
+
+TEST_F(LprConvert, MaxRemovalsStopsBeforeWritingAnything) {
+  // Every plate of the system removed by a list that holds none of them.
+  const std::string other = (scratch() / "otra.csv").string();
+  lpr::testing::writeFileText(other, "Matrícula,Tarjeta\nZZ1,1\n");
+  const RunResult refused =
+      run({"--compare", kComparison + "sistema.csv", "--max-removals", "2", "-o", "salida.csv", other});
+  EXPECT_EQ(refused.status, 6);
+  EXPECT_THAT(refused.err, HasSubstr("Comparada con sistema.csv: 1 alta, 3 bajas, 0 cambios, 0 sin cambios\n"));
+  EXPECT_THAT(
+      refused.err,
+      testing::EndsWith("Se quitarían 3 matrículas que hoy están en el sistema (más de 2): no se escribe nada.\n"));
+  EXPECT_TRUE(filesLeft().empty());
+
+  const RunResult json = run({"--json", "--compare", kComparison + "sistema.csv", "--max-removals", "0", other});
+  EXPECT_EQ(json.status, 6);
+  EXPECT_EQ(json.out, "");
+
+  const RunResult allowed =
+      run({"--compare", kComparison + "sistema.csv", "--max-removals", "3", "-o", "salida.csv", other});
+  EXPECT_EQ(allowed.status, 0) << allowed.err;
+  EXPECT_EQ(filesLeft(), std::vector<std::string>{"salida.csv"});
+}
+
+TEST_F(LprConvert, CompareUsageAndUnreadableSystemFile) {
+  const std::string list = kComparison + "lista.csv";
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {list, "--compare"},
+           {"--max-removals", "3", list},
+           {"--compare", kComparison + "sistema.csv", "--max-removals", "-1", list},
+           {"--compare", kComparison + "sistema.csv", "--max-removals", "tres", list},
+           {"--compare", "", list},
+       }) {
+    const RunResult result = run(arguments);
+    EXPECT_EQ(result.status, 2) << testing::PrintToString(arguments);
+    EXPECT_EQ(result.out, "");
+  }
+  const RunResult missing = run({"--compare", "no-existe.csv", "-o", "salida.csv", list});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_THAT(missing.err, HasSubstr("No se pudo leer el archivo del sistema \"no-existe.csv\": "));
+  const RunResult broken = run({"--compare", kFixtures + "not_a_workbook.xlsx", "-o", "salida.csv", list});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_THAT(broken.err, HasSubstr(kFixtures + "not_a_workbook.xlsx: El archivo no es un libro de Excel válido.\n"));
+  EXPECT_TRUE(filesLeft().empty());
+}
+
 TEST_F(LprConvert, ReplacesAnExistingFileWholeAndKeepsItsPermissions) {
   const fs::path target = folder_ / "salida.csv";
   std::ofstream(target) << "old contents";

@@ -33,6 +33,14 @@ TEST(UserTexts, CountsTakeThePluralUnlessOne) {
   EXPECT_EQ(appendedText(2, "b.xlsx"), "2 matrículas añadidas desde b.xlsx");
 }
 
+TEST(UserTexts, ComparisonTexts) {
+  EXPECT_EQ(comparisonCountsText(1, 0, 1), "1 alta, 0 bajas, 1 cambio");
+  EXPECT_EQ(comparedSavedText(1204, "lista.csv", 12, 1, 5, "sistema.csv"),
+            "CSV guardado (1204 filas) en lista.csv · 12 altas, 1 baja, 5 cambios respecto a sistema.csv");
+  EXPECT_EQ(removalQuestionText(412), "Se quitarán 412 matrículas que hoy están en el sistema. ¿Exportar igualmente?");
+  EXPECT_EQ(removalQuestionText(1), "Se quitará 1 matrícula que hoy está en el sistema. ¿Exportar igualmente?");
+}
+
 TEST(UserTexts, StatusLabels) {
   EXPECT_EQ(statusLabel("Active"), "Activa");
   EXPECT_EQ(statusLabel("Inactive"), "Inactiva");

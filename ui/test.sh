@@ -25,4 +25,4 @@ npx --no-install tsc src/paths.ts src/dateEditor.ts src/rowElementKeys.ts src/by
 echo '{"type":"module"}' > "$unit/package.json"
 
 export LPR_UNIT_DIR=$unit LPR_PAGE_DIR=$page LPR_WASM_DIR=$wasm
-exec node --test --test-concurrency=1 tests/unit.test.mjs tests/binding.test.mjs tests/page.test.mjs tests/editing.test.mjs tests/view.test.mjs tests/recovery.test.mjs tests/report.test.mjs
+exec node --test --test-concurrency=1 tests/unit.test.mjs tests/binding.test.mjs tests/page.test.mjs tests/editing.test.mjs tests/view.test.mjs tests/recovery.test.mjs tests/report.test.mjs tests/comparison.test.mjs

@@ -24,6 +24,7 @@
 #include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
 #include "core/recovery_copy_pieces.hpp"
+#include "core/system_comparison.hpp"
 #include "core/text/text.hpp"
 #include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
@@ -81,6 +82,9 @@ struct PageState {
   lpr::ListSession session;
   lpr::ImportReport importReport;
   lpr::RecoveryCopyPieces recoveryCopy;
+  // The comparison with the system's file, while one stands.
+  std::optional<lpr::SystemComparison> comparison;
+  std::uint32_t comparisonsStarted = 0;
 
   const lpr::PlateListState& list() const { return session.list(); }
 };
@@ -179,7 +183,10 @@ unsigned loadFileAs(PageState& page, const std::string& name, std::uintptr_t byt
   if (failure) throwReaderFailure(*failure);
   const bool systemCsv =
       lpr::startsWithSystemCsvHeader(std::string_view(reinterpret_cast<const char*>(bytesAddress), byteCount));
-  return count(page.session.takeFileRows(std::move(rows), name, append, systemCsv, importFigures(page.importReport)));
+  const std::size_t taken =
+      page.session.takeFileRows(std::move(rows), name, append, systemCsv, importFigures(page.importReport));
+  if (taken > 0 && !append) page.comparison.reset();  // another import ends the comparison
+  return count(taken);
 }
 
 unsigned loadFile(PageState& page, const std::string& name, std::uintptr_t bytesAddress, std::size_t byteCount,
@@ -202,6 +209,135 @@ unsigned addLeftOutRows(PageState& page, const val& indexes) {
     rows.push_back(lpr::recordOfLeftOutRow(page.importReport, leftOut[static_cast<std::size_t>(at)]));
   }
   return count(page.session.addLeftOutRows(std::move(rows)));
+}
+
+bool refreshComparison(PageState& page);
+
+// Reads the system's file (placed in the module's memory by the page) by the
+// rules of an import, without touching the list, and compares the list with
+// it from now on. Returns the number of the system's records.
+unsigned compareWithSystem(PageState& page, const std::string& name, std::uintptr_t bytesAddress,
+                           std::size_t byteCount) {
+  std::vector<lpr::PlateRow> rows;
+  std::optional<ReaderFailure> failure;
+  try {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(bytesAddress);
+    rows = lpr::readPlateFile(name, std::span<const std::uint8_t>(bytes, byteCount));
+  } catch (...) {
+    failure = describeFailure(std::current_exception());
+  }
+  if (failure) throwReaderFailure(*failure);
+  const std::size_t found = rows.size();
+  page.comparison.emplace(name, std::move(rows));
+  ++page.comparisonsStarted;
+  refreshComparison(page);
+  return count(found);
+}
+
+// The comparison as last made: the page asks for it to be made again
+// (refreshComparison) once the user pauses, not at every keystroke.
+const lpr::ListComparison& followedComparison(PageState& page) { return page.comparison->current(); }
+
+// Compares again when the list changed since the comparison was last made;
+// true when it did.
+bool refreshComparison(PageState& page) {
+  if (!page.comparison || page.comparison->isFor(page.list().rowsRevision())) return false;
+  page.comparison->follow(page.list().rows(), page.list().rowsRevision());
+  return true;
+}
+
+// {systemName, added, removed, changed, unchanged, conflicts,
+// removalsNeedQuestion, revision}; null without a comparison. The revision
+// (of the list's rows compared) changes whenever the marks may have.
+val comparisonSummary(PageState& page) {
+  if (!page.comparison) return val::null();
+  const lpr::ListComparison& comparison = followedComparison(page);
+  val summary = val::object();
+  summary.set("systemName", page.comparison->systemName());
+  summary.set("added", count(comparison.added.size()));
+  summary.set("removed", count(comparison.removed.size()));
+  summary.set("changed", count(comparison.changed.size()));
+  summary.set("unchanged", count(comparison.unchanged));
+  summary.set("conflicts", count(comparison.conflicts.size()));
+  summary.set("removalsNeedQuestion", page.comparison->removalsNeedQuestion());
+  // Which comparison, and the revision of the rows it was made for.
+  summary.set("revision", static_cast<double>(page.comparisonsStarted) * 4294967296.0 +
+                              static_cast<double>(page.comparison->comparedRevision() & 0xFFFFFFFFu));
+  return summary;
+}
+
+// The mark of the row at a position of the whole list: "added", "changed",
+// "conflict" or "".
+std::string comparisonMark(PageState& page, unsigned position) {
+  if (!page.comparison) return std::string();
+  const lpr::ListComparison& comparison = followedComparison(page);
+  if (position >= comparison.marks.size()) return std::string();
+  switch (comparison.marks[position]) {
+    case lpr::ComparisonMark::Added:
+      return "added";
+    case lpr::ComparisonMark::Changed:
+      return "changed";
+    case lpr::ComparisonMark::Conflict:
+      return "conflict";
+    case lpr::ComparisonMark::Unchanged:
+    case lpr::ComparisonMark::NoPlate:
+      break;
+  }
+  return std::string();
+}
+
+// The changed fields of the row at a position, with the system's value:
+// [{field, before}, ...]; empty for a row that is not "Cambio".
+val comparisonChanges(PageState& page, unsigned position) {
+  val changes = val::array();
+  if (!page.comparison) return changes;
+  followedComparison(page);
+  if (const auto* fields = page.comparison->changesAt(position)) {
+    for (const lpr::FieldChange& change : *fields) {
+      val entry = val::object();
+      entry.set("field", text(lpr::plateFieldName(change.field)));
+      entry.set("before", change.before);
+      changes.call<void>("push", entry);
+    }
+  }
+  return changes;
+}
+
+// The positions in the whole list of the rows of one group ("added" or
+// "changed"), in list order, as a Uint32Array of the page's own.
+val comparisonRows(PageState& page, const std::string& group) {
+  std::vector<std::uint32_t> positions;
+  if (page.comparison) {
+    const lpr::ListComparison& comparison = followedComparison(page);
+    if (group == "added") {
+      for (const std::size_t row : comparison.added) positions.push_back(static_cast<std::uint32_t>(row));
+    } else if (group == "changed") {
+      for (const lpr::ChangedRecord& changed : comparison.changed)
+        positions.push_back(static_cast<std::uint32_t>(changed.listRow));
+    }
+  }
+  return val::global("Uint32Array").new_(emscripten::typed_memory_view(positions.size(), positions.data()));
+}
+
+// The index-th row the export would remove, as the system has it; null past the last.
+val removedRow(PageState& page, unsigned index) {
+  if (!page.comparison) return val::null();
+  const lpr::ListComparison& comparison = followedComparison(page);
+  if (index >= comparison.removed.size()) return val::null();
+  const lpr::PlateRow& row = page.comparison->systemRows()[comparison.removed[index]];
+  val view = val::object();
+  for (const lpr::PlateFieldInfo& info : lpr::kPlateFields) view.set(info.name.data(), lpr::fieldOf(row, info.field));
+  return view;
+}
+
+// "Mantener": the index-th removed row goes back to the list as the system
+// has it, after the last row, in one history step.
+void keepRemoved(PageState& page, unsigned index) {
+  if (!page.comparison) return;
+  const lpr::ListComparison& comparison = followedComparison(page);
+  if (index >= comparison.removed.size()) return;
+  lpr::PlateFields fields = page.comparison->systemRows()[comparison.removed[index]];
+  page.session.takeFileRows({lpr::newPlateRow(std::move(fields))}, page.comparison->systemName(), true);
 }
 
 // `changes` is an object of field names and new texts. Calls with the same
@@ -240,6 +376,11 @@ std::string upperCase(const std::string& value) { return lpr::toUpperFull(value)
 std::string noPlatesInFileText() { return std::string(lpr::kNoPlatesInFile); }
 std::string missingPlatesText(unsigned count) { return lpr::missingPlatesText(count); }
 std::string savedText(unsigned count, const std::string& fileName) { return lpr::savedText(count, fileName); }
+std::string comparedSavedText(unsigned count, const std::string& fileName, unsigned added, unsigned removed,
+                              unsigned changed, const std::string& systemName) {
+  return lpr::comparedSavedText(count, fileName, added, removed, changed, systemName);
+}
+std::string removalQuestionText(unsigned count) { return lpr::removalQuestionText(count); }
 
 // The status drop-down's options in their order: [{value, label}, ...].
 val statusOptions() {
@@ -289,6 +430,8 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
   emscripten::function("noPlatesInFileText", &noPlatesInFileText);
   emscripten::function("missingPlatesText", &missingPlatesText);
   emscripten::function("savedText", &savedText);
+  emscripten::function("comparedSavedText", &comparedSavedText);
+  emscripten::function("removalQuestionText", &removalQuestionText);
   emscripten::function("statusOptions", &statusOptions);
   emscripten::function("plateFields", &plateFields);
   emscripten::class_<PageState>("PageState")
@@ -379,6 +522,17 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
       .function("loadFile", &loadFile)
       .function("loadFileAs", &loadFileAs)
       .function("addLeftOutRows", &addLeftOutRows)
+      // The comparison with the system's file.
+      .function("compareWithSystem", &compareWithSystem)
+      .function(
+          "endComparison", +[](PageState& p) { p.comparison.reset(); })
+      .function("refreshComparison", &refreshComparison)
+      .function("comparisonSummary", &comparisonSummary)
+      .function("comparisonMark", &comparisonMark)
+      .function("comparisonRows", &comparisonRows)
+      .function("comparisonChanges", &comparisonChanges)
+      .function("removedRow", &removedRow)
+      .function("keepRemoved", &keepRemoved)
       .function(
           "addRow", +[](PageState& p) { p.session.addRow(); })
       .function("updateRow", &updateRow)
@@ -435,6 +589,7 @@ EMSCRIPTEN_BINDINGS(lpr_page) {
           +[](PageState& p, const val& confirm) {
             p.session.newList(
                 [&confirm](std::string_view question) { return confirm(std::string(question)).as<bool>(); });
+            if (p.list().rowCount() == 0) p.comparison.reset();  // "Nueva lista" ends the comparison
           })
       .function(
           "markExported", +[](PageState& p) { p.session.list().markExported(); })

@@ -6,6 +6,9 @@
 // the core loads; the screen is marked busy until then.
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { Banner } from './Banner';
+import { compareWithSystem } from './comparison';
+import { ComparisonPanel } from './ComparisonPanel';
+import { type RemovalsAnswer, RemovalsQuestion } from './RemovalsQuestion';
 import { DatesDialog } from './DatesDialog';
 import { EmptyState } from './EmptyState';
 import type { FileAccess } from './fileAccess';
@@ -62,6 +65,32 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   // One focus of one field: its edits make one history step.
   const typingSession = useRef(0);
   const [datesOpen, setDatesOpen] = useState(false);
+  const [removalsShown, setRemovalsShown] = useState(false);
+  // The comparison's group whose rows alone the table shows; "" for every row.
+  const [group, setGroup] = useState('');
+  // The export's question before removing many plates, while it is asked.
+  const [removalsQuestion, setRemovalsQuestion] = useState<{ text: string; answer: (go: boolean) => void } | null>(
+    null,
+  );
+  const askBeforeRemovals = (text: string) =>
+    new Promise<boolean>((resolve) => setRemovalsQuestion({ text, answer: resolve }));
+  const answerRemovals = (answer: RemovalsAnswer) => {
+    removalsQuestion?.answer(answer === 'export');
+    setRemovalsQuestion(null);
+    if (answer === 'show') setRemovalsShown(true);
+  };
+  // The comparison follows the list once the user pauses, not at each keystroke.
+  useEffect(() => {
+    const timer = setTimeout(() => list.refreshComparison(), 150);
+    return () => clearTimeout(timer);
+  }, [list, list.version]);
+  const comparison = list.comparison();
+  const shownGroup = comparison ? group : '';
+  // A comparison ended takes its filter with it.
+  const compared = comparison !== null;
+  useEffect(() => {
+    if (!compared) setGroup('');
+  }, [compared]);
   // Set by an operation that adds rows: once drawn, the first of them (the
   // first selected row) takes the focus.
   const focusAdded = useRef(false);
@@ -104,10 +133,11 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       addRow,
       deleteSelected,
       confirm,
+      askBeforeRemovals,
     };
     const onKeyDown = (event: KeyboardEvent) => handleShortcut(list, files, event, targets);
     // The desktop window's close question calls this for "Exportar y salir".
-    window.__lprExportAndLeave = () => exportBeforeLeaving(list, files);
+    window.__lprExportAndLeave = () => exportBeforeLeaving(list, files, askBeforeRemovals);
     const onBeforeUnload = (event: BeforeUnloadEvent) => handleBeforeUnload(list, event);
     const onCopy = (event: ClipboardEvent) => handleCopy(list, event, false);
     const onCut = (event: ClipboardEvent) => handleCopy(list, event, true);
@@ -142,8 +172,10 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       onDelete: (id) => list.deleteRow(id),
       upperCase: (text) => list.upperCase(text),
       statusOptions: () => list.statusOptions(),
+      comparisonOf: comparison ? (number) => list.comparisonOf(number) : undefined,
     }),
-    [list],
+    // A comparison made again redraws every row's mark.
+    [list, comparison === null ? -1 : comparison.revision],
   );
 
   const state = list.state;
@@ -153,13 +185,20 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
   let content;
   if (state.rowCount() === 0) {
     content = <EmptyState onChooseFile={open} />;
+  } else if (shownGroup !== '' && list.groupRows(shownGroup).count === 0) {
+    content = (
+      <div class="empty">
+        <strong>Sin filas</strong>
+        <p>Ninguna fila de la lista es de este grupo.</p>
+      </div>
+    );
   } else if (state.visibleCount() === 0) {
     content = <NoMatchState search={state.search()} />;
   } else {
     content = (
       <PlateTable
-        key={list.loadCount}
-        rows={list.shownRows()}
+        key={`${list.loadCount}-${shownGroup}`}
+        rows={shownGroup !== '' ? list.groupRows(shownGroup) : list.shownRows()}
         columns={list.plateFields()}
         allSelected={state.allVisibleSelected()}
         onToggleAll={(tick) => list.toggleAll(tick)}
@@ -188,7 +227,8 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
         }}
         onImport={open}
         onAppend={() => void openTemplate(list, files, 'append')}
-        onExport={() => void exportCsv(list, files)}
+        onExport={() => void exportCsv(list, files, askBeforeRemovals)}
+        onCompare={() => void compareWithSystem(list, files)}
       />
       <main class="main">
         <Toolbar
@@ -221,6 +261,17 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           />
         )}
         {recovery?.failure && <Banner type="error" text={recovery.failure} onClose={() => recovery.dismissFailure()} />}
+        {comparison && !list.loading && (
+          <ComparisonPanel
+            list={list}
+            summary={comparison}
+            columns={list.plateFields()}
+            removalsShown={removalsShown}
+            onShowRemovals={setRemovalsShown}
+            group={shownGroup}
+            onGroup={setGroup}
+          />
+        )}
         {content}
       </main>
       <Footer />
@@ -238,6 +289,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
           onClose={() => list.setReportOpen(false)}
         />
       )}
+      {removalsQuestion && <RemovalsQuestion question={removalsQuestion.text} onAnswer={answerRemovals} />}
       {datesOpen && (
         <DatesDialog
           selectedCount={state.selectedCount()}

@@ -8,6 +8,7 @@ import { useRef } from 'preact/hooks';
 import type { PlateFieldColumn, PlateFieldName, RowChanges, RowView, StatusOption } from './plateList';
 import { DateTimeField } from './DateTimeField';
 import type { DateSide } from './dateEditor';
+import { markDetail } from './comparison';
 
 export interface RowActions {
   onChange: (id: string, changes: RowChanges) => void;
@@ -18,6 +19,8 @@ export interface RowActions {
   upperCase: (text: string) => string;
   /** The status drop-down's options, in their order. */
   statusOptions: () => StatusOption[];
+  /** While a comparison with the system stands: a row's mark and the system's values of its changed fields. */
+  comparisonOf?: (number: number) => { mark: string; changes: { field: string; before: string }[] };
 }
 
 export interface PlateTableRowProps {
@@ -184,7 +187,10 @@ export function PlateTableRow({ row, columns, shownNumber, actions }: PlateTable
           onChange={() => actions.onToggle(id)}
         />
       </td>
-      <td class="col-no">{number}</td>
+      <td class="col-no">
+        {number}
+        <ComparisonMark row={row} columns={columns} actions={actions} />
+      </td>
       {columns.map((column) => (
         <td key={column.name} class={columnClass(column)}>
           {cell(column)}
@@ -209,6 +215,23 @@ export function PlateTableRow({ row, columns, shownNumber, actions }: PlateTable
         </button>
       </td>
     </tr>
+  );
+}
+
+const markLabels: Record<string, string> = { added: 'Alta', changed: 'Cambio', conflict: 'Repetida' };
+
+/** The row's mark while a comparison stands ("Alta", "Cambio"), the system's old values in its tooltip and description. */
+function ComparisonMark({ row, columns, actions }: Pick<PlateTableRowProps, 'row' | 'columns' | 'actions'>) {
+  const found = actions.comparisonOf?.(row.number);
+  if (!found || found.mark === '') return null;
+  const titles = new Map(columns.map((column) => [column.name as string, column.title]));
+  const label = markLabels[found.mark];
+  const detail = markDetail(found.mark, found.changes, titles);
+  return (
+    <span class={`compare-mark compare-${found.mark}`} title={`${label}: ${detail}`} data-mark={found.mark}>
+      {label}
+      <span class="visually-hidden"> ({detail})</span>
+    </span>
   );
 }
 

@@ -5,9 +5,11 @@ export interface TopBarProps {
   onImport: () => void;
   onAppend: () => void;
   onExport: () => void;
+  /** "Comparar con el sistema…". */
+  onCompare?: () => void;
 }
 
-export function TopBar({ onNewList, onImport, onAppend, onExport }: TopBarProps) {
+export function TopBar({ onNewList, onImport, onAppend, onExport, onCompare }: TopBarProps) {
   return (
     <header class="topbar">
       <div class="brand">
@@ -33,6 +35,16 @@ export function TopBar({ onNewList, onImport, onAppend, onExport }: TopBarProps)
           <button type="button" class="ghost" title="Ctrl/⌘+O" onClick={onImport}>
             Importar
           </button>
+          {onCompare && (
+            <button
+              type="button"
+              class="ghost"
+              title="Compara la lista con el CSV que hoy tiene el sistema"
+              onClick={onCompare}
+            >
+              Comparar con el sistema…
+            </button>
+          )}
           <button type="button" class="primary" title="Ctrl/⌘+S" onClick={onExport}>
             Exportar CSV
           </button>

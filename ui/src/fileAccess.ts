@@ -9,9 +9,15 @@ export interface PickedFile {
   buffer: Uint8Array;
 }
 
+/** What a file is picked for: a template to import, or the system's CSV to compare the list with. */
+export type PickPurpose = 'template' | 'system';
+
 export interface FileAccess {
-  /** One file chosen by the user, read whole; nothing when cancelled. */
-  pickFile(): Promise<PickedFile | null>;
+  /**
+   * One file chosen by the user, read whole; nothing when cancelled. The save dialog starts in the folder of
+   * the last template picked.
+   */
+  pickFile(purpose?: PickPurpose): Promise<PickedFile | null>;
   /** Hands bytes over under a proposed name; the name they were saved under, or null when the user cancelled. */
   saveBytes(bytes: Uint8Array<ArrayBuffer>, defaultName: string): Promise<string | null>;
   /** The file the program was started with ("Abrir con"), read whole, once; nothing without one. */
@@ -89,22 +95,22 @@ export function hostFileAccess(host: HostBridge): FileAccess {
   const invoke = <T>(command: string, args: Record<string, unknown>) => host.invoke(command, args) as Promise<T>;
   // The folder of the file opened last: the save dialog starts there.
   let openedFolder = '';
-  const readPicked = async (path: string): Promise<PickedFile> => {
+  const readPicked = async (path: string, purpose: PickPurpose = 'template'): Promise<PickedFile> => {
     const bytes = await invoke<ArrayLike<number>>('read_file_bytes', { path });
-    openedFolder = folderOf(path);
+    if (purpose === 'template') openedFolder = folderOf(path);
     return { name: baseName(path), buffer: asBytes(bytes) };
   };
   return {
-    async pickFile() {
+    async pickFile(purpose = 'template') {
       const chosen = await invoke<string | string[] | null>('dialog_open', {
-        title: 'Abrir plantilla LPR',
+        title: purpose === 'system' ? 'Comparar con el CSV del sistema' : 'Abrir plantilla LPR',
         multiple: false,
         filters: openDialogFilters,
       });
       if (chosen === null || chosen === undefined) return null;
       const path = Array.isArray(chosen) ? chosen[0] : chosen;
       if (typeof path !== 'string') return null;
-      return readPicked(path);
+      return readPicked(path, purpose);
     },
     async takeStartFile() {
       // A host that keeps no start file has nothing to open.

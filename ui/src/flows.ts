@@ -111,31 +111,58 @@ async function importPicked(
   if (picked) importFile(list, picked.name, picked.buffer, mode, confirm, atStart);
 }
 
+/** Asked before an export removes many of the system's plates; true to export all the same. */
+export type AskBeforeRemovals = (question: string) => Promise<boolean>;
+
 /**
  * Exports the list once the core has loaded (an export asked before waits
- * for it); true once the file was saved.
+ * for it); true once the file was saved. While a comparison with the system
+ * stands, an export that would remove many of the system's plates asks
+ * first; without anyone to ask, it does not export.
  */
-export function exportCsv(list: PlateList, files: FileAccess): Promise<boolean> {
-  return new Promise((done) => list.whenReady((state) => void saveList(list, state, files).then(done)));
+export function exportCsv(list: PlateList, files: FileAccess, askBeforeRemovals?: AskBeforeRemovals): Promise<boolean> {
+  return new Promise((done) =>
+    list.whenReady((state) => void saveList(list, state, files, askBeforeRemovals).then(done)),
+  );
 }
 
 /**
  * "Exportar y salir" of the desktop window's close question: the export as
- * the button gives it; the window may go only when it is true (saved, and
- * nothing changed meanwhile).
+ * the button gives it, the question before many removals included; the
+ * window may go only when it is true (saved, and nothing changed meanwhile).
  */
-export async function exportBeforeLeaving(list: PlateList, files: FileAccess): Promise<boolean> {
+export async function exportBeforeLeaving(
+  list: PlateList,
+  files: FileAccess,
+  askBeforeRemovals?: AskBeforeRemovals,
+): Promise<boolean> {
   if (list.loading) return false;
-  const saved = await exportCsv(list, files);
+  const saved = await exportCsv(list, files, askBeforeRemovals);
   return saved && !list.state.dirty();
 }
 
-/** Export: refuse an empty list or rows without a plate, build the CSV, save it, mark the list exported. */
-async function saveList(list: PlateList, state: PageState, files: FileAccess): Promise<boolean> {
+/**
+ * Export: refuse an empty list or rows without a plate, ask before removing
+ * many of the system's plates, build the CSV, save it, mark the list exported.
+ */
+async function saveList(
+  list: PlateList,
+  state: PageState,
+  files: FileAccess,
+  askBeforeRemovals?: AskBeforeRemovals,
+): Promise<boolean> {
   const texts = list.texts();
   const refusal = state.exportRefusal();
   if (refusal !== '') {
     list.showMessage('error', refusal);
+    return false;
+  }
+  list.refreshComparison();
+  const comparison = list.comparison();
+  if (
+    comparison?.removalsNeedQuestion &&
+    !((await askBeforeRemovals?.(texts.removalQuestionText(comparison.removed))) ?? false)
+  ) {
     return false;
   }
   const rowCount = state.rowCount();
@@ -144,7 +171,19 @@ async function saveList(list: PlateList, state: PageState, files: FileAccess): P
     const savedAs = await files.saveBytes(csv, state.exportFileName());
     if (savedAs === null) return false;
     list.markExported();
-    list.showMessage('ok', texts.savedText(rowCount, savedAs));
+    list.showMessage(
+      'ok',
+      comparison
+        ? texts.comparedSavedText(
+            rowCount,
+            savedAs,
+            comparison.added,
+            comparison.removed,
+            comparison.changed,
+            comparison.systemName,
+          )
+        : texts.savedText(rowCount, savedAs),
+    );
     return true;
   } catch (failure) {
     list.showMessage('error', failureText(failure, 'No se pudo guardar el CSV.'));
@@ -169,6 +208,8 @@ export interface ShortcutTargets {
   /** Supr: the selected rows deleted, as "Borrar seleccionadas" does (asking for hidden ones). */
   deleteSelected(): void;
   confirm: Confirm;
+  /** Ctrl+S while a comparison stands: the export's question before removing many plates. */
+  askBeforeRemovals?: AskBeforeRemovals;
 }
 
 /** Keys of the list itself, not of a field, an open dialog or a calendar: they act on the rows. */
@@ -217,7 +258,7 @@ export function handleShortcut(
   }
   if (key === 's') {
     event.preventDefault();
-    void exportCsv(list, files);
+    void exportCsv(list, files, targets?.askBeforeRemovals);
   } else if (key === 'o') {
     event.preventDefault();
     void openTemplate(list, files, 'replace', targets?.confirm);

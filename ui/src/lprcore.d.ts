@@ -20,6 +20,29 @@ declare module '@lprcore/lpr_page.mjs' {
 
   export type RowChanges = Partial<Record<PlateFieldName, string>>;
 
+  /** The comparison with the system's file, as it stands for the list as it is now. */
+  export interface ComparisonSummary {
+    systemName: string;
+    added: number;
+    removed: number;
+    changed: number;
+    unchanged: number;
+    conflicts: number;
+    /** Exporting would remove more than 20 plates, or more than 10 % of the system's. */
+    removalsNeedQuestion: boolean;
+    /** Changes whenever the comparison was made again, and the rows' marks may have changed. */
+    revision: number;
+  }
+
+  /** A changed field of a row, with the value the system has. */
+  export interface FieldChange {
+    field: PlateFieldName;
+    before: string;
+  }
+
+  /** A row the export would remove, as the system has it. */
+  export type RemovedRow = Record<PlateFieldName, string>;
+
   /** The page's PlateListState. */
   export interface PageState {
     rowCount(): number;
@@ -75,6 +98,26 @@ declare module '@lprcore/lpr_page.mjs' {
     ): number;
     /** The report's left-out rows at these indexes of its "leftOut", appended and selected (one step). */
     addLeftOutRows(indexes: number[]): number;
+    /**
+     * Reads the system's file by the import's rules, without touching the list, and compares the list with it
+     * from now on (until endComparison, "Nueva lista" or another import); the number of the system's records.
+     */
+    compareWithSystem(name: string, bytesAddress: number, byteCount: number): number;
+    endComparison(): void;
+    /** Compares again when the list changed since the comparison was last made; true when it did. */
+    refreshComparison(): boolean;
+    /** The comparison as last made (see refreshComparison); null without one. */
+    comparisonSummary(): ComparisonSummary | null;
+    /** The mark of the row at a position of the whole list: "added", "changed", "conflict" or "". */
+    comparisonMark(position: number): string;
+    /** The positions in the whole list of one group's rows ("added" or "changed"), in list order. */
+    comparisonRows(group: string): Uint32Array;
+    /** The changed fields of the row at a position, with the system's values. */
+    comparisonChanges(position: number): FieldChange[];
+    /** The index-th row the export would remove; null past the last. */
+    removedRow(index: number): RemovedRow | null;
+    /** "Mantener": the index-th removed row goes back to the list as it was, in one undoable step. */
+    keepRemoved(index: number): void;
     /** How the last file loaded was read, when not as UTF-8 with commas; else empty. */
     readingNote(): string;
     /** What the last file read did, as JSON text: the object of lpr-convert --json's "report". */
@@ -139,6 +182,15 @@ declare module '@lprcore/lpr_page.mjs' {
     noPlatesInFileText(): string;
     missingPlatesText(count: number): string;
     savedText(count: number, fileName: string): string;
+    comparedSavedText(
+      count: number,
+      fileName: string,
+      added: number,
+      removed: number,
+      changed: number,
+      systemName: string,
+    ): string;
+    removalQuestionText(count: number): string;
     statusOptions(): StatusOption[];
   }
 

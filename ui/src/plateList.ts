@@ -5,7 +5,9 @@
 // list, and the operations asked of it wait, in order, for the core.
 import type {
   ChosenColumns,
+  ComparisonSummary,
   CoreTexts,
+  FieldChange,
   LprCore,
   PageState,
   PlateFieldColumn,
@@ -16,7 +18,10 @@ import type {
 
 export type {
   ChosenColumns,
+  ComparisonSummary,
   CoreTexts,
+  FieldChange,
+  RemovedRow,
   PageState,
   PlateFieldColumn,
   PlateFieldName,
@@ -131,6 +136,7 @@ export class PlateList {
   private rowCache = new Map<number, RowView>();
   private statusOptionList: StatusOption[] | null = null;
   private columnList: PlateFieldColumn[] | null = null;
+  private groupPositions: { version: number; group: string; positions: Uint32Array } | null = null;
   /** Bumped after every operation; the view redraws when it changes. */
   version = 0;
   /** Bumped when a file replaces the list: the table starts again at its top. */
@@ -357,6 +363,85 @@ export class PlateList {
     let added = 0;
     this.run((s) => (added = s.addLeftOutRows(indexes)));
     return added;
+  }
+
+  /**
+   * Reads the system's file and compares the list with it from now on; only
+   * once the core has loaded. Returns the number of the system's records. A
+   * reader failure is thrown as for loadFile.
+   */
+  compareWithSystem(name: string, bytes: Uint8Array): number {
+    const { core, state } = this.loaded();
+    const address = core._malloc(Math.max(bytes.length, 1));
+    if (address === 0) throw 'out of memory';
+    try {
+      core.HEAPU8.set(bytes, address);
+      return state.compareWithSystem(name, address, bytes.length);
+    } finally {
+      core._free(address);
+      this.changed();
+    }
+  }
+
+  /** The comparison with the system for the list as it is now; null without one or before the core. */
+  comparison(): ComparisonSummary | null {
+    return this.pageState?.comparisonSummary() ?? null;
+  }
+
+  /** The mark and the system's values of a changed row, by its 1-based number in the list. */
+  comparisonOf(number: number): { mark: string; changes: FieldChange[] } {
+    const state = this.pageState;
+    if (!state) return { mark: '', changes: [] };
+    const mark = state.comparisonMark(number - 1);
+    return { mark, changes: mark === 'changed' ? state.comparisonChanges(number - 1) : [] };
+  }
+
+  /**
+   * The rows of one group of the comparison ("added" or "changed"), read
+   * lazily like the shown rows; the group's positions are read once a version.
+   */
+  groupRows(group: string): ShownRows {
+    const { state } = this.loaded();
+    if (this.groupPositions?.version !== this.version || this.groupPositions.group !== group) {
+      this.groupPositions = { version: this.version, group, positions: state.comparisonRows(group) };
+    }
+    const { positions } = this.groupPositions;
+    const rowAt = (index: number) => this.rowAt(state, positions[index]);
+    const hasIssue = (row: RowView) => Boolean(row.plateIssue || row.cardIssue || row.endIssue);
+    return {
+      count: positions.length,
+      at: rowAt,
+      indexOf: (id) => {
+        for (let index = 0; index < positions.length; index++) if (rowAt(index).id === id) return index;
+        return -1;
+      },
+      nextIssue: (from, backwards) => {
+        for (let step = 1; step <= positions.length; step++) {
+          const index =
+            (((backwards ? from - step : from + step) % positions.length) + positions.length) % positions.length;
+          if (hasIssue(rowAt(index))) return index;
+        }
+        return -1;
+      },
+      version: this.version,
+    };
+  }
+
+  /** The index-th row the export would remove, as the system has it. */
+  removedRow(index: number) {
+    return this.loaded().state.removedRow(index);
+  }
+
+  /** Compares the list with the system again when it changed since; the view redraws when it did. */
+  refreshComparison(): void {
+    if (this.pageState?.refreshComparison()) this.changed();
+  }
+
+  keepRemoved(index: number): void {
+    this.run((s) => s.keepRemoved(index));
+  }
+  endComparison(): void {
+    this.run((s) => s.endComparison());
   }
 
   /**

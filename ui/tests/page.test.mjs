@@ -134,6 +134,7 @@ describe('document and empty screen', () => {
     assert.deepEqual(await page.locator('.topbar-actions button').allTextContents(), [
       'Nueva lista',
       'Importar',
+      'Comparar con el sistema…',
       'Exportar CSV',
     ]);
     assert.equal(await page.getAttribute('.search', 'placeholder'), 'Buscar matrícula, tarjeta o propietario\u2026');
