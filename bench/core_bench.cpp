@@ -69,13 +69,13 @@ void BM_UpdateRowThenIssues(benchmark::State& state) {
   lpr::PlateListState list;
   list.loadRows(makeRows(static_cast<std::size_t>(state.range(0))), "plantilla.xlsx");
   const lpr::PlateId id = list.rows()[list.rowCount() / 2].id;
-  benchmark::DoNotOptimize(list.issues().size());
+  benchmark::DoNotOptimize(list.issueRowCount());
   std::size_t edit = 0;
   for (auto _ : state) {
     lpr::RowChanges changes;
     changes.plate = (++edit % 2 == 0) ? "9999ZZZ" : "9999ZZ";
     list.updateRow(id, changes);
-    benchmark::DoNotOptimize(list.issues().size());
+    benchmark::DoNotOptimize(list.issueRowCount());
     benchmark::DoNotOptimize(list.missingCount());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
@@ -93,7 +93,7 @@ void BM_UpdateRowThenVisibleRows(benchmark::State& state) {
     lpr::RowChanges changes;
     changes.plate = (++edit % 2 == 0) ? "9999ZZZ" : "9999ZZ";
     list.updateRow(id, changes);
-    benchmark::DoNotOptimize(list.issues().size());
+    benchmark::DoNotOptimize(list.issueRowCount());
     benchmark::DoNotOptimize(list.visibleRows().size());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

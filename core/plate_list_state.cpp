@@ -21,18 +21,36 @@ bool containsLowerCased(std::string& scratch, std::string_view field, std::strin
 
 }  // namespace
 
-const IssuesMap& PlateListState::issues() const {
+const IssueTracker& PlateListState::tracker() const {
   if (issuesStale_) {
-    issues_.rebuild(rows_);
+    issues_.rebuild(rows_, handles_);
     issuesStale_ = false;
   }
-  return issues_.issues();
+  return issues_;
 }
 
-std::size_t PlateListState::missingCount() const {
-  issues();
-  return issues_.missingCount();
+IssuesMap PlateListState::issues() const {
+  IssuesMap map;
+  for (std::size_t position = 0; position < rows_.size(); ++position) {
+    const std::uint32_t handle = handles_.handleAt(position);
+    if (tracker().hasIssues(handle)) map.emplace(rows_[position].id, tracker().issuesOf(handle));
+  }
+  return map;
 }
+
+RowIssues PlateListState::issuesOf(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  return handle ? tracker().issuesOf(*handle) : RowIssues{};
+}
+
+bool PlateListState::hasIssues(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  return handle && tracker().hasIssues(*handle);
+}
+
+std::size_t PlateListState::issueRowCount() const { return tracker().issueRowCount(); }
+
+std::size_t PlateListState::missingCount() const { return tracker().missingCount(); }
 
 bool PlateListState::matchesSearch(const PlateRow& row) const {
   if (searchKey_.empty()) return true;
@@ -46,9 +64,9 @@ const std::vector<std::size_t>& PlateListState::visibleRows() const {
   if (visibleStale_) {
     visible_.clear();
     if (searchKey_.empty() && !onlyWithIssues_) visible_.reserve(rows_.size());
-    const IssuesMap* withIssues = onlyWithIssues_ ? &issues() : nullptr;
+    const IssueTracker* withIssues = onlyWithIssues_ ? &tracker() : nullptr;
     for (std::size_t index = 0; index < rows_.size(); ++index) {
-      if (withIssues && withIssues->count(rows_[index].id) == 0) continue;
+      if (withIssues && !withIssues->hasIssues(handles_.handleAt(index))) continue;
       if (matchesSearch(rows_[index])) visible_.push_back(index);
     }
     visibleStale_ = false;
@@ -76,22 +94,7 @@ void PlateListState::rowContentChanged(std::size_t position) {
   ++visibleRevision_;
 }
 
-const std::unordered_map<PlateId, std::size_t, PlateIdHash>& PlateListState::positions() const {
-  if (positionsStale_) {
-    positions_.clear();
-    positions_.reserve(rows_.size());
-    for (std::size_t index = 0; index < rows_.size(); ++index) positions_.emplace(rows_[index].id, index);
-    positionsStale_ = false;
-  }
-  return positions_;
-}
-
-std::optional<std::size_t> PlateListState::positionOf(const PlateId& id) const {
-  const auto& map = positions();
-  const auto found = map.find(id);
-  if (found == map.end()) return std::nullopt;
-  return found->second;
-}
+std::optional<std::size_t> PlateListState::positionOf(const PlateId& id) const { return handles_.positionOf(id); }
 
 std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
   const auto position = positionOf(id);
@@ -100,22 +103,11 @@ std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
 }
 
 std::optional<std::size_t> PlateListState::duplicateNumberOf(const PlateId& id) const {
-  if (twinsAt_ != rowsRevision_) {
-    // Built from the rows with a duplicated plate only, which are few.
-    std::vector<std::size_t> duplicated;
-    for (const auto& [rowId, rowIssues] : issues()) {
-      if (rowIssues.plate == kPlateDuplicated) duplicated.push_back(*positionOf(rowId));
-    }
-    std::sort(duplicated.begin(), duplicated.end());
-    const std::vector<std::size_t> twins =
-        duplicateTwins(duplicated, [this](std::size_t position) { return std::string_view(rows_[position].plate); });
-    twins_.clear();
-    for (std::size_t at = 0; at < duplicated.size(); ++at) twins_.emplace(rows_[duplicated[at]].id, twins[at] + 1);
-    twinsAt_ = rowsRevision_;
-  }
-  const auto found = twins_.find(id);
-  if (found == twins_.end()) return std::nullopt;
-  return found->second;
+  const auto handle = handles_.handleOf(id);
+  if (!handle) return std::nullopt;
+  const auto twin = tracker().duplicateTwinOf(*handle, handles_);
+  if (!twin) return std::nullopt;
+  return *twin + 1;
 }
 
 std::size_t PlateListState::activeCount() const {
@@ -202,7 +194,7 @@ void PlateListState::fieldChanged(std::size_t position, PlateField field, std::s
 
 void PlateListState::rowIssuesChanged(std::size_t position, PlateField field, std::string_view previous) {
   if (issuesStale_) return;
-  issues_.fieldChanged(rows_, position, field, previous);
+  issues_.fieldChanged(handles_.handleAt(position), rows_[position], field, previous);
   // The problem-rows filter reads the issues.
   if (onlyWithIssues_) {
     visibleStale_ = true;
@@ -220,10 +212,11 @@ void PlateListState::issuesChanged() {
 }
 
 void PlateListState::rowsChanged() {
+  // Ids must be unique in the list: a repeated one gets a fresh id.
+  handles_.assign(rows_);
   ++rowsRevision_;
   issuesStale_ = true;
   activeStale_ = true;
-  positionsStale_ = true;
   visibleStale_ = true;
   ++visibleRevision_;
 }
@@ -240,23 +233,12 @@ void PlateListState::selectOnly(const PlateId& id) {
   selectedSet_.insert(id);
 }
 
-void PlateListState::giveUniqueIds(std::vector<PlateRow>& rows, bool againstList) const {
-  // Ids must be unique in the list: a repeated one (never made by the
-  // importers) gets a fresh id rather than making two rows one.
-  std::unordered_set<PlateId, PlateIdHash> seen;
-  seen.reserve(rows.size());
-  for (PlateRow& row : rows) {
-    while (!seen.insert(row.id).second || (againstList && positionOf(row.id))) row.id = newPlateId();
-  }
-}
-
 void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
   history_.record(std::move(change), typingSession);
   sortColumn_.reset();
 }
 
 void PlateListState::replaceList(std::vector<PlateRow> rows, std::optional<std::string> fileName) {
-  giveUniqueIds(rows, false);
   ReplacedList previous{std::move(rows_), std::move(fileName_)};
   rows_ = std::move(rows);
   fileName_ = std::move(fileName);
@@ -282,13 +264,14 @@ void PlateListState::addRow() {
   PlateRow row = newPlateRow(std::move(fields));
   const PlateId id = row.id;
   rows_.push_back(std::move(row));
-  // Appended: no other row moves, so the caches of positions and visible
-  // rows only grow.
+  // Appended: no other row moves, so the handles, the issues and the
+  // visible rows only grow.
   ++rowsRevision_;
-  issuesChanged();
-  activeStale_ = true;
+  handles_.append(id);
   const std::size_t position = rows_.size() - 1;
-  if (!positionsStale_) positions_.emplace(id, position);
+  if (!issuesStale_) issues_.rowAppended(rows_[position]);
+  if (onlyWithIssues_) visibleStale_ = true;
+  activeStale_ = true;
   if (!visibleStale_ && matchesSearch(rows_[position]) && !onlyWithIssues_) visible_.push_back(position);
   ++visibleRevision_;
   selectOnly(id);
@@ -366,7 +349,6 @@ void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
 
 std::size_t PlateListState::appendRows(std::vector<PlateRow> rows) {
   if (rows.empty()) return 0;
-  giveUniqueIds(rows, true);
   RowSet added;
   added.positions.reserve(rows.size());
   rows_.reserve(rows_.size() + rows.size());
@@ -520,10 +502,10 @@ void PlateListState::applyReordering(Reordering& change) {
     inverse[change.order[index]] = static_cast<std::uint32_t>(index);
   }
   rows_ = std::move(reordered);
+  handles_.reorder(change.order);
   change.order = std::move(inverse);
-  // The same rows in another order: the issues (by id) and the counts stay.
+  // The same rows in another order: the issues (by handle) and the counts stay.
   ++rowsRevision_;
-  positionsStale_ = true;
   visibleStale_ = true;
   ++visibleRevision_;
 }

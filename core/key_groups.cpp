@@ -1,0 +1,121 @@
+// The group table: open addressing over group indexes with a short hash per
+// slot, so that a probe rarely reads a key; a group's members are a linked
+// list through per-row arrays, so joining or leaving one costs no allocation.
+#include "core/key_groups.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace lpr {
+
+std::uint64_t hashKeyBytes(std::string_view key) {
+  // Eight bytes at a time, multiply-xorshift mixing; the length goes in first
+  // so that keys differing only in trailing zero bytes still differ.
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t hash = key.size() * kMultiplier;
+  std::size_t position = 0;
+  while (position < key.size()) {
+    std::uint64_t chunk = 0;
+    const std::size_t length = std::min<std::size_t>(8, key.size() - position);
+    std::memcpy(&chunk, key.data() + position, length);
+    hash = (hash ^ chunk) * kMultiplier;
+    hash ^= hash >> 32;
+    position += length;
+  }
+  return hash ^ (hash >> 29);  // the table index uses the low bits
+}
+
+void KeyGroups::reset(std::size_t handleCount) {
+  keys_.clear();
+  groups_.clear();
+  // Room for a group per row, as in a list of distinct plates.
+  keys_.reserve(handleCount * 8);
+  groups_.reserve(handleCount);
+  std::size_t capacity = 16;
+  while (capacity - capacity / 4 <= handleCount) capacity *= 2;
+  slots_.assign(capacity, Slot{});
+  groupOf_.assign(handleCount, kNoRow);
+  next_.assign(handleCount, kNoRow);
+  previous_.assign(handleCount, kNoRow);
+}
+
+void KeyGroups::addHandle() {
+  groupOf_.push_back(kNoRow);
+  next_.push_back(kNoRow);
+  previous_.push_back(kNoRow);
+}
+
+void KeyGroups::grow() {
+  std::size_t capacity = std::max<std::size_t>(slots_.size(), 16);
+  while (capacity - capacity / 4 <= groups_.size()) capacity *= 2;
+  if (capacity == slots_.size()) return;
+  slots_.assign(capacity, Slot{});
+  const std::size_t mask = capacity - 1;
+  for (std::size_t group = 0; group < groups_.size(); ++group) {
+    std::size_t index = static_cast<std::size_t>(groups_[group].hash) & mask;
+    while (slots_[index].groupPlusOne != 0) index = (index + 1) & mask;
+    slots_[index] = Slot{static_cast<std::uint32_t>(groups_[group].hash >> 32), static_cast<std::uint32_t>(group + 1)};
+  }
+}
+
+std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key) {
+  const std::uint64_t hash = hashKeyBytes(key);
+  const auto shortHash = static_cast<std::uint32_t>(hash >> 32);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t index = static_cast<std::size_t>(hash) & mask;
+  while (slots_[index].groupPlusOne != 0) {
+    const Slot& slot = slots_[index];
+    if (slot.shortHash == shortHash && keyOf(groups_[slot.groupPlusOne - 1]) == key) return slot.groupPlusOne - 1;
+    index = (index + 1) & mask;
+  }
+  const auto group = static_cast<std::uint32_t>(groups_.size());
+  Group made;
+  made.hash = hash;
+  made.keyOffset = static_cast<std::uint32_t>(keys_.size());
+  made.keyLength = static_cast<std::uint32_t>(key.size());
+  keys_ += key;
+  groups_.push_back(made);
+  slots_[index] = Slot{shortHash, group + 1};
+  if (slots_.size() - slots_.size() / 4 <= groups_.size()) grow();
+  return group;
+}
+
+void KeyGroups::add(std::uint32_t row, std::string_view key) {
+  remove(row);
+  const std::uint32_t group = findOrMakeGroup(key);
+  Group& joined = groups_[group];
+  groupOf_[row] = group;
+  previous_[row] = kNoRow;
+  next_[row] = joined.first;
+  if (joined.first != kNoRow) previous_[joined.first] = row;
+  joined.first = row;
+  ++joined.size;
+}
+
+void KeyGroups::remove(std::uint32_t row) {
+  const std::uint32_t group = groupOf_[row];
+  if (group == kNoRow) return;
+  Group& left = groups_[group];
+  if (previous_[row] != kNoRow) {
+    next_[previous_[row]] = next_[row];
+  } else {
+    left.first = next_[row];
+  }
+  if (next_[row] != kNoRow) previous_[next_[row]] = previous_[row];
+  --left.size;
+  groupOf_[row] = kNoRow;
+  next_[row] = kNoRow;
+  previous_[row] = kNoRow;
+}
+
+std::size_t KeyGroups::groupSize(std::uint32_t row) const {
+  const std::uint32_t group = groupOf_[row];
+  return group == kNoRow ? 0 : groups_[group].size;
+}
+
+std::uint32_t KeyGroups::firstMember(std::uint32_t row) const {
+  const std::uint32_t group = groupOf_[row];
+  return group == kNoRow ? kNoRow : groups_[group].first;
+}
+
+}  // namespace lpr

@@ -1,0 +1,64 @@
+// Rows grouped by a text key (a plate's normal form, say), kept up to date
+// row by row: a rule that needs the other rows with the same key (repeated
+// plates) asks for a row's group size or members here rather than scanning
+// the list. Rows are dense handles (0..n-1); keys are compared as bytes.
+// The groups live in one flat table: a row's key is stored once, keys are
+// not nodes of a map.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lpr {
+
+// A fast hash of a key's bytes (the low bits index a table).
+std::uint64_t hashKeyBytes(std::string_view key);
+
+class KeyGroups {
+ public:
+  static constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+
+  // Forgets every group; handles 0..handleCount-1 are in none.
+  void reset(std::size_t handleCount);
+  // One more handle, in no group.
+  void addHandle();
+  // Puts the row in the group of `key` (a row is in at most one group).
+  void add(std::uint32_t row, std::string_view key);
+  // Takes the row out of its group, if it is in one.
+  void remove(std::uint32_t row);
+
+  // The number of rows in the row's group; 0 when it is in none.
+  std::size_t groupSize(std::uint32_t row) const;
+  // The next member of the row's group after `row`, kNoRow at the end;
+  // firstMember(row) starts the walk.
+  std::uint32_t firstMember(std::uint32_t row) const;
+  std::uint32_t nextMember(std::uint32_t row) const { return next_[row]; }
+
+ private:
+  struct Group {
+    std::uint64_t hash = 0;
+    std::uint32_t keyOffset = 0;
+    std::uint32_t keyLength = 0;
+    std::uint32_t size = 0;
+    std::uint32_t first = kNoRow;
+  };
+  struct Slot {
+    std::uint32_t shortHash = 0;
+    std::uint32_t groupPlusOne = 0;  // 0: empty
+  };
+  std::string_view keyOf(const Group& group) const { return {keys_.data() + group.keyOffset, group.keyLength}; }
+  std::uint32_t findOrMakeGroup(std::string_view key);
+  void grow();
+
+  std::string keys_;           // the groups' keys, one after the other
+  std::vector<Group> groups_;  // emptied groups stay, to be found again by their key
+  std::vector<Slot> slots_;    // open addressing, load at most 3/4
+  std::vector<std::uint32_t> groupOf_;  // per row: group index, kNoRow for none
+  std::vector<std::uint32_t> next_;     // per row: members as a doubly linked list
+  std::vector<std::uint32_t> previous_;
+};
+
+}  // namespace lpr
