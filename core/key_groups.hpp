@@ -53,9 +53,9 @@ class KeyGroups {
   std::uint32_t findOrMakeGroup(std::string_view key);
   void grow();
 
-  std::string keys_;           // the groups' keys, one after the other
-  std::vector<Group> groups_;  // emptied groups stay, to be found again by their key
-  std::vector<Slot> slots_;    // open addressing, load at most 3/4
+  std::string keys_;                    // the groups' keys, one after the other
+  std::vector<Group> groups_;           // emptied groups stay, to be found again by their key
+  std::vector<Slot> slots_;             // open addressing, load at most 3/4
   std::vector<std::uint32_t> groupOf_;  // per row: group index, kNoRow for none
   std::vector<std::uint32_t> next_;     // per row: members as a doubly linked list
   std::vector<std::uint32_t> previous_;

@@ -13,10 +13,31 @@
 namespace lpr {
 namespace {
 
+char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte; }
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// Whether the field, lower-cased, holds the non-empty lower-cased key. An
+// ASCII field (nearly all) is compared byte by byte as it stands: its full
+// lower-case mapping is the ASCII one.
 bool containsLowerCased(std::string& scratch, std::string_view field, std::string_view key) {
-  scratch.clear();
-  appendLowerFull(scratch, field);
-  return scratch.find(key) != std::string::npos;
+  if (!isAscii(field)) {
+    scratch.clear();
+    appendLowerFull(scratch, field);
+    return scratch.find(key) != std::string::npos;
+  }
+  if (key.size() > field.size()) return false;
+  const char first = key.front();
+  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+  for (std::size_t at = 0; at + key.size() <= field.size(); ++at) {
+    if (field[at] != first && field[at] != firstUpper) continue;
+    std::size_t matched = 1;
+    while (matched < key.size() && lowerAscii(field[at + matched]) == key[matched]) ++matched;
+    if (matched == key.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -554,11 +575,17 @@ void PlateListState::toggleAll(bool tick) {
 void PlateListState::setSearch(std::string text) {
   search_ = std::move(text);
   std::string key = toLowerFull(trim(search_));
-  if (key != searchKey_) {
-    searchKey_ = std::move(key);
+  if (key == searchKey_) return;
+  // A key that holds the previous one (more typed) matches only rows the
+  // previous one matched: the shown rows are filtered, not the whole list.
+  const bool narrows = !visibleStale_ && key.find(searchKey_) != std::string::npos;
+  searchKey_ = std::move(key);
+  ++visibleRevision_;
+  if (!narrows) {
     visibleStale_ = true;
-    ++visibleRevision_;
+    return;
   }
+  std::erase_if(visible_, [this](std::size_t position) { return !matchesSearch(rows_[position]); });
 }
 
 bool PlateListState::newList(const ConfirmQuestion& confirm) {

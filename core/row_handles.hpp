@@ -40,10 +40,10 @@ class RowHandles {
     std::uint32_t shortHash = 0;
     std::uint32_t handlePlusOne = 0;  // 0: empty
   };
-  std::vector<PlateId> ids_;                 // per handle
-  std::vector<std::uint32_t> positionOf_;    // per handle
-  std::vector<std::uint32_t> handleAt_;      // per position
-  std::vector<Slot> slots_;                  // load at most 1/2
+  std::vector<PlateId> ids_;               // per handle
+  std::vector<std::uint32_t> positionOf_;  // per handle
+  std::vector<std::uint32_t> handleAt_;    // per position
+  std::vector<Slot> slots_;                // load at most 1/2
 };
 
 }  // namespace lpr
