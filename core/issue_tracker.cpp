@@ -12,17 +12,36 @@ void IssueTracker::rebuild(const std::vector<PlateRow>& rows, const RowHandles& 
   own_.assign(rows.size(), 0);
   plates_.reset(rows.size());
   missingCount_ = 0;
+  // First every row's own findings and plate key, the keys one after the
+  // other in one buffer; then the groups, with the table slots of the keys
+  // a few rows ahead already asked for.
+  std::string keys;
+  keys.reserve(rows.size() * 8);
+  std::vector<std::uint32_t> keyEnds(rows.size());
   for (std::size_t position = 0; position < rows.size(); ++position) {
-    const std::uint32_t handle = handles.handleAt(position);
-    const PlateRow& row = rows[position];
-    keyScratch_.clear();
-    appendPlateKey(keyScratch_, row.plate);
-    own_[handle] = ownFindings(viewOf(row), keyScratch_.empty());
-    if (keyScratch_.empty()) {
-      ++missingCount_;
-    } else {
-      plates_.add(handle, keyScratch_);
-    }
+    const std::size_t keyBegin = keys.size();
+    appendPlateKey(keys, rows[position].plate);
+    keyEnds[position] = static_cast<std::uint32_t>(keys.size());
+    const bool missing = keys.size() == keyBegin;
+    own_[handles.handleAt(position)] = ownFindings(viewOf(rows[position]), missing);
+    if (missing) ++missingCount_;
+  }
+  const auto keyAt = [&](std::size_t position) {
+    const std::uint32_t begin = position == 0 ? 0 : keyEnds[position - 1];
+    return std::string_view(keys.data() + begin, keyEnds[position] - begin);
+  };
+  constexpr std::size_t kAhead = 16;  // a power of two: the ring is indexed by position % kAhead
+  std::uint64_t hashes[kAhead] = {};
+  const auto fetchAhead = [&](std::size_t position) {
+    hashes[position % kAhead] = hashKeyBytes(keyAt(position));
+    plates_.prefetch(hashes[position % kAhead]);
+  };
+  for (std::size_t position = 0; position < kAhead && position < rows.size(); ++position) fetchAhead(position);
+  for (std::size_t position = 0; position < rows.size(); ++position) {
+    const std::uint64_t hash = hashes[position % kAhead];
+    if (position + kAhead < rows.size()) fetchAhead(position + kAhead);
+    const std::string_view key = keyAt(position);
+    if (!key.empty()) plates_.add(handles.handleAt(position), key, hash);
   }
   issueRows_ = 0;
   for (std::uint32_t handle = 0; handle < own_.size(); ++handle) issueRows_ += hasIssues(handle) ? 1 : 0;

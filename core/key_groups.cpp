@@ -58,8 +58,7 @@ void KeyGroups::grow() {
   }
 }
 
-std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key) {
-  const std::uint64_t hash = hashKeyBytes(key);
+std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key, std::uint64_t hash) {
   const auto shortHash = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slots_.size() - 1;
   std::size_t index = static_cast<std::size_t>(hash) & mask;
@@ -80,9 +79,9 @@ std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key) {
   return group;
 }
 
-void KeyGroups::add(std::uint32_t row, std::string_view key) {
+void KeyGroups::add(std::uint32_t row, std::string_view key, std::uint64_t hash) {
   remove(row);
-  const std::uint32_t group = findOrMakeGroup(key);
+  const std::uint32_t group = findOrMakeGroup(key, hash);
   Group& joined = groups_[group];
   groupOf_[row] = group;
   previous_[row] = kNoRow;

@@ -25,8 +25,15 @@ class KeyGroups {
   void reset(std::size_t handleCount);
   // One more handle, in no group.
   void addHandle();
-  // Puts the row in the group of `key` (a row is in at most one group).
-  void add(std::uint32_t row, std::string_view key);
+  // Puts the row in the group of `key` (a row is in at most one group);
+  // `hash` is hashKeyBytes(key).
+  void add(std::uint32_t row, std::string_view key) { add(row, key, hashKeyBytes(key)); }
+  void add(std::uint32_t row, std::string_view key, std::uint64_t hash);
+  // Asks the memory for the table slot of a key about to be added: adding
+  // many rows, most probes would otherwise wait for a cache miss.
+  void prefetch(std::uint64_t hash) const {
+    __builtin_prefetch(&slots_[static_cast<std::size_t>(hash) & (slots_.size() - 1)]);
+  }
   // Takes the row out of its group, if it is in one.
   void remove(std::uint32_t row);
 
@@ -50,7 +57,7 @@ class KeyGroups {
     std::uint32_t groupPlusOne = 0;  // 0: empty
   };
   std::string_view keyOf(const Group& group) const { return {keys_.data() + group.keyOffset, group.keyLength}; }
-  std::uint32_t findOrMakeGroup(std::string_view key);
+  std::uint32_t findOrMakeGroup(std::string_view key, std::uint64_t hash);
   void grow();
 
   std::string keys_;                    // the groups' keys, one after the other

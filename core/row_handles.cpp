@@ -30,7 +30,14 @@ void RowHandles::assign(std::vector<PlateRow>& rows) {
   positionOf_.resize(rows.size());
   handleAt_.resize(rows.size());
   slots_.assign(capacityFor(rows.size()), Slot{});
+  // The table slots of the ids a few rows ahead are asked for early: nearly
+  // every probe of a large table would otherwise wait for a cache miss.
+  constexpr std::size_t kAhead = 16;
+  const std::size_t mask = slots_.size() - 1;
   for (std::size_t position = 0; position < rows.size(); ++position) {
+    if (position + kAhead < rows.size()) {
+      __builtin_prefetch(&slots_[static_cast<std::size_t>(hashId(rows[position + kAhead].id)) & mask]);
+    }
     const auto handle = static_cast<std::uint32_t>(position);
     ids_.push_back(rows[position].id);
     while (!insert(handle)) ids_[handle] = rows[position].id = newPlateId();

@@ -94,7 +94,9 @@ try {
       }
       return { typing, undo };
     });
-    console.log(`typing one character with ${rowCount} rows: ${spread(typing.slice(3))} (target < ${target.typing} ms)`);
+    console.log(
+      `typing one character with ${rowCount} rows: ${spread(typing.slice(3))} (target < ${target.typing} ms)`,
+    );
     console.log(`undo of one field edit with ${rowCount} rows: ${spread(undo.slice(3))} (target < ${target.undo} ms)`);
 
     // Search keystrokes: "grupo3" typed and erased character by character, twice.
