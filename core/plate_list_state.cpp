@@ -143,13 +143,10 @@ std::size_t PlateListState::activeCount() const {
 std::size_t PlateListState::hiddenSelectedCount() const {
   const auto& visible = visibleRows();
   if (visible.size() == rows_.size()) return 0;
-  std::size_t hidden = 0;
-  for (const PlateId& id : selectedOrder_) {
-    const std::size_t position = *positionOf(id);
-    // visibleRows() is in list order.
-    if (!std::binary_search(visible.begin(), visible.end(), position)) ++hidden;
-  }
-  return hidden;
+  if (selectedOrder_.empty()) return 0;
+  const auto shownSelected = static_cast<std::size_t>(
+      std::count_if(visible.begin(), visible.end(), [this](std::size_t position) { return isSelectedAt(position); }));
+  return selectedOrder_.size() - shownSelected;
 }
 
 std::optional<std::size_t> PlateListState::visibleIndexOf(const PlateId& id) const {
@@ -175,7 +172,7 @@ std::optional<std::size_t> PlateListState::nextIssueIndex(std::optional<std::siz
     } else {
       index = index + 1 >= count ? 0 : index + 1;
     }
-    if (hasIssues(rows_[visible[index]].id)) return index;
+    if (tracker().hasIssues(handles_.handleAt(visible[index]))) return index;
   }
   return std::nullopt;
 }
@@ -184,8 +181,8 @@ std::vector<const PlateRow*> PlateListState::selectedRows() const {
   std::vector<const PlateRow*> rows;
   if (selectedOrder_.empty()) return rows;
   rows.reserve(selectedOrder_.size());
-  for (const PlateRow& row : rows_) {
-    if (isSelected(row.id)) rows.push_back(&row);
+  for (std::size_t position = 0; position < rows_.size(); ++position) {
+    if (isSelectedAt(position)) rows.push_back(&rows_[position]);
   }
   return rows;
 }
@@ -198,8 +195,8 @@ bool PlateListState::allVisibleSelected() const {
   if (visible.size() == rows_.size()) return true;
   const std::pair at{visibleRevision_, selectionRevision_};
   if (allSelectedAt_ != at) {
-    allSelected_ = std::all_of(visible.begin(), visible.end(),
-                               [this](std::size_t position) { return isSelected(rows_[position].id); });
+    allSelected_ =
+        std::all_of(visible.begin(), visible.end(), [this](std::size_t position) { return isSelectedAt(position); });
     allSelectedAt_ = at;
   }
   return allSelected_;
@@ -233,8 +230,13 @@ void PlateListState::issuesChanged() {
 }
 
 void PlateListState::rowsChanged() {
-  // Ids must be unique in the list: a repeated one gets a fresh id.
+  // Ids must be unique in the list: a repeated one gets a fresh id. The
+  // selection flags follow the new handles.
   handles_.assign(rows_);
+  selectedFlags_.assign(rows_.size(), 0);
+  for (const PlateId& id : selectedOrder_) {
+    if (const auto handle = handles_.handleOf(id)) selectedFlags_[*handle] = 1;
+  }
   ++rowsRevision_;
   issuesStale_ = true;
   activeStale_ = true;
@@ -242,16 +244,28 @@ void PlateListState::rowsChanged() {
   ++visibleRevision_;
 }
 
+bool PlateListState::isSelected(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  return handle && selectedFlags_[*handle] != 0;
+}
+
+void PlateListState::select(std::uint32_t handle, const PlateId& id) {
+  selectedFlags_[handle] = 1;
+  selectedOrder_.push_back(id);
+}
+
 void PlateListState::clearSelection() {
   ++selectionRevision_;
+  // The flags are by handle; the rows may have moved since they were set.
+  for (const PlateId& id : selectedOrder_) {
+    if (const auto handle = handles_.handleOf(id)) selectedFlags_[*handle] = 0;
+  }
   selectedOrder_.clear();
-  selectedSet_.clear();
 }
 
 void PlateListState::selectOnly(const PlateId& id) {
   clearSelection();
-  selectedOrder_.push_back(id);
-  selectedSet_.insert(id);
+  if (const auto handle = handles_.handleOf(id)) select(*handle, id);
 }
 
 void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
@@ -289,6 +303,7 @@ void PlateListState::addRow() {
   // visible rows only grow.
   ++rowsRevision_;
   handles_.append(id);
+  selectedFlags_.push_back(0);
   const std::size_t position = rows_.size() - 1;
   if (!issuesStale_) issues_.rowAppended(rows_[position]);
   if (onlyWithIssues_) visibleStale_ = true;
@@ -347,12 +362,15 @@ void PlateListState::duplicateRow(const PlateId& id) {
 
 void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
   if (ids.empty()) return;
-  const std::unordered_set<PlateId, PlateIdHash> doomed(ids.begin(), ids.end());
+  std::vector<std::uint8_t> doomed(rows_.size(), 0);  // by position
+  for (const PlateId& id : ids) {
+    if (const auto position = positionOf(id)) doomed[*position] = 1;
+  }
   RowSet removed;
   std::vector<PlateRow> kept;
   kept.reserve(rows_.size());
   for (std::size_t index = 0; index < rows_.size(); ++index) {
-    if (doomed.count(rows_[index].id) != 0) {
+    if (doomed[index] != 0) {
       removed.positions.push_back(static_cast<std::uint32_t>(index));
       removed.rows.push_back(std::move(rows_[index]));
     } else {
@@ -541,23 +559,20 @@ void PlateListState::applyReplacedList(ReplacedList& change) {
 void PlateListState::selectPositions(const std::vector<std::uint32_t>& positions) {
   clearSelection();
   selectedOrder_.reserve(positions.size());
-  selectedSet_.reserve(positions.size());
-  for (const std::uint32_t position : positions) {
-    selectedOrder_.push_back(rows_[position].id);
-    selectedSet_.insert(rows_[position].id);
-  }
+  for (const std::uint32_t position : positions) select(handles_.handleAt(position), rows_[position].id);
 }
 
 void PlateListState::toggleRow(const PlateId& id) {
   ++selectionRevision_;
-  if (selectedSet_.erase(id) != 0) {
+  // Only rows of the list can be selected.
+  const auto handle = handles_.handleOf(id);
+  if (!handle) return;
+  if (selectedFlags_[*handle] != 0) {
+    selectedFlags_[*handle] = 0;
     selectedOrder_.erase(std::find(selectedOrder_.begin(), selectedOrder_.end(), id));
     return;
   }
-  // Only rows of the list can be selected.
-  if (!positionOf(id)) return;
-  selectedOrder_.push_back(id);
-  selectedSet_.insert(id);
+  select(*handle, id);
 }
 
 void PlateListState::toggleAll(bool tick) {
@@ -565,11 +580,7 @@ void PlateListState::toggleAll(bool tick) {
   if (!tick) return;
   const auto& visible = visibleRows();
   selectedOrder_.reserve(visible.size());
-  selectedSet_.reserve(visible.size());
-  for (const std::size_t position : visible) {
-    selectedOrder_.push_back(rows_[position].id);
-    selectedSet_.insert(rows_[position].id);
-  }
+  for (const std::size_t position : visible) select(handles_.handleAt(position), rows_[position].id);
 }
 
 void PlateListState::setSearch(std::string text) {

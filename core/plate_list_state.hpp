@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -37,7 +36,7 @@ class PlateListState {
   // Fields.
   const std::vector<PlateRow>& rows() const { return rows_; }
   const std::vector<PlateId>& selected() const { return selectedOrder_; }  // in joining order
-  bool isSelected(const PlateId& id) const { return selectedSet_.count(id) != 0; }
+  bool isSelected(const PlateId& id) const;
   const std::string& search() const { return search_; }
   const std::optional<std::string>& fileName() const { return fileName_; }
   bool dirty() const { return dirty_; }
@@ -157,13 +156,15 @@ class PlateListState {
   void selectPositions(const std::vector<std::uint32_t>& positions);
   bool matchesSearch(const PlateRow& row) const;
   void clearSelection();
+  void select(std::uint32_t handle, const PlateId& id);
+  bool isSelectedAt(std::size_t position) const { return selectedFlags_[handles_.handleAt(position)] != 0; }
   void selectOnly(const PlateId& id);
   std::optional<std::size_t> positionOf(const PlateId& id) const;
   const IssueTracker& tracker() const;
 
   std::vector<PlateRow> rows_;
   std::vector<PlateId> selectedOrder_;
-  std::unordered_set<PlateId, PlateIdHash> selectedSet_;
+  std::vector<std::uint8_t> selectedFlags_;  // per row handle
   std::string search_;
   std::string searchKey_;  // search_ trimmed and lower-cased
   std::optional<std::string> fileName_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <string>
@@ -459,8 +460,8 @@ TEST(PlateListState, IssuesKeptUpToDateByEditsMatchAFreshValidation) {
 }
 
 TEST(PlateListState, BookkeepingAfterRandomOperationsMatchesAListBuiltAfresh) {
-  // Every operation keeps the positions, issues, duplicate groups, counts and
-  // shown rows up to date by itself; a list loaded afresh from the same rows,
+  // Every operation keeps the positions, issues, duplicate groups, counts,
+  // selection and shown rows up to date by itself; a list loaded afresh from the same rows,
   // with the same search and filter, must agree after every step of a
   // seeded random sequence of edits, undo, redo, sorts, inserts and deletes.
   const char* const plates[] = {"AB1", "ab1", " AB1 ", "", "CD2", "cd2", "ÑU", "ñu", "EF3", "  "};
@@ -505,6 +506,8 @@ TEST(PlateListState, BookkeepingAfterRandomOperationsMatchesAListBuiltAfresh) {
         state.setSearch(pick(searches));
       } else if (action == 14) {
         state.setOnlyWithIssues(!state.onlyWithIssues());
+      } else if (random() % 4 == 0) {
+        state.toggleAll(random() % 2 == 0);
       } else {
         state.toggleRow(someId());
       }
@@ -524,6 +527,21 @@ TEST(PlateListState, BookkeepingAfterRandomOperationsMatchesAListBuiltAfresh) {
                   twin == twins.end() ? std::nullopt : std::optional<std::size_t>(twin->second + 1))
             << at;
       }
+      // The selection: flags by row, the rows the search or filter hides.
+      std::size_t hiddenSelected = 0;
+      std::vector<const PlateRow*> selectedInOrder;
+      for (std::size_t position = 0; position < state.rows().size(); ++position) {
+        const PlateRow& listRow = state.rows()[position];
+        const bool selected =
+            std::find(state.selected().begin(), state.selected().end(), listRow.id) != state.selected().end();
+        ASSERT_EQ(state.isSelected(listRow.id), selected) << at;
+        if (!selected) continue;
+        selectedInOrder.push_back(&listRow);
+        if (!state.visibleIndexOf(listRow.id)) ++hiddenSelected;
+      }
+      ASSERT_EQ(selectedInOrder.size(), state.selected().size()) << at;
+      ASSERT_EQ(state.selectedRows(), selectedInOrder) << at;
+      ASSERT_EQ(state.hiddenSelectedCount(), hiddenSelected) << at;
       PlateListState fresh;
       fresh.loadRows(state.rows(), "a.xlsx");
       fresh.setSearch(state.search());
