@@ -4,17 +4,17 @@
 // row's message.
 #include "core/issue_tracker.hpp"
 
+#include <algorithm>
+
 #include "core/plate_row_view.hpp"
 
 namespace lpr {
 
 void IssueTracker::rebuild(const std::vector<PlateRow>& rows, const RowHandles& handles) {
   own_.assign(rows.size(), 0);
-  plates_.reset(rows.size());
   missingCount_ = 0;
   // First every row's own findings and plate key, the keys one after the
-  // other in one buffer; then the groups, with the table slots of the keys
-  // a few rows ahead already asked for.
+  // other in one buffer, which the groups then keep.
   std::string keys;
   keys.reserve(rows.size() * 8);
   std::vector<std::uint32_t> keyEnds(rows.size());
@@ -26,25 +26,14 @@ void IssueTracker::rebuild(const std::vector<PlateRow>& rows, const RowHandles& 
     own_[handles.handleAt(position)] = ownFindings(viewOf(rows[position]), missing);
     if (missing) ++missingCount_;
   }
-  const auto keyAt = [&](std::size_t position) {
-    const std::uint32_t begin = position == 0 ? 0 : keyEnds[position - 1];
-    return std::string_view(keys.data() + begin, keyEnds[position] - begin);
-  };
-  constexpr std::size_t kAhead = 16;  // a power of two: the ring is indexed by position % kAhead
-  std::uint64_t hashes[kAhead] = {};
-  const auto fetchAhead = [&](std::size_t position) {
-    hashes[position % kAhead] = hashKeyBytes(keyAt(position));
-    plates_.prefetch(hashes[position % kAhead]);
-  };
-  for (std::size_t position = 0; position < kAhead && position < rows.size(); ++position) fetchAhead(position);
-  for (std::size_t position = 0; position < rows.size(); ++position) {
-    const std::uint64_t hash = hashes[position % kAhead];
-    if (position + kAhead < rows.size()) fetchAhead(position + kAhead);
-    const std::string_view key = keyAt(position);
-    if (!key.empty()) plates_.add(handles.handleAt(position), key, hash);
-  }
-  issueRows_ = 0;
-  for (std::uint32_t handle = 0; handle < own_.size(); ++handle) issueRows_ += hasIssues(handle) ? 1 : 0;
+  plates_.assign(std::move(keys), keyEnds, handles.handlesInOrder());
+  // Rows with a message: those with one of their own, and the repeated
+  // plates' rows without.
+  issueRows_ =
+      static_cast<std::size_t>(std::count_if(own_.begin(), own_.end(), [](std::uint8_t found) { return found != 0; }));
+  plates_.forEachRepeated([this](std::uint32_t handle) {
+    if (own_[handle] == 0) ++issueRows_;
+  });
 }
 
 void IssueTracker::rowAppended(const PlateRow& row) {

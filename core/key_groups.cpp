@@ -29,7 +29,6 @@ void KeyGroups::reset(std::size_t handleCount) {
   keys_.clear();
   groups_.clear();
   // Room for a group per row, as in a list of distinct plates.
-  keys_.reserve(handleCount * 8);
   groups_.reserve(handleCount);
   std::size_t capacity = 16;
   while (capacity - capacity / 4 <= handleCount) capacity *= 2;
@@ -58,7 +57,8 @@ void KeyGroups::grow() {
   }
 }
 
-std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key, std::uint64_t hash) {
+std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key, std::uint64_t hash,
+                                         std::optional<std::uint32_t> keyOffset) {
   const auto shortHash = static_cast<std::uint32_t>(hash >> 32);
   const std::size_t mask = slots_.size() - 1;
   std::size_t index = static_cast<std::size_t>(hash) & mask;
@@ -70,18 +70,53 @@ std::uint32_t KeyGroups::findOrMakeGroup(std::string_view key, std::uint64_t has
   const auto group = static_cast<std::uint32_t>(groups_.size());
   Group made;
   made.hash = hash;
-  made.keyOffset = static_cast<std::uint32_t>(keys_.size());
   made.keyLength = static_cast<std::uint32_t>(key.size());
-  keys_ += key;
+  if (keyOffset) {
+    made.keyOffset = *keyOffset;
+  } else {
+    made.keyOffset = static_cast<std::uint32_t>(keys_.size());
+    keys_ += key;
+  }
   groups_.push_back(made);
   slots_[index] = Slot{shortHash, group + 1};
   if (slots_.size() - slots_.size() / 4 <= groups_.size()) grow();
   return group;
 }
 
+void KeyGroups::assign(std::string keys, const std::vector<std::uint32_t>& keyEnds,
+                       const std::vector<std::uint32_t>& handleAt) {
+  const std::size_t rowCount = keyEnds.size();
+  reset(rowCount);
+  keys_ = std::move(keys);  // the groups refer to their first row's key in place
+  const auto keyAt = [&](std::size_t position) {
+    const std::uint32_t begin = position == 0 ? 0 : keyEnds[position - 1];
+    return std::string_view(keys_.data() + begin, keyEnds[position] - begin);
+  };
+  // The table slots of the keys a few rows ahead are asked for early: on a
+  // large list nearly every probe would otherwise wait for a cache miss.
+  constexpr std::size_t kAhead = 16;  // a power of two: the ring is indexed by position % kAhead
+  std::uint64_t hashes[kAhead] = {};
+  const auto fetchAhead = [&](std::size_t position) {
+    hashes[position % kAhead] = hashKeyBytes(keyAt(position));
+    prefetch(hashes[position % kAhead]);
+  };
+  for (std::size_t position = 0; position < kAhead && position < rowCount; ++position) fetchAhead(position);
+  for (std::size_t position = 0; position < rowCount; ++position) {
+    const std::uint64_t hash = hashes[position % kAhead];
+    if (position + kAhead < rowCount) fetchAhead(position + kAhead);
+    const std::string_view key = keyAt(position);
+    if (key.empty()) continue;
+    const auto offset = static_cast<std::uint32_t>(key.data() - keys_.data());
+    join(handleAt[position], findOrMakeGroup(key, hash, offset));
+  }
+}
+
 void KeyGroups::add(std::uint32_t row, std::string_view key, std::uint64_t hash) {
   remove(row);
-  const std::uint32_t group = findOrMakeGroup(key, hash);
+  join(row, findOrMakeGroup(key, hash));
+}
+
+void KeyGroups::join(std::uint32_t row, std::uint32_t group) {
   Group& joined = groups_[group];
   groupOf_[row] = group;
   previous_[row] = kNoRow;

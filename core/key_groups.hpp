@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,18 @@ class KeyGroups {
 
   // Forgets every group; handles 0..handleCount-1 are in none.
   void reset(std::size_t handleCount);
+  // Groups a whole list at once, in place of what was grouped: `keys` holds
+  // the rows' keys one after the other, the row at position p ending at
+  // keyEnds[p]; handleAt[p] is its handle (0..n-1). Empty keys join no group.
+  void assign(std::string keys, const std::vector<std::uint32_t>& keyEnds, const std::vector<std::uint32_t>& handleAt);
+  // Calls `visit(handle)` for every row in a group of two or more.
+  template <class Visit>
+  void forEachRepeated(Visit visit) const {
+    for (const Group& group : groups_) {
+      if (group.size < 2) continue;
+      for (std::uint32_t member = group.first; member != kNoRow; member = next_[member]) visit(member);
+    }
+  }
   // One more handle, in no group.
   void addHandle();
   // Puts the row in the group of `key` (a row is in at most one group);
@@ -57,7 +70,11 @@ class KeyGroups {
     std::uint32_t groupPlusOne = 0;  // 0: empty
   };
   std::string_view keyOf(const Group& group) const { return {keys_.data() + group.keyOffset, group.keyLength}; }
-  std::uint32_t findOrMakeGroup(std::string_view key, std::uint64_t hash);
+  // The group of the key, made when there is none; a new group's key is
+  // keys_ from `keyOffset` when given, else a copy appended to keys_.
+  std::uint32_t findOrMakeGroup(std::string_view key, std::uint64_t hash,
+                                std::optional<std::uint32_t> keyOffset = std::nullopt);
+  void join(std::uint32_t row, std::uint32_t group);
   void grow();
 
   std::string keys_;                    // the groups' keys, one after the other

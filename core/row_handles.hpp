@@ -28,6 +28,8 @@ class RowHandles {
   std::optional<std::size_t> positionOf(const PlateId& id) const;
   bool contains(const PlateId& id) const { return positionOf(id).has_value(); }
   std::uint32_t handleAt(std::size_t position) const { return handleAt_[position]; }
+  // Every row's handle, in list order.
+  const std::vector<std::uint32_t>& handlesInOrder() const { return handleAt_; }
   std::size_t positionOfHandle(std::uint32_t handle) const { return positionOf_[handle]; }
   std::optional<std::uint32_t> handleOf(const PlateId& id) const;
 
