@@ -63,24 +63,44 @@ void BM_ValidateRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ValidateRows)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Taking an imported list: loadRows, then what the first drawing of the
+// table reads (the issue counts and a row's number).
+void BM_LoadRowsThenFirstDraw(benchmark::State& state) {
+  const std::vector<lpr::PlateRow> rows = makeRows(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<lpr::PlateRow> copy = rows;
+    lpr::PlateListState list;
+    state.ResumeTiming();
+    list.loadRows(std::move(copy), "plantilla.xlsx");
+    benchmark::DoNotOptimize(list.issueRowCount());
+    benchmark::DoNotOptimize(list.numberOf(list.rows()[list.rowCount() / 2].id));
+    state.PauseTiming();
+    { const lpr::PlateListState gone = std::move(list); }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * rows.size()));
+}
+BENCHMARK(BM_LoadRowsThenFirstDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
 // One keystroke in a plate field: updateRow, then the table reads the issues
 // and the missing count again.
 void BM_UpdateRowThenIssues(benchmark::State& state) {
   lpr::PlateListState list;
   list.loadRows(makeRows(static_cast<std::size_t>(state.range(0))), "plantilla.xlsx");
   const lpr::PlateId id = list.rows()[list.rowCount() / 2].id;
-  benchmark::DoNotOptimize(list.issues().size());
+  benchmark::DoNotOptimize(list.issueRowCount());
   std::size_t edit = 0;
   for (auto _ : state) {
     lpr::RowChanges changes;
     changes.plate = (++edit % 2 == 0) ? "9999ZZZ" : "9999ZZ";
     list.updateRow(id, changes);
-    benchmark::DoNotOptimize(list.issues().size());
+    benchmark::DoNotOptimize(list.issueRowCount());
     benchmark::DoNotOptimize(list.missingCount());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
-BENCHMARK(BM_UpdateRowThenIssues)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateRowThenIssues)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The same keystroke with a search active, which also filters the rows again.
 void BM_UpdateRowThenVisibleRows(benchmark::State& state) {
@@ -93,7 +113,7 @@ void BM_UpdateRowThenVisibleRows(benchmark::State& state) {
     lpr::RowChanges changes;
     changes.plate = (++edit % 2 == 0) ? "9999ZZZ" : "9999ZZ";
     list.updateRow(id, changes);
-    benchmark::DoNotOptimize(list.issues().size());
+    benchmark::DoNotOptimize(list.issueRowCount());
     benchmark::DoNotOptimize(list.visibleRows().size());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));

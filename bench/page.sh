@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The page's speed and size in headless Chromium: typing with 10,000 and
-# 100,000 rows, importing 100,000 rows from CSV and .xlsx, the main-thread
+# 100,000 rows, typing, undo, a search keystroke and sorting with 100,000
+# and 1,000,000 rows, importing 100,000 rows from CSV and .xlsx, the main-thread
 # cost of writing the recovery copy of 100,000 rows, the comparison of
 # 100,000 rows with a 100,000-row system CSV (drawn marks, typing while it
 # stands, compared again after an edit), and the bytes of
@@ -22,5 +23,6 @@ if [[ ! -f "$xlsx" ]]; then
 fi
 node "$root/bench/page/measure.mjs" "$page" $([[ -f "$xlsx" ]] && echo "$xlsx")
 node "$root/bench/page/editing.mjs" "$page"
+node "$root/bench/page/large_list.mjs" "$page"
 node "$root/bench/page/recovery.mjs" "$page"
 node "$root/bench/page/comparison.mjs" "$page"

@@ -242,10 +242,7 @@ std::size_t ListSession::restoreRecoveryCopy() {
 
 RowIssueTexts ListSession::issueTextsOf(const PlateId& id) const {
   RowIssueTexts texts;
-  const auto& issues = list_.issues();
-  const auto found = issues.find(id);
-  if (found == issues.end()) return texts;
-  const RowIssues& rowIssues = found->second;
+  const RowIssues rowIssues = list_.issuesOf(id);
   const std::optional<std::size_t> twin =
       rowIssues.plate == kPlateDuplicated ? list_.duplicateNumberOf(id) : std::nullopt;
   texts.plate = twin ? duplicatedPlateText(*twin) : std::string(rowIssues.plate);

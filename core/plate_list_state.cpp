@@ -13,26 +13,65 @@
 namespace lpr {
 namespace {
 
+char lowerAscii(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : byte; }
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
+}
+
+// Whether the field, lower-cased, holds the non-empty lower-cased key. An
+// ASCII field (nearly all) is compared byte by byte as it stands: its full
+// lower-case mapping is the ASCII one.
 bool containsLowerCased(std::string& scratch, std::string_view field, std::string_view key) {
-  scratch.clear();
-  appendLowerFull(scratch, field);
-  return scratch.find(key) != std::string::npos;
+  if (!isAscii(field)) {
+    scratch.clear();
+    appendLowerFull(scratch, field);
+    return scratch.find(key) != std::string::npos;
+  }
+  if (key.size() > field.size()) return false;
+  const char first = key.front();
+  const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - ('a' - 'A')) : first;
+  for (std::size_t at = 0; at + key.size() <= field.size(); ++at) {
+    if (field[at] != first && field[at] != firstUpper) continue;
+    std::size_t matched = 1;
+    while (matched < key.size() && lowerAscii(field[at + matched]) == key[matched]) ++matched;
+    if (matched == key.size()) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-const IssuesMap& PlateListState::issues() const {
+const IssueTracker& PlateListState::tracker() const {
   if (issuesStale_) {
-    issues_.rebuild(rows_);
+    issues_.rebuild(rows_, handles_);
     issuesStale_ = false;
   }
-  return issues_.issues();
+  return issues_;
 }
 
-std::size_t PlateListState::missingCount() const {
-  issues();
-  return issues_.missingCount();
+IssuesMap PlateListState::issues() const {
+  IssuesMap map;
+  for (std::size_t position = 0; position < rows_.size(); ++position) {
+    const std::uint32_t handle = handles_.handleAt(position);
+    if (tracker().hasIssues(handle)) map.emplace(rows_[position].id, tracker().issuesOf(handle));
+  }
+  return map;
 }
+
+RowIssues PlateListState::issuesOf(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  return handle ? tracker().issuesOf(*handle) : RowIssues{};
+}
+
+bool PlateListState::hasIssues(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  return handle && tracker().hasIssues(*handle);
+}
+
+std::size_t PlateListState::issueRowCount() const { return tracker().issueRowCount(); }
+
+std::size_t PlateListState::missingCount() const { return tracker().missingCount(); }
 
 bool PlateListState::matchesSearch(const PlateRow& row) const {
   if (searchKey_.empty()) return true;
@@ -46,9 +85,9 @@ const std::vector<std::size_t>& PlateListState::visibleRows() const {
   if (visibleStale_) {
     visible_.clear();
     if (searchKey_.empty() && !onlyWithIssues_) visible_.reserve(rows_.size());
-    const IssuesMap* withIssues = onlyWithIssues_ ? &issues() : nullptr;
+    const IssueTracker* withIssues = onlyWithIssues_ ? &tracker() : nullptr;
     for (std::size_t index = 0; index < rows_.size(); ++index) {
-      if (withIssues && withIssues->count(rows_[index].id) == 0) continue;
+      if (withIssues && !withIssues->hasIssues(handles_.handleAt(index))) continue;
       if (matchesSearch(rows_[index])) visible_.push_back(index);
     }
     visibleStale_ = false;
@@ -76,22 +115,7 @@ void PlateListState::rowContentChanged(std::size_t position) {
   ++visibleRevision_;
 }
 
-const std::unordered_map<PlateId, std::size_t, PlateIdHash>& PlateListState::positions() const {
-  if (positionsStale_) {
-    positions_.clear();
-    positions_.reserve(rows_.size());
-    for (std::size_t index = 0; index < rows_.size(); ++index) positions_.emplace(rows_[index].id, index);
-    positionsStale_ = false;
-  }
-  return positions_;
-}
-
-std::optional<std::size_t> PlateListState::positionOf(const PlateId& id) const {
-  const auto& map = positions();
-  const auto found = map.find(id);
-  if (found == map.end()) return std::nullopt;
-  return found->second;
-}
+std::optional<std::size_t> PlateListState::positionOf(const PlateId& id) const { return handles_.positionOf(id); }
 
 std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
   const auto position = positionOf(id);
@@ -100,22 +124,11 @@ std::optional<std::size_t> PlateListState::numberOf(const PlateId& id) const {
 }
 
 std::optional<std::size_t> PlateListState::duplicateNumberOf(const PlateId& id) const {
-  if (twinsAt_ != rowsRevision_) {
-    // Built from the rows with a duplicated plate only, which are few.
-    std::vector<std::size_t> duplicated;
-    for (const auto& [rowId, rowIssues] : issues()) {
-      if (rowIssues.plate == kPlateDuplicated) duplicated.push_back(*positionOf(rowId));
-    }
-    std::sort(duplicated.begin(), duplicated.end());
-    const std::vector<std::size_t> twins =
-        duplicateTwins(duplicated, [this](std::size_t position) { return std::string_view(rows_[position].plate); });
-    twins_.clear();
-    for (std::size_t at = 0; at < duplicated.size(); ++at) twins_.emplace(rows_[duplicated[at]].id, twins[at] + 1);
-    twinsAt_ = rowsRevision_;
-  }
-  const auto found = twins_.find(id);
-  if (found == twins_.end()) return std::nullopt;
-  return found->second;
+  const auto handle = handles_.handleOf(id);
+  if (!handle) return std::nullopt;
+  const auto twin = tracker().duplicateTwinOf(*handle, handles_);
+  if (!twin) return std::nullopt;
+  return *twin + 1;
 }
 
 std::size_t PlateListState::activeCount() const {
@@ -130,13 +143,10 @@ std::size_t PlateListState::activeCount() const {
 std::size_t PlateListState::hiddenSelectedCount() const {
   const auto& visible = visibleRows();
   if (visible.size() == rows_.size()) return 0;
-  std::size_t hidden = 0;
-  for (const PlateId& id : selectedOrder_) {
-    const std::size_t position = *positionOf(id);
-    // visibleRows() is in list order.
-    if (!std::binary_search(visible.begin(), visible.end(), position)) ++hidden;
-  }
-  return hidden;
+  if (selectedOrder_.empty()) return 0;
+  const auto shownSelected = static_cast<std::size_t>(
+      std::count_if(visible.begin(), visible.end(), [this](std::size_t position) { return isSelectedAt(position); }));
+  return selectedOrder_.size() - shownSelected;
 }
 
 std::optional<std::size_t> PlateListState::visibleIndexOf(const PlateId& id) const {
@@ -162,7 +172,7 @@ std::optional<std::size_t> PlateListState::nextIssueIndex(std::optional<std::siz
     } else {
       index = index + 1 >= count ? 0 : index + 1;
     }
-    if (hasIssues(rows_[visible[index]].id)) return index;
+    if (tracker().hasIssues(handles_.handleAt(visible[index]))) return index;
   }
   return std::nullopt;
 }
@@ -171,8 +181,8 @@ std::vector<const PlateRow*> PlateListState::selectedRows() const {
   std::vector<const PlateRow*> rows;
   if (selectedOrder_.empty()) return rows;
   rows.reserve(selectedOrder_.size());
-  for (const PlateRow& row : rows_) {
-    if (isSelected(row.id)) rows.push_back(&row);
+  for (std::size_t position = 0; position < rows_.size(); ++position) {
+    if (isSelectedAt(position)) rows.push_back(&rows_[position]);
   }
   return rows;
 }
@@ -185,8 +195,8 @@ bool PlateListState::allVisibleSelected() const {
   if (visible.size() == rows_.size()) return true;
   const std::pair at{visibleRevision_, selectionRevision_};
   if (allSelectedAt_ != at) {
-    allSelected_ = std::all_of(visible.begin(), visible.end(),
-                               [this](std::size_t position) { return isSelected(rows_[position].id); });
+    allSelected_ =
+        std::all_of(visible.begin(), visible.end(), [this](std::size_t position) { return isSelectedAt(position); });
     allSelectedAt_ = at;
   }
   return allSelected_;
@@ -202,7 +212,7 @@ void PlateListState::fieldChanged(std::size_t position, PlateField field, std::s
 
 void PlateListState::rowIssuesChanged(std::size_t position, PlateField field, std::string_view previous) {
   if (issuesStale_) return;
-  issues_.fieldChanged(rows_, position, field, previous);
+  issues_.fieldChanged(handles_.handleAt(position), rows_[position], field, previous);
   // The problem-rows filter reads the issues.
   if (onlyWithIssues_) {
     visibleStale_ = true;
@@ -220,34 +230,42 @@ void PlateListState::issuesChanged() {
 }
 
 void PlateListState::rowsChanged() {
+  // Ids must be unique in the list: a repeated one gets a fresh id. The
+  // selection flags follow the new handles.
+  handles_.assign(rows_);
+  selectedFlags_.assign(rows_.size(), 0);
+  for (const PlateId& id : selectedOrder_) {
+    if (const auto handle = handles_.handleOf(id)) selectedFlags_[*handle] = 1;
+  }
   ++rowsRevision_;
   issuesStale_ = true;
   activeStale_ = true;
-  positionsStale_ = true;
   visibleStale_ = true;
   ++visibleRevision_;
 }
 
+bool PlateListState::isSelected(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  return handle && selectedFlags_[*handle] != 0;
+}
+
+void PlateListState::select(std::uint32_t handle, const PlateId& id) {
+  selectedFlags_[handle] = 1;
+  selectedOrder_.push_back(id);
+}
+
 void PlateListState::clearSelection() {
   ++selectionRevision_;
+  // The flags are by handle; the rows may have moved since they were set.
+  for (const PlateId& id : selectedOrder_) {
+    if (const auto handle = handles_.handleOf(id)) selectedFlags_[*handle] = 0;
+  }
   selectedOrder_.clear();
-  selectedSet_.clear();
 }
 
 void PlateListState::selectOnly(const PlateId& id) {
   clearSelection();
-  selectedOrder_.push_back(id);
-  selectedSet_.insert(id);
-}
-
-void PlateListState::giveUniqueIds(std::vector<PlateRow>& rows, bool againstList) const {
-  // Ids must be unique in the list: a repeated one (never made by the
-  // importers) gets a fresh id rather than making two rows one.
-  std::unordered_set<PlateId, PlateIdHash> seen;
-  seen.reserve(rows.size());
-  for (PlateRow& row : rows) {
-    while (!seen.insert(row.id).second || (againstList && positionOf(row.id))) row.id = newPlateId();
-  }
+  if (const auto handle = handles_.handleOf(id)) select(*handle, id);
 }
 
 void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
@@ -256,7 +274,6 @@ void PlateListState::recorded(ListChange change, std::uint64_t typingSession) {
 }
 
 void PlateListState::replaceList(std::vector<PlateRow> rows, std::optional<std::string> fileName) {
-  giveUniqueIds(rows, false);
   ReplacedList previous{std::move(rows_), std::move(fileName_)};
   rows_ = std::move(rows);
   fileName_ = std::move(fileName);
@@ -282,13 +299,15 @@ void PlateListState::addRow() {
   PlateRow row = newPlateRow(std::move(fields));
   const PlateId id = row.id;
   rows_.push_back(std::move(row));
-  // Appended: no other row moves, so the caches of positions and visible
-  // rows only grow.
+  // Appended: no other row moves, so the handles, the issues and the
+  // visible rows only grow.
   ++rowsRevision_;
-  issuesChanged();
-  activeStale_ = true;
+  handles_.append(id);
+  selectedFlags_.push_back(0);
   const std::size_t position = rows_.size() - 1;
-  if (!positionsStale_) positions_.emplace(id, position);
+  if (!issuesStale_) issues_.rowAppended(rows_[position]);
+  if (onlyWithIssues_) visibleStale_ = true;
+  activeStale_ = true;
   if (!visibleStale_ && matchesSearch(rows_[position]) && !onlyWithIssues_) visible_.push_back(position);
   ++visibleRevision_;
   selectOnly(id);
@@ -343,12 +362,15 @@ void PlateListState::duplicateRow(const PlateId& id) {
 
 void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
   if (ids.empty()) return;
-  const std::unordered_set<PlateId, PlateIdHash> doomed(ids.begin(), ids.end());
+  std::vector<std::uint8_t> doomed(rows_.size(), 0);  // by position
+  for (const PlateId& id : ids) {
+    if (const auto position = positionOf(id)) doomed[*position] = 1;
+  }
   RowSet removed;
   std::vector<PlateRow> kept;
   kept.reserve(rows_.size());
   for (std::size_t index = 0; index < rows_.size(); ++index) {
-    if (doomed.count(rows_[index].id) != 0) {
+    if (doomed[index] != 0) {
       removed.positions.push_back(static_cast<std::uint32_t>(index));
       removed.rows.push_back(std::move(rows_[index]));
     } else {
@@ -366,7 +388,6 @@ void PlateListState::deleteRows(const std::vector<PlateId>& ids) {
 
 std::size_t PlateListState::appendRows(std::vector<PlateRow> rows) {
   if (rows.empty()) return 0;
-  giveUniqueIds(rows, true);
   RowSet added;
   added.positions.reserve(rows.size());
   rows_.reserve(rows_.size() + rows.size());
@@ -524,10 +545,10 @@ void PlateListState::applyReordering(Reordering& change) {
     inverse[change.order[index]] = static_cast<std::uint32_t>(index);
   }
   rows_ = std::move(reordered);
+  handles_.reorder(change.order);
   change.order = std::move(inverse);
-  // The same rows in another order: the issues (by id) and the counts stay.
+  // The same rows in another order: the issues (by handle) and the counts stay.
   ++rowsRevision_;
-  positionsStale_ = true;
   visibleStale_ = true;
   ++visibleRevision_;
 }
@@ -542,23 +563,20 @@ void PlateListState::applyReplacedList(ReplacedList& change) {
 void PlateListState::selectPositions(const std::vector<std::uint32_t>& positions) {
   clearSelection();
   selectedOrder_.reserve(positions.size());
-  selectedSet_.reserve(positions.size());
-  for (const std::uint32_t position : positions) {
-    selectedOrder_.push_back(rows_[position].id);
-    selectedSet_.insert(rows_[position].id);
-  }
+  for (const std::uint32_t position : positions) select(handles_.handleAt(position), rows_[position].id);
 }
 
 void PlateListState::toggleRow(const PlateId& id) {
   ++selectionRevision_;
-  if (selectedSet_.erase(id) != 0) {
+  // Only rows of the list can be selected.
+  const auto handle = handles_.handleOf(id);
+  if (!handle) return;
+  if (selectedFlags_[*handle] != 0) {
+    selectedFlags_[*handle] = 0;
     selectedOrder_.erase(std::find(selectedOrder_.begin(), selectedOrder_.end(), id));
     return;
   }
-  // Only rows of the list can be selected.
-  if (!positionOf(id)) return;
-  selectedOrder_.push_back(id);
-  selectedSet_.insert(id);
+  select(*handle, id);
 }
 
 void PlateListState::toggleAll(bool tick) {
@@ -566,21 +584,23 @@ void PlateListState::toggleAll(bool tick) {
   if (!tick) return;
   const auto& visible = visibleRows();
   selectedOrder_.reserve(visible.size());
-  selectedSet_.reserve(visible.size());
-  for (const std::size_t position : visible) {
-    selectedOrder_.push_back(rows_[position].id);
-    selectedSet_.insert(rows_[position].id);
-  }
+  for (const std::size_t position : visible) select(handles_.handleAt(position), rows_[position].id);
 }
 
 void PlateListState::setSearch(std::string text) {
   search_ = std::move(text);
   std::string key = toLowerFull(trim(search_));
-  if (key != searchKey_) {
-    searchKey_ = std::move(key);
+  if (key == searchKey_) return;
+  // A key that holds the previous one (more typed) matches only rows the
+  // previous one matched: the shown rows are filtered, not the whole list.
+  const bool narrows = !visibleStale_ && key.find(searchKey_) != std::string::npos;
+  searchKey_ = std::move(key);
+  ++visibleRevision_;
+  if (!narrows) {
     visibleStale_ = true;
-    ++visibleRevision_;
+    return;
   }
+  std::erase_if(visible_, [this](std::size_t position) { return !matchesSearch(rows_[position]); });
 }
 
 bool PlateListState::newList(const ConfirmQuestion& confirm) {

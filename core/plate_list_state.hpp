@@ -11,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "core/list_history.hpp"
 #include "core/plate_field.hpp"
 #include "core/plate_row.hpp"
+#include "core/row_handles.hpp"
 #include "core/validation.hpp"
 
 namespace lpr {
@@ -37,7 +36,7 @@ class PlateListState {
   // Fields.
   const std::vector<PlateRow>& rows() const { return rows_; }
   const std::vector<PlateId>& selected() const { return selectedOrder_; }  // in joining order
-  bool isSelected(const PlateId& id) const { return selectedSet_.count(id) != 0; }
+  bool isSelected(const PlateId& id) const;
   const std::string& search() const { return search_; }
   const std::optional<std::string>& fileName() const { return fileName_; }
   bool dirty() const { return dirty_; }
@@ -50,7 +49,11 @@ class PlateListState {
   const ListHistory& history() const { return history_; }
 
   // Derived values.
-  const IssuesMap& issues() const;
+  // Every row's messages by id, built on demand (a check of the whole list;
+  // the page asks row by row).
+  IssuesMap issues() const;
+  // The messages of one row; none for a row without any or not in the list.
+  RowIssues issuesOf(const PlateId& id) const;
   std::size_t missingCount() const;
   const std::vector<std::size_t>& visibleRows() const;           // positions in rows(), list order
   std::optional<std::size_t> numberOf(const PlateId& id) const;  // 1-based position
@@ -59,8 +62,8 @@ class PlateListState {
   std::optional<std::size_t> duplicateNumberOf(const PlateId& id) const;
   std::size_t activeCount() const;
   std::size_t rowCount() const { return rows_.size(); }
-  std::size_t issueRowCount() const { return issues().size(); }
-  bool hasIssues(const PlateId& id) const { return issues().count(id) != 0; }
+  std::size_t issueRowCount() const;
+  bool hasIssues(const PlateId& id) const;
   // The number of selected rows that the search or the problem-rows filter hides.
   std::size_t hiddenSelectedCount() const;
   // True when at least one row is shown and every shown row is selected.
@@ -153,17 +156,17 @@ class PlateListState {
   void revisionReached();
   // Selects the rows at these ascending positions, in list order.
   void selectPositions(const std::vector<std::uint32_t>& positions);
-  // Makes the ids of `rows` unique against each other and the list's.
-  void giveUniqueIds(std::vector<PlateRow>& rows, bool againstList) const;
   bool matchesSearch(const PlateRow& row) const;
   void clearSelection();
+  void select(std::uint32_t handle, const PlateId& id);
+  bool isSelectedAt(std::size_t position) const { return selectedFlags_[handles_.handleAt(position)] != 0; }
   void selectOnly(const PlateId& id);
-  const std::unordered_map<PlateId, std::size_t, PlateIdHash>& positions() const;
   std::optional<std::size_t> positionOf(const PlateId& id) const;
+  const IssueTracker& tracker() const;
 
   std::vector<PlateRow> rows_;
   std::vector<PlateId> selectedOrder_;
-  std::unordered_set<PlateId, PlateIdHash> selectedSet_;
+  std::vector<std::uint8_t> selectedFlags_;  // per row handle
   std::string search_;
   std::string searchKey_;  // search_ trimmed and lower-cased
   std::optional<std::string> fileName_;
@@ -184,17 +187,14 @@ class PlateListState {
   std::uint64_t rowsRevision_ = 0;
   std::uint64_t visibleRevision_ = 0;
 
+  // Every row's handle, kept by each operation (rebuilt when rows come or go).
+  RowHandles handles_;
   // Caches of the derived values, rebuilt on first read after a change.
   mutable bool issuesStale_ = true;
   mutable IssueTracker issues_;
-  mutable bool positionsStale_ = true;
-  mutable std::unordered_map<PlateId, std::size_t, PlateIdHash> positions_;
   mutable bool visibleStale_ = true;
   mutable std::vector<std::size_t> visible_;
   mutable std::string searchScratch_;
-  // duplicateNumberOf() as of a revision of the rows: row id to the other row's number.
-  mutable std::optional<std::uint64_t> twinsAt_;
-  mutable std::unordered_map<PlateId, std::size_t, PlateIdHash> twins_;
   mutable bool activeStale_ = true;
   mutable std::size_t activeCount_ = 0;
   // allVisibleSelected() as of these revisions of the visible rows and the selection.

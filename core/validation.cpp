@@ -8,37 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "core/key_groups.hpp"
 #include "core/text/text.hpp"
 
 namespace lpr {
 namespace {
 
-std::uint64_t hashKey(std::string_view key) {
-  // Eight bytes at a time, multiply-xorshift mixing; the length goes in first
-  // so that keys differing only in trailing zero bytes still differ.
-  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-  std::uint64_t hash = key.size() * kMultiplier;
-  std::size_t position = 0;
-  while (position < key.size()) {
-    std::uint64_t chunk = 0;
-    const std::size_t length = std::min<std::size_t>(8, key.size() - position);
-    std::memcpy(&chunk, key.data() + position, length);
-    hash = (hash ^ chunk) * kMultiplier;
-    hash ^= hash >> 32;
-    position += length;
-  }
-  return hash ^ (hash >> 29);  // the table index uses the low bits
-}
-
 bool isNoLimit(std::string_view date) { return date.empty() || date == "-"; }
-
-// Per-row findings, one byte each.
-enum : std::uint8_t {
-  kMissingPlate = 1,
-  kDuplicatedPlate = 2,
-  kBadCard = 4,
-  kReversedDates = 8,
-};
 
 // Marks every row whose key another row shares. Keys live in one buffer,
 // row after row (`keyEnds` marks where each row's key ends), so plain ASCII
@@ -64,7 +40,7 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
   constexpr std::size_t kPrefetchDistance = 16;  // a power of two: the ring is indexed by row % distance
   std::uint64_t ahead[kPrefetchDistance] = {};
   const auto fetchAhead = [&](std::size_t row) {
-    const std::uint64_t hash = hashKey(keyOf(row));
+    const std::uint64_t hash = hashKeyBytes(keyOf(row));
     ahead[row % kPrefetchDistance] = hash;
     __builtin_prefetch(&slots[static_cast<std::size_t>(hash) & mask]);
   };
@@ -92,7 +68,8 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
   }
 }
 
-// The findings that need no other row.
+}  // namespace
+
 std::uint8_t ownFindings(const PlateRowView& row, bool plateMissing) {
   std::uint8_t found = plateMissing ? kMissingPlate : 0;
   const std::string_view card = trimField(row.card);
@@ -114,8 +91,6 @@ RowIssues issuesOf(std::uint8_t found) {
   if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
   return rowIssues;
 }
-
-}  // namespace
 
 void appendPlateKey(std::string& out, std::string_view plate) { appendUpperFull(out, trimField(plate)); }
 

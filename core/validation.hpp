@@ -33,6 +33,21 @@ struct RowIssues {
 // From a row's id to its issues; only rows with at least one message.
 using IssuesMap = std::unordered_map<PlateId, RowIssues, PlateIdHash>;
 
+// A row's findings as bits, one byte a row.
+enum RowFinding : std::uint8_t {
+  kMissingPlate = 1,
+  kDuplicatedPlate = 2,
+  kBadCard = 4,
+  kReversedDates = 8,
+};
+
+// The findings of one row that need no other row (all but a duplicated
+// plate), given whether its plate key is empty.
+std::uint8_t ownFindings(const PlateRowView& row, bool plateMissing);
+
+// The messages of these findings (a missing plate before a duplicated one).
+RowIssues issuesOf(std::uint8_t findings);
+
 // The findings of every row of a list, by position: one byte a row.
 class RowFindings {
  public:

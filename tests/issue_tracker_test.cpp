@@ -1,10 +1,14 @@
 // The incremental validation against the full one: after every field edit
-// of a random sequence, the tracked issues and missing count must be those
-// that validating the whole list gives.
+// of a random sequence, the tracked issues, counts and the rows that
+// duplicated plates name must be those that validating the whole list gives.
 #include "core/issue_tracker.hpp"
+
+#include "core/plate_row_view.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,8 +36,16 @@ TEST(IssueTracker, RandomEditsMatchAFullValidation) {
       values.card = pick(cards);
       rows.push_back(newPlateRow(std::move(values)));
     }
+    RowHandles handles;
+    handles.assign(rows);
+    // Handles that are not the positions, as after a sort.
+    std::vector<std::uint32_t> reversed(rows.size());
+    for (std::size_t index = 0; index < rows.size(); ++index)
+      reversed[index] = static_cast<std::uint32_t>(rows.size() - 1 - index);
+    std::reverse(rows.begin(), rows.end());
+    handles.reorder(reversed);
     IssueTracker tracker;
-    tracker.rebuild(rows);
+    tracker.rebuild(rows, handles);
     for (int step = 0; step < 400; ++step) {
       const std::size_t position = random() % rows.size();
       const PlateField field = fields[random() % std::size(fields)];
@@ -41,10 +53,22 @@ TEST(IssueTracker, RandomEditsMatchAFullValidation) {
                          : field == PlateField::Card ? pick(cards)
                                                      : pick(dates);
       std::swap(fieldOf(rows[position], field), text);
-      tracker.fieldChanged(rows, position, field, text);
-      const IssuesMap expected = validateRows(rows);
-      ASSERT_EQ(tracker.issues(), expected) << "seed " << seed << " step " << step;
-      ASSERT_EQ(tracker.missingCount(), countMissingPlates(expected)) << "seed " << seed << " step " << step;
+      tracker.fieldChanged(handles.handleAt(position), rows[position], field, text);
+      const RowFindings expected = validatePlateRows(PlateRecordSource(rows));
+      const auto twins = duplicateTwins(PlateRecordSource(rows), expected);
+      std::size_t withIssues = 0;
+      for (std::size_t at = 0; at < rows.size(); ++at) {
+        const std::uint32_t handle = handles.handleAt(at);
+        ASSERT_EQ(tracker.issuesOf(handle), expected.issues(at)) << "seed " << seed << " step " << step;
+        ASSERT_EQ(tracker.hasIssues(handle), expected.any(at)) << "seed " << seed << " step " << step;
+        const auto twin = twins.find(at);
+        ASSERT_EQ(tracker.duplicateTwinOf(handle, handles),
+                  twin == twins.end() ? std::nullopt : std::optional<std::size_t>(twin->second))
+            << "seed " << seed << " step " << step;
+        withIssues += expected.any(at) ? 1 : 0;
+      }
+      ASSERT_EQ(tracker.issueRowCount(), withIssues) << "seed " << seed << " step " << step;
+      ASSERT_EQ(tracker.missingCount(), expected.missingPlates()) << "seed " << seed << " step " << step;
     }
   }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <tuple>
 
@@ -454,6 +456,99 @@ TEST(PlateListState, IssuesKeptUpToDateByEditsMatchAFreshValidation) {
       if (state.hasIssues(state.rows()[at].id)) withIssues.push_back(at);
     }
     ASSERT_EQ(state.visibleRows(), withIssues) << "step " << step;
+  }
+}
+
+TEST(PlateListState, BookkeepingAfterRandomOperationsMatchesAListBuiltAfresh) {
+  // Every operation keeps the positions, issues, duplicate groups, counts,
+  // selection and shown rows up to date by itself; a list loaded afresh from the same rows,
+  // with the same search and filter, must agree after every step of a
+  // seeded random sequence of edits, undo, redo, sorts, inserts and deletes.
+  const char* const plates[] = {"AB1", "ab1", " AB1 ", "", "CD2", "cd2", "ÑU", "ñu", "EF3", "  "};
+  const char* const cardTexts[] = {"", "7", "1.5", "12"};
+  const char* const owners[] = {"Ana", "ana grupo", "Núñez", ""};
+  const char* const searches[] = {"", "a", "ab", "ab1", "b", "ñ", "ñu", "grupo", "1"};
+  const PlateField sortable[] = {PlateField::Plate, PlateField::Card, PlateField::Owner, PlateField::End};
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    const auto pick = [&random](const auto& options) { return std::string(options[random() % std::size(options)]); };
+    PlateListState state;
+    std::vector<PlateRow> rows;
+    for (int index = 0; index < 12; ++index) rows.push_back(row(pick(plates), pick(cardTexts), pick(owners)));
+    state.loadRows(rows, "a.xlsx");
+    for (int step = 0; step < 600; ++step) {
+      const auto someId = [&]() { return state.rows()[random() % state.rows().size()].id; };
+      const unsigned action = random() % 16;
+      if (state.rows().empty() || action == 0) {
+        state.addRow();
+      } else if (action <= 4) {
+        RowChanges changes;
+        if (random() % 2 == 0) changes.plate = pick(plates);
+        if (random() % 3 == 0) changes.card = pick(cardTexts);
+        if (random() % 3 == 0) changes.owner = pick(owners);
+        if (random() % 4 == 0) changes.end = random() % 2 == 0 ? "2020-01-01 00:00:00" : "";
+        state.updateRow(someId(), changes, random() % 3);
+      } else if (action == 5) {
+        state.undo();
+      } else if (action == 6) {
+        state.redo();
+      } else if (action == 7) {
+        state.sortBy(sortable[random() % std::size(sortable)], random() % 2 == 0);
+      } else if (action == 8) {
+        state.duplicateRow(someId());
+      } else if (action == 9 && state.rows().size() > 4) {
+        state.deleteRows({someId(), someId()});
+      } else if (action == 10) {
+        state.appendRows({row(pick(plates)), row(pick(plates), "x")});
+      } else if (action == 11) {
+        state.setField({someId(), someId()}, PlateField::Plate, pick(plates));
+      } else if (action == 12 || action == 13) {
+        state.setSearch(pick(searches));
+      } else if (action == 14) {
+        state.setOnlyWithIssues(!state.onlyWithIssues());
+      } else if (random() % 4 == 0) {
+        state.toggleAll(random() % 2 == 0);
+      } else {
+        state.toggleRow(someId());
+      }
+      if (step % 2 == 1) continue;  // several operations between reads, too
+      const std::string at = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      const IssuesMap expected = validateRows(state.rows());
+      ASSERT_EQ(state.issues(), expected) << at;
+      ASSERT_EQ(state.issueRowCount(), expected.size()) << at;
+      ASSERT_EQ(state.missingCount(), countMissingPlates(expected)) << at;
+      const RowFindings findings = validatePlateRows(PlateRecordSource(state.rows()));
+      const auto twins = duplicateTwins(PlateRecordSource(state.rows()), findings);
+      for (std::size_t position = 0; position < state.rows().size(); ++position) {
+        const PlateId& id = state.rows()[position].id;
+        ASSERT_EQ(state.numberOf(id), position + 1) << at;
+        const auto twin = twins.find(position);
+        ASSERT_EQ(state.duplicateNumberOf(id),
+                  twin == twins.end() ? std::nullopt : std::optional<std::size_t>(twin->second + 1))
+            << at;
+      }
+      // The selection: flags by row, the rows the search or filter hides.
+      std::size_t hiddenSelected = 0;
+      std::vector<const PlateRow*> selectedInOrder;
+      for (std::size_t position = 0; position < state.rows().size(); ++position) {
+        const PlateRow& listRow = state.rows()[position];
+        const bool selected =
+            std::find(state.selected().begin(), state.selected().end(), listRow.id) != state.selected().end();
+        ASSERT_EQ(state.isSelected(listRow.id), selected) << at;
+        if (!selected) continue;
+        selectedInOrder.push_back(&listRow);
+        if (!state.visibleIndexOf(listRow.id)) ++hiddenSelected;
+      }
+      ASSERT_EQ(selectedInOrder.size(), state.selected().size()) << at;
+      ASSERT_EQ(state.selectedRows(), selectedInOrder) << at;
+      ASSERT_EQ(state.hiddenSelectedCount(), hiddenSelected) << at;
+      PlateListState fresh;
+      fresh.loadRows(state.rows(), "a.xlsx");
+      fresh.setSearch(state.search());
+      fresh.setOnlyWithIssues(state.onlyWithIssues());
+      ASSERT_EQ(state.visibleRows(), fresh.visibleRows()) << at;
+      ASSERT_EQ(state.activeCount(), fresh.activeCount()) << at;
+    }
   }
 }
 
