@@ -7,8 +7,6 @@
 
 #include "import/reader_error.hpp"
 #include "import/zip/zip_error.hpp"
-#include "import/xlsx/shared_strings.hpp"
-#include "import/xlsx/styles.hpp"
 #include "import/xlsx/worksheet.hpp"
 
 namespace lpr::xlsx {
@@ -100,6 +98,15 @@ void XlsxWorkbook::readWorkbook() {
   workbookFolder_ = std::string(folderOf(workbookPart));
   relationshipsPart_ = workbookFolder_ + "_rels/" + workbookPart.substr(workbookFolder_.size()) + ".rels";
   relationships_ = readRelationships(zip_, relationshipsPart_);
+  // Far fewer than 2^32: each relationship takes dozens of bytes of the part.
+  relationshipsById_ =
+      NameIndex(relationships_.size(), [this](std::size_t i) { return std::string_view(relationships_[i].id); });
+}
+
+const Relationship* XlsxWorkbook::findRelationship(std::string_view id) const {
+  const auto found =
+      relationshipsById_.find(id, [this](std::size_t i) { return std::string_view(relationships_[i].id); });
+  return found ? &relationships_[*found] : nullptr;
 }
 
 CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& settings) const {
@@ -107,7 +114,7 @@ CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& setting
 }
 
 CellRows XlsxWorkbook::readSheetParts(std::size_t index, const SheetSettings& settings) const {
-  const Relationship* sheetRelationship = findRelationshipById(relationships_, relationshipIds_.at(index));
+  const Relationship* sheetRelationship = findRelationship(relationshipIds_.at(index));
   if (sheetRelationship == nullptr) {
     throw ReaderError::incompletePackage(relationshipsPart_ + " (" + names_.at(index) + ")");
   }
@@ -115,16 +122,25 @@ CellRows XlsxWorkbook::readSheetParts(std::size_t index, const SheetSettings& se
   const ZipEntry* sheetEntry = zip_.find(sheetPart);
   if (sheetEntry == nullptr) throw ReaderError::incompletePackage(sheetPart);
 
-  std::vector<DateDisplay> dateStyles;
-  if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
-    dateStyles = readDateStyles(zip_, *styles);
+  if (!dateStyles_) {
+    std::vector<DateDisplay> dateStyles;
+    if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
+      dateStyles = readDateStyles(zip_, *styles);
+    }
+    dateStyles_ = std::move(dateStyles);
   }
-  SharedStrings strings;
-  if (const ZipEntry* stringsEntry =
-          findRelatedPart(zip_, relationships_, workbookFolder_, "sharedStrings", "xl/sharedStrings.xml")) {
-    strings = readSharedStrings(zip_, *stringsEntry, settings.textBudget);
+  if (!sharedStrings_ || sharedStringsBudget_ != settings.textBudget) {
+    // Not kept from a read that failed: a later read fails the same way.
+    sharedStrings_.reset();
+    SharedStrings strings;
+    if (const ZipEntry* stringsEntry =
+            findRelatedPart(zip_, relationships_, workbookFolder_, "sharedStrings", "xl/sharedStrings.xml")) {
+      strings = readSharedStrings(zip_, *stringsEntry, settings.textBudget);
+    }
+    sharedStrings_ = std::move(strings);
+    sharedStringsBudget_ = settings.textBudget;
   }
-  return readWorksheet(zip_, *sheetEntry, strings, dateStyles, settings);
+  return readWorksheet(zip_, *sheetEntry, *sharedStrings_, *dateStyles_, settings);
 }
 
 }  // namespace lpr::xlsx
