@@ -46,9 +46,7 @@ class NameIndex {
  private:
   static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
 
-  std::size_t slotOf(std::string_view name) const {
-    return std::hash<std::string_view>{}(name) & (slots_.size() - 1);
-  }
+  std::size_t slotOf(std::string_view name) const { return std::hash<std::string_view>{}(name) & (slots_.size() - 1); }
 
   std::vector<std::uint32_t> slots_;  // a power of two, at most half full
 };

@@ -17,7 +17,8 @@ TEST(NameIndex, FindsTheFirstOfEqualNames) {
   const struct {
     const char* name;
     std::optional<std::size_t> found;
-  } cases[] = {{"xl/workbook.xml", 0}, {"a", 1}, {"", 2}, {"b", 4}, {"c", std::nullopt}, {"XL/workbook.xml", std::nullopt}};
+  } cases[] = {{"xl/workbook.xml", 0},           {"a", 1}, {"", 2}, {"b", 4}, {"c", std::nullopt},
+               {"XL/workbook.xml", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(index.find(c.name, nameOf), c.found) << c.name;
 }
 
