@@ -5,7 +5,15 @@
 // stop; its calendar opens with Alt+↓ or its button.
 import { useCallback, useId, useRef, useState } from 'preact/hooks';
 import { Calendar, type CalendarDay } from './Calendar';
-import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
+import {
+  type DateRule,
+  type DateSide,
+  dateDisplay,
+  dayValue,
+  fromEditorValue,
+  toEditorValue,
+  typedValue,
+} from './dateEditor';
 
 export const unrecognisedDateText = 'Fecha no reconocida: se exportará tal cual';
 const incompleteDateText = 'Fecha incompleta: escribe DD/MM/AAAA HH:MM:SS';
@@ -14,6 +22,8 @@ export interface DateTimeFieldProps {
   /** The stored text ("2024-05-01 08:00:00", "" or "-" for no limit, or any imported text). */
   stored: string;
   side: DateSide;
+  /** How a typed text reads as a date: the core's rule. */
+  readDate: DateRule;
   /** Called with the new stored text. */
   onChange: (stored: string) => void;
   /** The field's accessible name. */
@@ -35,7 +45,7 @@ function storedDay(stored: string): CalendarDay | null {
 }
 
 export function DateTimeField(props: DateTimeFieldProps) {
-  const { stored, side, onChange, label, field, issue, describedBy, clearButton } = props;
+  const { stored, side, readDate, onChange, label, field, issue, describedBy, clearButton } = props;
   const inputRef = useRef<HTMLInputElement>(null);
   // The text being typed while the field has the focus, and the stored text
   // when the focus came (Escape goes back to it).
@@ -45,7 +55,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
 
   const display = dateDisplay(stored);
   const shown = draft ?? (display.kind === 'empty' ? '' : display.text);
-  const incomplete = draft !== null && typedValue(draft, side) === null;
+  const incomplete = draft !== null && typedValue(draft, side, readDate) === null;
   const unrecognised = draft === null && display.kind === 'unrecognised';
 
   const store = (text: string) => {
@@ -55,7 +65,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
   const onInput = (event: Event) => {
     const typed = (event.currentTarget as HTMLInputElement).value;
     setDraft(typed);
-    const value = typedValue(typed, side);
+    const value = typedValue(typed, side, readDate);
     if (value !== null) store(fromEditorValue(value));
   };
 

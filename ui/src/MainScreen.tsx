@@ -121,6 +121,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       onDelete: (id) => list.deleteRow(id),
       upperCase: (text) => list.upperCase(text),
       statusOptions: () => list.statusOptions(),
+      readDate: (text, side) => list.readDate(text, side),
     }),
     [list],
   );
@@ -202,6 +203,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       {datesOpen && (
         <DatesDialog
           selectedCount={state.selectedCount()}
+          readDate={(text, side) => list.readDate(text, side)}
           onApply={(start, end) => list.setSelectedDates(start, end)}
           onClose={() => setDatesOpen(false)}
         />

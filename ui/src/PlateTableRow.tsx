@@ -7,7 +7,7 @@ import { Component } from 'preact';
 import { useRef } from 'preact/hooks';
 import type { PlateFieldColumn, PlateFieldName, RowChanges, RowView, StatusOption } from './plateList';
 import { DateTimeField } from './DateTimeField';
-import type { DateSide } from './dateEditor';
+import type { DateRule, DateSide } from './dateEditor';
 
 export interface RowActions {
   onChange: (id: string, changes: RowChanges) => void;
@@ -18,6 +18,8 @@ export interface RowActions {
   upperCase: (text: string) => string;
   /** The status drop-down's options, in their order. */
   statusOptions: () => StatusOption[];
+  /** How a typed date reads: the core's rule. */
+  readDate: DateRule;
 }
 
 export interface PlateTableRowProps {
@@ -133,6 +135,7 @@ export function PlateTableRow({ row, columns, shownNumber, actions }: PlateTable
       <DateTimeField
         stored={row[column.name]}
         side={look.side ?? 'start'}
+        readDate={actions.readDate}
         field={column.name}
         label={`${column.title}, fila ${number}`}
         issue={issue}
