@@ -3,8 +3,10 @@
 // as they come, so a million-row sheet never sits in memory as XML.
 #include "import/xlsx/xlsx_workbook.hpp"
 
+#include <optional>
 #include <string_view>
 
+#include "import/name_index.hpp"
 #include "import/reader_error.hpp"
 #include "import/zip/zip_error.hpp"
 #include "import/xlsx/worksheet.hpp"
@@ -92,21 +94,20 @@ void XlsxWorkbook::readWorkbook() {
   WorkbookHandler workbook;
   scanPart(zip_, *workbookEntry, workbook);
   names_ = std::move(workbook.names);
-  relationshipIds_ = std::move(workbook.relationshipIds);
   date1904_ = workbook.date1904;
 
   workbookFolder_ = std::string(folderOf(workbookPart));
   relationshipsPart_ = workbookFolder_ + "_rels/" + workbookPart.substr(workbookFolder_.size()) + ".rels";
   relationships_ = readRelationships(zip_, relationshipsPart_);
-  // Far fewer than 2^32: each relationship takes dozens of bytes of the part.
-  relationshipsById_ =
-      NameIndex(relationships_.size(), [this](std::size_t i) { return std::string_view(relationships_[i].id); });
-}
-
-const Relationship* XlsxWorkbook::findRelationship(std::string_view id) const {
-  const auto found =
-      relationshipsById_.find(id, [this](std::size_t i) { return std::string_view(relationships_[i].id); });
-  return found ? &relationships_[*found] : nullptr;
+  // Each sheet's relationship found once, by id: a workbook may have a sheet
+  // and a relationship per few dozen bytes. Far fewer than 2^32 of them.
+  const auto idOf = [this](std::size_t i) { return std::string_view(relationships_[i].id); };
+  const NameIndex byId(relationships_.size(), idOf);
+  sheetRelationships_.reserve(workbook.relationshipIds.size());
+  for (const std::string& id : workbook.relationshipIds) {
+    const std::optional<std::size_t> found = byId.find(id, idOf);
+    sheetRelationships_.push_back(found ? static_cast<std::uint32_t>(*found) : kNoRelationship);
+  }
 }
 
 CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& settings) const {
@@ -114,7 +115,8 @@ CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& setting
 }
 
 CellRows XlsxWorkbook::readSheetParts(std::size_t index, const SheetSettings& settings) const {
-  const Relationship* sheetRelationship = findRelationship(relationshipIds_.at(index));
+  const std::uint32_t relationship = sheetRelationships_.at(index);
+  const Relationship* sheetRelationship = relationship == kNoRelationship ? nullptr : &relationships_[relationship];
   if (sheetRelationship == nullptr) {
     throw ReaderError::incompletePackage(relationshipsPart_ + " (" + names_.at(index) + ")");
   }

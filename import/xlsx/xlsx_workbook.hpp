@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "import/name_index.hpp"
 #include "import/workbook.hpp"
 #include "import/xlsx/package.hpp"
 #include "import/xlsx/shared_strings.hpp"
@@ -39,17 +38,17 @@ class XlsxWorkbook final : public Workbook {
 
  private:
   void readWorkbook();
-  // The first relationship of the workbook part with this id.
-  const Relationship* findRelationship(std::string_view id) const;
   CellRows readSheetParts(std::size_t index, const SheetSettings& settings) const;
 
   ZipArchive zip_;
   std::string workbookFolder_;
   std::string relationshipsPart_;
   std::vector<Relationship> relationships_;
-  NameIndex relationshipsById_;  // of relationships_
   std::vector<std::string> names_;
-  std::vector<std::string> relationshipIds_;  // of each sheet, by index
+  // Each sheet's relationship in relationships_, by index: the first with
+  // the id the sheet names, or none.
+  static constexpr std::uint32_t kNoRelationship = 0xFFFFFFFF;
+  std::vector<std::uint32_t> sheetRelationships_;
   bool date1904_ = false;
   // The workbook's parts that every sheet reads, kept from the first read:
   // sheets tried one after another read them once.
