@@ -10,6 +10,8 @@ the reader memory benchmark (bench/reader_memory.sh):
   one_256mib_cell.ods      under 1 KB: one cell of 256 MiB less 456 bytes, mostly counted spaces
   400000_sheets.ods        ~1 MB: 400,000 empty sheets, then "Matriculas"
   400000_sheets.xlsx       400,000 sheets named in the workbook part, then "Matriculas"
+  400000_sheets_no_plates.ods   400,000 sheets of one note each ("Ver hoja 2"), no plate: every one is tried
+  400000_sheets_no_plates.xlsx  the same as 400,000 parts, each with its own relationship
   rows_past_last_row.ods   3 plates, 2 of them past row 1,048,576
 
 Usage: bench/make_amplification_inputs.py [FOLDER]
@@ -125,6 +127,30 @@ def sheets_400000_xlsx(path):
         z.writestr("xl/sharedStrings.xml", '<sst/>')
 
 
+def sheets_400000_no_plates_ods(path):
+    note = '<table:table-row>' + string_cell("Ver hoja 2") + '</table:table-row>'
+    write_ods(path, "".join(f'<table:table table:name="S{i}">{note}</table:table>' for i in range(400000)))
+
+
+def sheets_400000_no_plates_xlsx(path):
+    count = 400000
+    sheets = "".join(f'<sheet name="S{i}" sheetId="{i + 1}" r:id="rId{i + 1}"/>' for i in range(count))
+    # The styles and shared strings last: found by type, not by place.
+    relationships = "".join(f'<Relationship Id="rId{i + 1}" Type="x/worksheet" Target="worksheets/sheet{i + 1}.xml"/>'
+                            for i in range(count))
+    relationships += ('<Relationship Id="rIdS" Type="x/styles" Target="styles.xml"/>'
+                      '<Relationship Id="rIdT" Type="x/sharedStrings" Target="sharedStrings.xml"/>')
+    sheet = '<worksheet><sheetData><row><c t="s"><v>0</v></c></row></sheetData></worksheet>'
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=1) as z:
+        z.writestr("_rels/.rels", ROOT_RELS)
+        z.writestr("xl/workbook.xml", '<workbook><sheets>' + sheets + '</sheets></workbook>')
+        z.writestr("xl/_rels/workbook.xml.rels", '<Relationships>' + relationships + '</Relationships>')
+        z.writestr("xl/styles.xml", '<styleSheet/>')
+        z.writestr("xl/sharedStrings.xml", '<sst count="1" uniqueCount="1"><si><t>Ver hoja 2</t></si></sst>')
+        for i in range(count):
+            z.writestr(f"xl/worksheets/sheet{i + 1}.xml", sheet)
+
+
 def rows_past_last_row(path):
     plate = '<table:table-row>' + string_cell("1234ABC") + '</table:table-row>'
     write_ods(path, '<table:table table:name="Matriculas">' + plate +
@@ -139,6 +165,8 @@ def main():
                        ("sst_20000_cells.xls", sst_20000_cells), ("blank_lines.csv", blank_lines),
                        ("counted_spaces.ods", counted_spaces), ("one_256mib_cell.ods", one_256mib_cell),
                        ("400000_sheets.ods", sheets_400000_ods), ("400000_sheets.xlsx", sheets_400000_xlsx),
+                       ("400000_sheets_no_plates.ods", sheets_400000_no_plates_ods),
+                       ("400000_sheets_no_plates.xlsx", sheets_400000_no_plates_xlsx),
                        ("rows_past_last_row.ods", rows_past_last_row)]:
         path = os.path.join(folder, name)
         if os.path.exists(path):

@@ -5,7 +5,8 @@
 # size") and the time. Targets: each amplification case under 300 MB,
 # whether it converts or is refused (the file of one 256 MiB cell, a text the
 # budget admits, under 600 MB: the cell read and the cell stored); the
-# counted spaces and the 400,000 sheets within 1 s;
+# counted spaces and the 400,000 sheets (a plate after them, or no plate in
+# any, so that every sheet is tried) within 1 s;
 # a value past the last row is refused, never dropped; the template
 # converts. LPR_CONVERT overrides the program.
 set -euo pipefail
@@ -23,7 +24,8 @@ trap 'rm -f "$output" "$log"' EXIT
 missed=()
 printf '| input | size | exit | time | peak RSS | message |\n|---|---:|---:|---:|---:|---|\n'
 for name in shared_1000_cells.xlsx shared_500_plates.xlsx sst_20000_cells.xls blank_lines.csv counted_spaces.ods \
-    one_256mib_cell.ods 400000_sheets.ods 400000_sheets.xlsx rows_past_last_row.ods template_1000000.xlsx; do
+    one_256mib_cell.ods 400000_sheets.ods 400000_sheets.xlsx 400000_sheets_no_plates.ods 400000_sheets_no_plates.xlsx \
+    rows_past_last_row.ods template_1000000.xlsx; do
   file=$data/$name
   status=0
   /usr/bin/time -f '%e %M' "$convert" -o "$output" "$file" 2>"$log" >/dev/null || status=$?
@@ -40,7 +42,7 @@ for name in shared_1000_cells.xlsx shared_500_plates.xlsx sst_20000_cells.xls bl
     missed+=("$name: exit $status (target: refused)")
   elif (( peak_mb >= limit_mb )); then
     missed+=("$name: $peak_mb MB (target under $limit_mb MB)")
-  elif [[ $name == counted_spaces.ods || $name == 400000_sheets.* ]] && awk -v s="$seconds" 'BEGIN { exit !(s >= 1) }'; then
+  elif [[ $name == counted_spaces.ods || $name == 400000_sheets* ]] && awk -v s="$seconds" 'BEGIN { exit !(s >= 1) }'; then
     missed+=("$name: $seconds s (target under 1 s)")
   fi
 done

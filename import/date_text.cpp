@@ -3,6 +3,8 @@
 // months, year first two-digit ones. No fraction and no zone.
 #include "import/date_text.hpp"
 
+#include <initializer_list>
+
 #include "core/plate_row_view.hpp"
 
 namespace lpr {
@@ -48,28 +50,69 @@ bool readTime(std::string_view text, std::size_t at, DateTimeFields& f) {
   return at == text.size();
 }
 
-// formatDateTime for the years read here (four digits), written in place:
-// a file's every date passes here several times.
-std::string_view writeStored(const DateTimeFields& f, std::string& buffer) {
-  char out[19] = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
-  const auto two = [&out](int value, std::size_t at) {
-    out[at] = static_cast<char>('0' + value / 10);
-    out[at + 1] = static_cast<char>('0' + value % 10);
-  };
-  two(f.year / 100, 0);
-  two(f.year % 100, 2);
-  two(f.month, 5);
-  two(f.day, 8);
-  two(f.hour, 11);
-  two(f.minute, 14);
-  two(f.second, 17);
-  buffer.assign(out, sizeof out);
-  return buffer;
+int twoDigits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+bool digitsAt(std::string_view text, std::initializer_list<std::size_t> places) {
+  for (const std::size_t at : places) {
+    if (!isDigit(text[at])) return false;
+  }
+  return true;
+}
+
+// DD/MM/YYYY (also with "-" or ".") and YYYY-MM-DD (also with "/"), a day
+// alone: the shapes of nearly every date cell, read by position. Where the
+// digits of each part stand; none when the text has another shape, which the
+// general reading decides then.
+struct CommonShape {
+  std::size_t year;
+  std::size_t month;
+  std::size_t day;
+};
+std::optional<CommonShape> commonShapeOf(std::string_view text) {
+  if (text.size() != 10) return std::nullopt;
+  const char dayFirst = text[2];
+  if ((dayFirst == '/' || dayFirst == '-' || dayFirst == '.') && text[5] == dayFirst &&
+      digitsAt(text, {0, 1, 3, 4, 6, 7, 8, 9})) {
+    return CommonShape{6, 3, 0};
+  }
+  const char yearFirst = text[4];
+  if ((yearFirst == '-' || yearFirst == '/') && text[7] == yearFirst && digitsAt(text, {0, 1, 2, 3, 5, 6, 8, 9})) {
+    return CommonShape{0, 5, 8};
+  }
+  return std::nullopt;
+}
+
+DateTimeFields dayOfShape(std::string_view text, const CommonShape& shape) {
+  DateTimeFields f;
+  f.year = twoDigits(text, shape.year) * 100 + twoDigits(text, shape.year + 2);
+  f.month = twoDigits(text, shape.month);
+  f.day = twoDigits(text, shape.day);
+  return f;
+}
+
+// The stored text of a day of a common shape: its digits copied into place
+// after the time of day a start or an end takes.
+std::string_view writeDayOfShape(std::string_view text, const CommonShape& shape, DateBound bound,
+                                 StoredDateText& buffer) {
+  static constexpr StoredDateText kStart = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                                            ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  static constexpr StoredDateText kEnd = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0',
+                                          ' ', '2', '3', ':', '5', '9', ':', '5', '9'};
+  buffer = bound == DateBound::End ? kEnd : kStart;
+  text.copy(buffer.data(), 4, shape.year);
+  text.copy(buffer.data() + 5, 2, shape.month);
+  text.copy(buffer.data() + 8, 2, shape.day);
+  return {buffer.data(), buffer.size()};
 }
 
 }  // namespace
 
 std::optional<WrittenDate> parseDateText(std::string_view text) {
+  if (const std::optional<CommonShape> shape = commonShapeOf(text)) {
+    const WrittenDate written{dayOfShape(text, *shape), false};
+    if (!isRealDate(written.fields)) return std::nullopt;
+    return written;
+  }
   WrittenDate written{DateTimeFields{}, false};
   DateTimeFields& f = written.fields;
   std::size_t at = 0;
@@ -109,14 +152,30 @@ std::optional<WrittenDate> parseDateText(std::string_view text) {
   return written;
 }
 
-std::string_view writeEndOfDay(const DateTimeFields& day, std::string& buffer) {
+// formatDateTime for four-digit years, written in place: a file's every
+// converted date passes here.
+std::string_view writeStoredDate(const DateTimeFields& f, StoredDateText& buffer) {
+  buffer = {'0', '0', '0', '0', '-', '0', '0', '-', '0', '0', ' ', '0', '0', ':', '0', '0', ':', '0', '0'};
+  const auto two = [&buffer](int value, std::size_t at) {
+    buffer[at] = static_cast<char>('0' + value / 10);
+    buffer[at + 1] = static_cast<char>('0' + value % 10);
+  };
+  two(f.year / 100, 0);
+  two(f.year % 100, 2);
+  two(f.month, 5);
+  two(f.day, 8);
+  two(f.hour, 11);
+  two(f.minute, 14);
+  two(f.second, 17);
+  return {buffer.data(), buffer.size()};
+}
+
+std::string_view writeEndOfDay(const DateTimeFields& day, StoredDateText& buffer) {
   DateTimeFields end = day;
   end.hour = 23;
   end.minute = 59;
   end.second = 59;
-  if (end.year >= 1000 && end.year <= 9999) return writeStored(end, buffer);
-  buffer = formatDateTime(end);
-  return buffer;
+  return writeStoredDate(end, buffer);
 }
 
 namespace {
@@ -144,10 +203,14 @@ bool isStoredForm(std::string_view text) {
 
 }  // namespace
 
-DateTextReading readDateText(std::string_view cell, DateBound bound, std::string& buffer) {
+DateTextReading readDateText(std::string_view cell, DateBound bound, StoredDateText& buffer) {
   const std::string_view trimmed = trimField(cell);
   if (trimmed.empty() || trimmed == "-") return {{}, DateTextOutcome::Empty, false};
   if (isStoredForm(trimmed)) return {trimmed, DateTextOutcome::Unchanged, false};
+  if (const std::optional<CommonShape> shape = commonShapeOf(trimmed)) {
+    if (!isRealDate(dayOfShape(trimmed, *shape))) return {trimmed, DateTextOutcome::NotADate, false};
+    return {writeDayOfShape(trimmed, *shape, bound, buffer), DateTextOutcome::Converted, bound == DateBound::End};
+  }
   const std::optional<WrittenDate> written = parseDateText(trimmed);
   if (!written) return {trimmed, DateTextOutcome::NotADate, false};
   if (!written->hasTime && bound == DateBound::End) {
@@ -157,7 +220,7 @@ DateTextReading readDateText(std::string_view cell, DateBound bound, std::string
   if (trimmed.size() == 19 && trimmed[4] == '-' && trimmed[10] == ' ' && trimmed[13] == ':') {
     return {trimmed, DateTextOutcome::Unchanged, false};
   }
-  return {writeStored(written->fields, buffer), DateTextOutcome::Converted, false};
+  return {writeStoredDate(written->fields, buffer), DateTextOutcome::Converted, false};
 }
 
 }  // namespace lpr

@@ -5,13 +5,19 @@
 // 00:00:00 and ends at 23:59:59.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "core/plate_row.hpp"
 
 namespace lpr {
+
+// The stored form, YYYY-MM-DD HH:MM:SS, has this many bytes; a written one
+// is held in a fixed buffer, so that converting a cell allocates nothing.
+inline constexpr std::size_t kStoredDateLength = 19;
+using StoredDateText = std::array<char, kStoredDateLength>;
 
 // Which bound of the validity period a date is.
 enum class DateBound { Start, End };
@@ -39,9 +45,12 @@ struct DateTextReading {
 
 // The text to store for a start or end cell; a converted one is written into
 // `buffer`, which `text` then views.
-DateTextReading readDateText(std::string_view cell, DateBound bound, std::string& buffer);
+DateTextReading readDateText(std::string_view cell, DateBound bound, StoredDateText& buffer);
 
-// The stored text of a day at 23:59:59, into `buffer`.
-std::string_view writeEndOfDay(const DateTimeFields& day, std::string& buffer);
+// The stored text of a date-time of a four-digit year, into `buffer`.
+std::string_view writeStoredDate(const DateTimeFields& fields, StoredDateText& buffer);
+
+// The stored text of a day (of a four-digit year) at 23:59:59, into `buffer`.
+std::string_view writeEndOfDay(const DateTimeFields& day, StoredDateText& buffer);
 
 }  // namespace lpr

@@ -49,23 +49,26 @@ PlateTable readWorkbookTable(std::span<const std::uint8_t> bytes, const ImportCh
   // A sheet chosen past the last is no choice.
   const bool sheetChosen = choices.sheet && *choices.sheet < names.size();
   const std::size_t chosen = sheetChosen ? *choices.sheet : chooseSheet(names);
-  const auto readSheet = [&](std::size_t index) {
+  const auto recognizeSheet = [&](std::size_t index, CellRows cells) {
     PlateTable sheet;
     sheet.report.fromWorkbook = true;
-    sheet.cells = readWorkbookSheet(*workbook, index);
+    sheet.cells = std::move(cells);
     recognize(sheet, choices);
     sheet.report.sheet = names[index];
     return sheet;
   };
-  table = readSheet(chosen);
+  table = recognizeSheet(chosen, readWorkbookSheet(*workbook, chosen));
   // The first other sheet, in workbook order, that gives a record is read
-  // instead; each sheet is read at most once.
-  for (std::size_t index = 0; index < names.size() && table.recognized.rows.empty() && !sheetChosen; ++index) {
-    if (index == chosen) continue;
-    PlateTable other = readSheet(index);
-    if (other.recognized.rows.empty()) continue;
-    other.report.chosenSheetWithoutRecords = names[chosen];
-    table = std::move(other);
+  // instead; each sheet is read at most once, and all of them together in
+  // one pass where the format keeps them in one part.
+  if (table.recognized.rows.empty() && !sheetChosen) {
+    readOtherWorkbookSheets(*workbook, chosen, [&](std::size_t index, CellRows cells) {
+      PlateTable other = recognizeSheet(index, std::move(cells));
+      if (other.recognized.rows.empty()) return false;
+      other.report.chosenSheetWithoutRecords = names[chosen];
+      table = std::move(other);
+      return true;
+    });
   }
   for (const std::string& name : names) {
     if (name != table.report.sheet) table.report.otherSheets.push_back(name);

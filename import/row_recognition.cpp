@@ -172,16 +172,15 @@ std::optional<double> daySerialOf(const CellRows& rows, std::size_t row, std::si
 // is a day alone (a workbook date whose format shows no time, a whole day
 // serial, a date text without a time) is that day at 23:59:59.
 DateTextReading readDateCell(const CellRows& rows, std::size_t row, std::size_t column, DateBound bound,
-                             std::string& buffer) {
+                             StoredDateText& buffer) {
+  const std::string_view cell = rows.cell(row, column);
   if (const std::optional<double> serial = daySerialOf(rows, row, column)) {
     const DateTimeFields fields = serialToDateTime(*serial, rows.date1904());
     if (bound == DateBound::End && std::floor(*serial) == *serial) {
       return {writeEndOfDay(fields, buffer), DateTextOutcome::Converted, true};
     }
-    buffer = formatDateTime(fields);
-    return {buffer, DateTextOutcome::Converted, false};
+    return {writeStoredDate(fields, buffer), DateTextOutcome::Converted, false};
   }
-  const std::string_view cell = rows.cell(row, column);
   if (bound == DateBound::End && rows.isDateWithoutTime(row, column)) {
     // A whole day only: a time the format hides is still the cell's.
     const std::optional<WrittenDate> written = parseDateText(trimField(cell));
@@ -226,38 +225,49 @@ class KeptValues {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-// Writes each record's converted dates once, into the recognised rows.
+// Writes each record's converted dates once, straight into the recognised
+// rows' block of written dates: no allocation per cell.
 class DateWriter {
  public:
-  explicit DateWriter(RecognizedRows& found) : found_(found) {}
+  DateWriter(RecognizedRows& found, std::size_t tableRows) : found_(found), tableRows_(tableRows) {}
 
-  // The record just added to found.rows; returns how its two dates read.
+  // The record just added to found.rows, from table row `row`; returns how
+  // its two dates read (a converted one's text is found.writtenDate's).
   std::array<DateTextReading, 2> write(const CellRows& rows, std::size_t row) {
-    std::array<DateTextReading, 2> readings{};
-    for (const DateBound bound : {DateBound::Start, DateBound::End}) {
-      const std::size_t side = bound == DateBound::Start ? 0 : 1;
-      const std::size_t column = found_.columns.of(side == 0 ? PlateField::Start : PlateField::End);
-      readings[side] = readDateCell(rows, row, column, bound, buffer_);
-      if (readings[side].outcome == DateTextOutcome::Converted &&
-          readings[side].text.size() == RecognizedRows::kStoredDateLength &&
-          found_.writtenText.size() < RecognizedRows::kNotWritten - RecognizedRows::kStoredDateLength) {
-        // The first written date gives every record before it its "none".
-        if (found_.writtenAt.empty())
-          found_.writtenAt.assign(2 * (found_.rows.size() - 1), RecognizedRows::kNotWritten);
-        if (found_.writtenAt.size() < 2 * found_.rows.size()) {
-          found_.writtenAt.resize(2 * found_.rows.size(), RecognizedRows::kNotWritten);
-        }
-        found_.writtenAt[2 * (found_.rows.size() - 1) + side] = static_cast<std::uint32_t>(found_.writtenText.size());
-        found_.writtenText += readings[side].text;
-      }
+    const std::size_t record = found_.rows.size() - 1;
+    if (!found_.writtenAt.empty()) {
+      found_.writtenAt.push_back(RecognizedRows::kNotWritten);
+      found_.writtenAt.push_back(RecognizedRows::kNotWritten);
     }
-    if (!found_.writtenAt.empty()) found_.writtenAt.resize(2 * found_.rows.size(), RecognizedRows::kNotWritten);
-    return readings;
+    // Each reading is made in its place in the array, not copied there.
+    return {writeDate(rows, row, record, DateBound::Start), writeDate(rows, row, record, DateBound::End)};
   }
 
  private:
+  DateTextReading writeDate(const CellRows& rows, std::size_t row, std::size_t record, DateBound bound) {
+    const std::size_t side = bound == DateBound::Start ? 0 : 1;
+    const std::size_t column = found_.columns.of(bound == DateBound::Start ? PlateField::Start : PlateField::End);
+    std::vector<StoredDateText>& written = found_.written;
+    if (written.size() == written.capacity()) {
+      // Past the first few, room for one more date in each table row left
+      // (a table's date column): the block is copied twice at most.
+      written.reserve(written.empty() ? kFirstWrittenDates : written.size() + tableRows_ - row + 1);
+    }
+    if (rows.cell(row, column).empty()) return {{}, DateTextOutcome::Empty, false};  // the usual blank end, at once
+    DateTextReading reading = readDateCell(rows, row, column, bound, written.emplace_back());
+    if (reading.outcome != DateTextOutcome::Converted || written.size() > RecognizedRows::kNotWritten) {
+      written.pop_back();  // nothing written, or no index left for it
+      return reading;
+    }
+    if (found_.writtenAt.empty()) found_.writtenAt.assign(2 * (record + 1), RecognizedRows::kNotWritten);
+    found_.writtenAt[2 * record + side] = static_cast<std::uint32_t>(written.size() - 1);
+    return reading;
+  }
+
+  static constexpr std::size_t kFirstWrittenDates = 16;
+
   RecognizedRows& found_;
-  std::string buffer_;
+  std::size_t tableRows_;
 };
 
 // Counts what reading a record's fields changed or kept.
@@ -410,7 +420,7 @@ RecognizedRows findPlateRows(const CellRows& rows, ImportReport* report, const C
   found.columns = layout.columns;
   found.rows.reserve(rows.rowCount());  // pages never written cost no memory
 
-  DateWriter dateWriter(found);
+  DateWriter dateWriter(found, rows.rowCount());
   std::optional<ChangeCounter> changes;
   if (report != nullptr) {
     report->layout = layout.test == RowTest::Header   ? ColumnLayout::HeaderRow
@@ -456,10 +466,10 @@ PlateRowView readRecognizedRow(const CellRows& rows, const RecognizedRows& recog
   fields.card = trimField(rows.cell(row, columns.of(PlateField::Card)));
   fields.owner = readOwner(rows, columns, row, buffers.owner);
   // Every date that was not written stands in its cell as it is stored.
-  const std::optional<std::string_view> start = recognized.writtenDate(index, 0);
-  fields.start = start ? *start : cleanDateText(rows.cell(row, columns.of(PlateField::Start)));
-  const std::optional<std::string_view> end = recognized.writtenDate(index, 1);
-  fields.end = end ? *end : cleanDateText(rows.cell(row, columns.of(PlateField::End)));
+  const std::string_view start = recognized.writtenDate(index, 0);
+  fields.start = start.empty() ? cleanDateText(rows.cell(row, columns.of(PlateField::Start))) : start;
+  const std::string_view end = recognized.writtenDate(index, 1);
+  fields.end = end.empty() ? cleanDateText(rows.cell(row, columns.of(PlateField::End))) : end;
   fields.status = recognized.inactive[index] ? kStatusInactive : kStatusActive;
   return fields;
 }

@@ -68,22 +68,21 @@ struct RecognizedRows {
   ColumnMap columns;
   std::vector<std::uint32_t> rows;  // table row indexes, in order
 
-  // Record `index`'s written start (bound 0) or end (1); none when the cell
-  // is stored as it stands.
-  std::optional<std::string_view> writtenDate(std::size_t index, std::size_t bound) const {
-    if (writtenAt.empty()) return std::nullopt;
+  // Record `index`'s written start (bound 0) or end (1); the empty text
+  // when the cell is stored as it stands (a written date is never empty).
+  std::string_view writtenDate(std::size_t index, std::size_t bound) const {
+    if (writtenAt.empty()) return {};
     const std::uint32_t at = writtenAt[2 * index + bound];
-    if (at == kNotWritten) return std::nullopt;
-    return std::string_view(writtenText).substr(at, kStoredDateLength);
+    if (at == kNotWritten) return {};
+    return {written[at].data(), kStoredDateLength};
   }
 
   // Each record's status, read once: the word in its cell normalised.
   std::vector<bool> inactive;
 
   static constexpr std::uint32_t kNotWritten = 0xFFFFFFFF;
-  static constexpr std::size_t kStoredDateLength = 19;
-  std::vector<std::uint32_t> writtenAt;  // two per record once any is written; else empty
-  std::string writtenText;               // the written texts, kStoredDateLength bytes each
+  std::vector<std::uint32_t> writtenAt;  // two indexes into `written` per record once any is written; else empty
+  std::vector<StoredDateText> written;   // the written texts, each converted into its place here
 };
 
 // Finds the header row or the layout, and the record rows. With a report,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ class Workbook {
   virtual bool date1904() const = 0;
   // The used range of the sheet at this index of sheetNames(). Throws ReaderError.
   virtual CellRows readSheet(std::size_t index, const SheetSettings& settings) const = 0;
+
+  // Hands every sheet but the one at `skipped` to `take`, in tab order, until
+  // `take` returns true; a sheet that cannot be read throws its ReaderError
+  // when its turn comes. One readSheet each, unless the format keeps all its
+  // sheets in one part, which it then reads once for all of them.
+  using SheetTaker = std::function<bool(std::size_t index, CellRows rows)>;
+  virtual void readSheetsInOrder(std::size_t skipped, const SheetSettings& settings, const SheetTaker& take) const {
+    for (std::size_t index = 0; index < sheetNames().size(); ++index) {
+      if (index != skipped && take(index, readSheet(index, settings))) return;
+    }
+  }
 };
 
 }  // namespace lpr

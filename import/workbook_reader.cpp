@@ -59,12 +59,29 @@ std::size_t chooseSheet(const std::vector<std::string>& sheetNames) {
   return alike.value_or(0);
 }
 
-CellRows readWorkbookSheet(const Workbook& workbook, std::size_t index) {
+namespace {
+
+SheetSettings workbookSettings(const Workbook& workbook) {
   SheetSettings settings;
   settings.date1904 = workbook.date1904();
+  return settings;
+}
+
+}  // namespace
+
+CellRows readWorkbookSheet(const Workbook& workbook, std::size_t index) {
+  const SheetSettings settings = workbookSettings(workbook);
   CellRows rows = workbook.readSheet(index, settings);
   rows.setDate1904(settings.date1904);
   return rows;
+}
+
+void readOtherWorkbookSheets(const Workbook& workbook, std::size_t skipped, const Workbook::SheetTaker& take) {
+  const SheetSettings settings = workbookSettings(workbook);
+  workbook.readSheetsInOrder(skipped, settings, [&](std::size_t index, CellRows rows) {
+    rows.setDate1904(settings.date1904);
+    return take(index, std::move(rows));
+  });
 }
 
 CellRows readWorkbookRows(std::span<const std::uint8_t> bytes) {

@@ -26,6 +26,10 @@ std::size_t chooseSheet(const std::vector<std::string>& sheetNames);
 // The sheet at this index of sheetNames(), in the workbook's date system.
 CellRows readWorkbookSheet(const Workbook& workbook, std::size_t index);
 
+// Every sheet but the one at `skipped`, in tab order and the workbook's date
+// system, handed to `take` until it returns true (Workbook::readSheetsInOrder).
+void readOtherWorkbookSheets(const Workbook& workbook, std::size_t skipped, const Workbook::SheetTaker& take);
+
 // The chosen sheet of the workbook in these bytes; no rows without a sheet.
 CellRows readWorkbookRows(std::span<const std::uint8_t> bytes);
 

@@ -33,7 +33,7 @@ TEST(ReadDateText, FormsAsTheUserWroteThem) {
       {"", "", "", DateTextOutcome::Empty},
       {" - ", "", "", DateTextOutcome::Empty},
   };
-  std::string buffer;
+  StoredDateText buffer{};
   for (const auto& c : cases) {
     const DateTextReading start = readDateText(c.text, DateBound::Start, buffer);
     EXPECT_EQ(start.text, c.start) << c.text;
@@ -73,7 +73,7 @@ TEST(ReadDateText, OtherTextsStayAsTheyAre) {
                            "01/01/2024 12",
                            "mañana",
                            "45000"}) {
-    std::string buffer;
+    StoredDateText buffer{};
     const DateTextReading reading = readDateText(text, DateBound::End, buffer);
     EXPECT_EQ(reading.outcome, DateTextOutcome::NotADate) << text;
     EXPECT_EQ(reading.text, text);

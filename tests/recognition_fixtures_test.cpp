@@ -44,17 +44,21 @@ TEST(RecognitionFixtures, AColumnBetweenOwnerAndStart) {
   }
 }
 
+// Also as LibreOffice saved it: the .ods's sheets are tried in one pass.
 TEST(RecognitionFixtures, PlatesOnTheSheetBehindTheInstructions) {
-  const std::vector<std::uint8_t> bytes = fixture("plates_behind_instructions.xlsx");
-  ImportReport report;
-  const std::vector<PlateRow> rows = readPlateFile("plates.xlsx", bytes, &report);
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0].plate, "M-1234-AB");
-  EXPECT_EQ(rows[0].owner, "Ana García");
-  EXPECT_EQ(rows[0].status, kStatusInactive);  // "No"
-  EXPECT_EQ(report.sheet, "Vehículos");
-  EXPECT_EQ(report.chosenSheetWithoutRecords, "Instrucciones");
-  EXPECT_EQ(report.otherSheets, (std::vector<std::string>{"Instrucciones"}));
+  for (const char* name : {"plates_behind_instructions.xlsx", "plates_behind_instructions.ods"}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> bytes = fixture(name);
+    ImportReport report;
+    const std::vector<PlateRow> rows = readPlateFile(name, bytes, &report);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].plate, "M-1234-AB");
+    EXPECT_EQ(rows[0].owner, "Ana García");
+    EXPECT_EQ(rows[0].status, kStatusInactive);  // "No"
+    EXPECT_EQ(report.sheet, "Vehículos");
+    EXPECT_EQ(report.chosenSheetWithoutRecords, "Instrucciones");
+    EXPECT_EQ(report.otherSheets, (std::vector<std::string>{"Instrucciones"}));
+  }
 }
 
 TEST(RecognitionFixtures, MatriculasWithAnAccentIsChosen) {

@@ -73,6 +73,8 @@ def main():
     convert_with_soffice("vivienda_column.xlsx", "ods")
     convert_with_soffice("vivienda_column.xlsx", "xls")
     plates_behind_instructions()
+    # The sheets of an .ods share one part: the other sheets are tried in one pass.
+    convert_with_soffice("plates_behind_instructions.xlsx", "ods")
     matriculas_with_accent()
 
 

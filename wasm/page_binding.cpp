@@ -28,6 +28,7 @@
 #include "core/text/text.hpp"
 #include "core/user_texts.hpp"
 #include "export/system_csv.hpp"
+#include "import/date_text.hpp"
 #include "import/import_report.hpp"
 #include "import/import_report_json.hpp"
 #include "import/left_out_record.hpp"
@@ -372,6 +373,16 @@ val recoveryPiece(PageState& page) {
 
 std::string upperCase(const std::string& value) { return lpr::toUpperFull(value); }
 
+// A typed start or end read by the import's own date rule: the stored text,
+// "" for no limit, null for a text that is no date.
+val readDateText(const std::string& text, bool end) {
+  lpr::StoredDateText buffer{};
+  const lpr::DateTextReading reading =
+      lpr::readDateText(text, end ? lpr::DateBound::End : lpr::DateBound::Start, buffer);
+  if (reading.outcome == lpr::DateTextOutcome::NotADate) return val::null();
+  return val(std::string(reading.text));
+}
+
 // The sentences the page shares with lpr-convert, made by the core.
 std::string noPlatesInFileText() { return std::string(lpr::kNoPlatesInFile); }
 std::string missingPlatesText(unsigned count) { return lpr::missingPlatesText(count); }
@@ -427,6 +438,7 @@ val plateFields() {
 // registered here by ui/tests/binding.test.mjs.
 EMSCRIPTEN_BINDINGS(lpr_page) {
   emscripten::function("upperCase", &upperCase);
+  emscripten::function("readDateText", &readDateText);
   emscripten::function("noPlatesInFileText", &noPlatesInFileText);
   emscripten::function("missingPlatesText", &missingPlatesText);
   emscripten::function("savedText", &savedText);

@@ -140,4 +140,23 @@ CellRows OdsWorkbook::readSheet(std::size_t index, const SheetSettings& settings
   return std::move(content.rows);
 }
 
+void OdsWorkbook::readSheetsInOrder(std::size_t skipped, const SheetSettings& settings, const SheetTaker& take) const {
+  bool taken = false;
+  // A failure is thrown from the scan only once the sheets before it were
+  // handed over, as reading them one by one would.
+  std::exception_ptr failure;
+  const SheetWanted wanted = [&](const std::vector<std::string>& names) {
+    return !taken && !failure && names.size() - 1 != skipped;
+  };
+  const SheetRead read = [&](std::size_t index, CellRows rows, std::exception_ptr sheetFailure) {
+    if (sheetFailure) {
+      failure = sheetFailure;
+      return;
+    }
+    taken = take(index, std::move(rows));
+  };
+  readingPackage([&] { scanSpreadsheetContent(zip_, *content_, wanted, settings, styles_, read); });
+  if (failure) std::rethrow_exception(failure);
+}
+
 }  // namespace lpr::ods

@@ -37,6 +37,9 @@ class OdsWorkbook final : public Workbook {
   // The sheet read in the first pass is handed over once; any other sheet,
   // or other settings, scan content.xml again.
   CellRows readSheet(std::size_t index, const SheetSettings& settings) const override;
+  // One more scan of content.xml for all of them, which stops reading
+  // sheets at the first that `take` accepts.
+  void readSheetsInOrder(std::size_t skipped, const SheetSettings& settings, const SheetTaker& take) const override;
 
  private:
   ZipArchive zip_;

@@ -155,8 +155,8 @@ struct StylesHandler {
 
 class ContentHandler {
  public:
-  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings, DataStyles styles)
-      : wanted_(wanted), settings_(settings), styles_(std::move(styles)), cellText_(read_) {}
+  ContentHandler(const SheetWanted& wanted, const SheetSettings& settings, DataStyles styles, const SheetRead& read)
+      : wanted_(wanted), sheetRead_(read), settings_(settings), styles_(std::move(styles)), cellText_(read_) {}
 
   SpreadsheetContent content;
 
@@ -231,7 +231,8 @@ class ContentHandler {
 
   void startSheet(const XmlAttributes& attributes) {
     content.sheetNames.push_back(decodedAttribute(attributes, "name"));
-    if (!wanted_(content.sheetNames)) return;
+    sheetWanted_ = wanted_(content.sheetNames);
+    if (!sheetWanted_) return;
     content.readIndex = content.sheetNames.size() - 1;
     content.rows = CellRows();
     content.readFailure = nullptr;
@@ -248,9 +249,14 @@ class ContentHandler {
   }
 
   void finishSheet() {
-    if (!builder_) return;
-    guard([&] { content.rows = builder_->finish(); });
+    if (builder_) guard([&] { content.rows = builder_->finish(); });
     builder_.reset();
+    if (sheetRead_ && sheetWanted_) {
+      sheetRead_(content.sheetNames.size() - 1, std::move(content.rows), content.readFailure);
+      content.rows = CellRows();
+      content.readFailure = nullptr;
+    }
+    sheetWanted_ = false;
   }
 
   void startRow(const XmlAttributes& attributes) {
@@ -514,6 +520,8 @@ class ContentHandler {
   };
 
   const SheetWanted& wanted_;
+  const SheetRead& sheetRead_;
+  bool sheetWanted_ = false;  // the sheet being scanned
   const SheetSettings& settings_;
   DataStyles styles_;
   std::optional<SheetBuilder> builder_;
@@ -559,8 +567,8 @@ DataStyles scanStyles(const ZipArchive& zip, const ZipEntry& styles) {
 }
 
 SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
-                                          const SheetSettings& settings, DataStyles styles) {
-  ContentHandler handler(wanted, settings, std::move(styles));
+                                          const SheetSettings& settings, DataStyles styles, const SheetRead& read) {
+  ContentHandler handler(wanted, settings, std::move(styles), read);
   scanPart(zip, content, handler);
   return std::move(handler.content);
 }

@@ -39,9 +39,16 @@ struct SpreadsheetContent {
 // The styles of styles.xml, to which content.xml adds its automatic ones.
 DataStyles scanStyles(const ZipArchive& zip, const ZipEntry& styles);
 
+// Given each wanted sheet as it ends, with its index, its rows and the
+// ReaderError that reading it met (or none), instead of keeping the last.
+using SheetRead = std::function<void(std::size_t index, CellRows rows, std::exception_ptr failure)>;
+
 // Throws ReaderError for a damaged entry; a sheet's own failure (too large)
-// is kept in readFailure, since a later sheet may be the one wanted.
+// is kept in readFailure, since a later sheet may be the one wanted. With
+// `read`, every wanted sheet is handed to it as it ends (a sheet left open
+// at the end of the content is not).
 SpreadsheetContent scanSpreadsheetContent(const ZipArchive& zip, const ZipEntry& content, const SheetWanted& wanted,
-                                          const SheetSettings& settings, DataStyles styles);
+                                          const SheetSettings& settings, DataStyles styles,
+                                          const SheetRead& read = nullptr);
 
 }  // namespace lpr::ods

@@ -63,13 +63,6 @@ std::vector<Relationship> readRelationships(const ZipArchive& zip, std::string_v
   return std::move(handler.relationships);
 }
 
-const Relationship* findRelationshipById(const std::vector<Relationship>& relationships, std::string_view id) {
-  for (const Relationship& r : relationships) {
-    if (r.id == id) return &r;
-  }
-  return nullptr;
-}
-
 const ZipEntry* findRelatedPart(const ZipArchive& zip, const std::vector<Relationship>& relationships,
                                 std::string_view folder, std::string_view type, std::string_view fallback) {
   if (const Relationship* r = findRelationshipByType(relationships, type)) {

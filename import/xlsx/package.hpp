@@ -33,8 +33,6 @@ struct Relationship {
 // lacks the part.
 std::vector<Relationship> readRelationships(const ZipArchive& zip, std::string_view part);
 
-const Relationship* findRelationshipById(const std::vector<Relationship>& relationships, std::string_view id);
-
 // The part a relationship of this type points at (from the folder of the
 // part that owns the relationships), else the conventional name when the
 // package holds it.

@@ -3,12 +3,12 @@
 // as they come, so a million-row sheet never sits in memory as XML.
 #include "import/xlsx/xlsx_workbook.hpp"
 
+#include <optional>
 #include <string_view>
 
+#include "import/name_index.hpp"
 #include "import/reader_error.hpp"
 #include "import/zip/zip_error.hpp"
-#include "import/xlsx/shared_strings.hpp"
-#include "import/xlsx/styles.hpp"
 #include "import/xlsx/worksheet.hpp"
 
 namespace lpr::xlsx {
@@ -94,12 +94,20 @@ void XlsxWorkbook::readWorkbook() {
   WorkbookHandler workbook;
   scanPart(zip_, *workbookEntry, workbook);
   names_ = std::move(workbook.names);
-  relationshipIds_ = std::move(workbook.relationshipIds);
   date1904_ = workbook.date1904;
 
   workbookFolder_ = std::string(folderOf(workbookPart));
   relationshipsPart_ = workbookFolder_ + "_rels/" + workbookPart.substr(workbookFolder_.size()) + ".rels";
   relationships_ = readRelationships(zip_, relationshipsPart_);
+  // Each sheet's relationship found once, by id: a workbook may have a sheet
+  // and a relationship per few dozen bytes. Far fewer than 2^32 of them.
+  const auto idOf = [this](std::size_t i) { return std::string_view(relationships_[i].id); };
+  const NameIndex byId(relationships_.size(), idOf);
+  sheetRelationships_.reserve(workbook.relationshipIds.size());
+  for (const std::string& id : workbook.relationshipIds) {
+    const std::optional<std::size_t> found = byId.find(id, idOf);
+    sheetRelationships_.push_back(found ? static_cast<std::uint32_t>(*found) : kNoRelationship);
+  }
 }
 
 CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& settings) const {
@@ -107,7 +115,8 @@ CellRows XlsxWorkbook::readSheet(std::size_t index, const SheetSettings& setting
 }
 
 CellRows XlsxWorkbook::readSheetParts(std::size_t index, const SheetSettings& settings) const {
-  const Relationship* sheetRelationship = findRelationshipById(relationships_, relationshipIds_.at(index));
+  const std::uint32_t relationship = sheetRelationships_.at(index);
+  const Relationship* sheetRelationship = relationship == kNoRelationship ? nullptr : &relationships_[relationship];
   if (sheetRelationship == nullptr) {
     throw ReaderError::incompletePackage(relationshipsPart_ + " (" + names_.at(index) + ")");
   }
@@ -115,16 +124,25 @@ CellRows XlsxWorkbook::readSheetParts(std::size_t index, const SheetSettings& se
   const ZipEntry* sheetEntry = zip_.find(sheetPart);
   if (sheetEntry == nullptr) throw ReaderError::incompletePackage(sheetPart);
 
-  std::vector<DateDisplay> dateStyles;
-  if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
-    dateStyles = readDateStyles(zip_, *styles);
+  if (!dateStyles_) {
+    std::vector<DateDisplay> dateStyles;
+    if (const ZipEntry* styles = findRelatedPart(zip_, relationships_, workbookFolder_, "styles", "xl/styles.xml")) {
+      dateStyles = readDateStyles(zip_, *styles);
+    }
+    dateStyles_ = std::move(dateStyles);
   }
-  SharedStrings strings;
-  if (const ZipEntry* stringsEntry =
-          findRelatedPart(zip_, relationships_, workbookFolder_, "sharedStrings", "xl/sharedStrings.xml")) {
-    strings = readSharedStrings(zip_, *stringsEntry, settings.textBudget);
+  if (!sharedStrings_ || sharedStringsBudget_ != settings.textBudget) {
+    // Not kept from a read that failed: a later read fails the same way.
+    sharedStrings_.reset();
+    SharedStrings strings;
+    if (const ZipEntry* stringsEntry =
+            findRelatedPart(zip_, relationships_, workbookFolder_, "sharedStrings", "xl/sharedStrings.xml")) {
+      strings = readSharedStrings(zip_, *stringsEntry, settings.textBudget);
+    }
+    sharedStrings_ = std::move(strings);
+    sharedStringsBudget_ = settings.textBudget;
   }
-  return readWorksheet(zip_, *sheetEntry, strings, dateStyles, settings);
+  return readWorksheet(zip_, *sheetEntry, *sharedStrings_, *dateStyles_, settings);
 }
 
 }  // namespace lpr::xlsx

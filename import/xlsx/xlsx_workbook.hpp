@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/workbook.hpp"
 #include "import/xlsx/package.hpp"
+#include "import/xlsx/shared_strings.hpp"
+#include "import/xlsx/styles.hpp"
 #include "import/zip/zip.hpp"
 
 namespace lpr::xlsx {
@@ -28,7 +32,8 @@ class XlsxWorkbook final : public Workbook {
 
   const std::vector<std::string>& sheetNames() const override { return names_; }
   bool date1904() const override { return date1904_; }
-  // Reads the styles and shared strings the sheet needs, then streams the sheet.
+  // Reads the styles and shared strings the sheet needs (once for every
+  // sheet read), then streams the sheet.
   CellRows readSheet(std::size_t index, const SheetSettings& settings) const override;
 
  private:
@@ -40,8 +45,16 @@ class XlsxWorkbook final : public Workbook {
   std::string relationshipsPart_;
   std::vector<Relationship> relationships_;
   std::vector<std::string> names_;
-  std::vector<std::string> relationshipIds_;  // of each sheet, by index
+  // Each sheet's relationship in relationships_, by index: the first with
+  // the id the sheet names, or none.
+  static constexpr std::uint32_t kNoRelationship = 0xFFFFFFFF;
+  std::vector<std::uint32_t> sheetRelationships_;
   bool date1904_ = false;
+  // The workbook's parts that every sheet reads, kept from the first read:
+  // sheets tried one after another read them once.
+  mutable std::optional<std::vector<DateDisplay>> dateStyles_;
+  mutable std::optional<SharedStrings> sharedStrings_;
+  mutable std::uint64_t sharedStringsBudget_ = 0;
 };
 
 }  // namespace lpr::xlsx

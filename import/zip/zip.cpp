@@ -157,13 +157,14 @@ ZipArchive::ZipArchive(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
     // A directory that holds fewer records than it declares was cut short.
     if (entries_.size() < location.count) damaged();
   }
+  // A directory holds fewer than 2^32 records: each takes 46 bytes of a file
+  // that fits in memory.
+  byName_ = NameIndex(entries_.size(), [this](std::size_t i) { return std::string_view(entries_[i].name); });
 }
 
 const ZipEntry* ZipArchive::find(std::string_view name) const {
-  for (const ZipEntry& entry : entries_) {
-    if (entry.name == name) return &entry;
-  }
-  return nullptr;
+  const auto found = byName_.find(name, [this](std::size_t i) { return std::string_view(entries_[i].name); });
+  return found ? &entries_[*found] : nullptr;
 }
 
 std::span<const std::uint8_t> ZipArchive::compressedData(const ZipEntry& entry) const {
@@ -216,7 +217,11 @@ ZipEntryStream::ZipEntryStream(const ZipArchive& archive, const ZipEntry& entry)
     ended_ = true;
   } else {
     inflater_.emplace(compressed_);
-    buffer_.resize(kInflateWindowSize + kStreamChunk);
+    // No more than the declared size and the one byte that shows a longer
+    // stream: a package of many small parts streams each without clearing
+    // a whole chunk for it.
+    buffer_.resize(static_cast<std::size_t>(
+        std::min<std::uint64_t>(kInflateWindowSize + kStreamChunk, entry.uncompressedSize + 1)));
     data_ = buffer_.data();
   }
 }

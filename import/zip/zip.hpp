@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "import/name_index.hpp"
 #include "import/zip/inflate.hpp"
 #include "import/zip/zip_error.hpp"
 
@@ -37,7 +38,7 @@ class ZipArchive {
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
 
-  // The first entry with exactly this name, or nothing.
+  // The first entry with exactly this name, or nothing; in constant time.
   const ZipEntry* find(std::string_view name) const;
 
   // The entry's compressed bytes, after checking its local header, method,
@@ -50,6 +51,7 @@ class ZipArchive {
  private:
   std::span<const std::uint8_t> bytes_;
   std::vector<ZipEntry> entries_;
+  NameIndex byName_;  // of entries_
 };
 
 // An entry decoded chunk by chunk: available() holds the decoded bytes not

@@ -186,7 +186,7 @@ saved="$work/exportada ñ.csv"
 import json, sys
 keys = ["address", "fixture", "fixtureName", "rows", "expected", "target", "saved", "defaultName", "shots"]
 config = dict(zip(keys, sys.argv[2:]))
-config["rows"] = json.load(open(config["rows"], encoding="utf-8"))["rows"]
+config["rows"] = json.load(open(config["rows"], encoding="utf-8"))["rows"]  # --json: {"report", "rows"}
 json.dump(config, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
 ' "$work/flow.json" "$address" "$(windows_path "$fixture")" "$(basename "$fixture")" "$work/rows.json" \
   "$work/expected.csv" "$(windows_path "$saved")" "$saved" "Plantilla año.csv" "$WINDOWS_BUILD/screenshots"

@@ -119,7 +119,7 @@ stop_program() {
 check_page() {
   /usr/bin/python3 -c '
 import json, pathlib, sys
-rows = json.load(open(sys.argv[4], encoding="utf-8"))["rows"] if sys.argv[4] != "null" else None
+rows = json.load(open(sys.argv[4], encoding="utf-8"))["rows"] if sys.argv[4] != "null" else None  # {"report", "rows"}
 config = {"address": sys.argv[2], "fileName": sys.argv[3], "rows": rows, "shot": sys.argv[5],
           "savedName": sys.argv[3].rsplit(".", 1)[0] + ".csv", "startPage": sys.argv[6],
           "startPageAddress": pathlib.Path(sys.argv[6]).as_uri()}

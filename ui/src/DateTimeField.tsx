@@ -7,7 +7,15 @@
 // opens with Alt+↓ or its button.
 import { useCallback, useId, useRef, useState } from 'preact/hooks';
 import { Calendar, type CalendarDay } from './Calendar';
-import { type DateSide, dateDisplay, dayValue, fromEditorValue, toEditorValue, typedValue } from './dateEditor';
+import {
+  type DateRule,
+  type DateSide,
+  dateDisplay,
+  dayValue,
+  fromEditorValue,
+  toEditorValue,
+  typedValue,
+} from './dateEditor';
 
 export const unrecognisedDateText = 'Fecha no reconocida: se exportará tal cual';
 export const unreadableDateText = 'Fecha no válida: escribe DD/MM/AAAA HH:MM:SS, o Esc para volver a la anterior';
@@ -16,6 +24,8 @@ export interface DateTimeFieldProps {
   /** The stored text ("2024-05-01 08:00:00", "" or "-" for no limit, or any imported text). */
   stored: string;
   side: DateSide;
+  /** How a typed text reads as a date: the core's rule. */
+  readDate: DateRule;
   /** Called with the new stored text. */
   onChange: (stored: string) => void;
   /** The field's accessible name. */
@@ -37,7 +47,7 @@ function storedDay(stored: string): CalendarDay | null {
 }
 
 export function DateTimeField(props: DateTimeFieldProps) {
-  const { stored, side, onChange, label, field, issue, describedBy, clearButton } = props;
+  const { stored, side, readDate, onChange, label, field, issue, describedBy, clearButton } = props;
   const inputRef = useRef<HTMLInputElement>(null);
   // The text being typed (kept after the focus leaves while the field cannot
   // read it), the stored text it was typed over, and the stored text when
@@ -54,7 +64,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
 
   const display = dateDisplay(stored);
   const shown = draft ?? (display.kind === 'empty' ? '' : display.text);
-  const incomplete = draft !== null && typedValue(draft, side) === null;
+  const incomplete = draft !== null && typedValue(draft, side, readDate) === null;
   const unrecognised = draft === null && display.kind === 'unrecognised';
 
   const store = (text: string) => {
@@ -64,7 +74,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
   const onInput = (event: Event) => {
     const typed = (event.currentTarget as HTMLInputElement).value;
     setDraft(typed);
-    const value = typedValue(typed, side);
+    const value = typedValue(typed, side, readDate);
     typedOver.current = value !== null ? fromEditorValue(value) : stored;
     if (value !== null) store(typedOver.current);
   };

@@ -4,10 +4,12 @@
 // date unseen. One history step.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { DateTimeField } from './DateTimeField';
-import type { DateSide } from './dateEditor';
+import type { DateRule, DateSide } from './dateEditor';
 
 export interface DatesDialogProps {
   selectedCount: number;
+  /** How a typed date reads: the core's rule. */
+  readDate: DateRule;
   /** null leaves that side as it is; '' clears it to no limit. */
   onApply: (start: string | null, end: string | null) => void;
   onClose: () => void;
@@ -28,7 +30,7 @@ function sideResult(side: SideState): string | null | undefined {
   return side.date === '' ? undefined : side.date;
 }
 
-export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProps) {
+export function DatesDialog({ selectedCount, readDate, onApply, onClose }: DatesDialogProps) {
   const dialogRef = useRef<HTMLDialogElement>(null);
   const [start, setStart] = useState<SideState>({ choice: 'keep', date: '' });
   const [end, setEnd] = useState<SideState>({ choice: 'keep', date: '' });
@@ -54,8 +56,8 @@ export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProp
     <dialog ref={dialogRef} class="dates-dialog" aria-labelledby="dates-title" onClose={onClose}>
       <form method="dialog" onSubmit={apply}>
         <strong id="dates-title">Fechas de {rowsText}</strong>
-        <DateSideChoice title="Inicio" side="start" state={start} onState={setStart} />
-        <DateSideChoice title="Fin" side="end" state={end} onState={setEnd} />
+        <DateSideChoice title="Inicio" side="start" readDate={readDate} state={start} onState={setStart} />
+        <DateSideChoice title="Fin" side="end" readDate={readDate} state={end} onState={setEnd} />
         <div class="dates-actions">
           <button type="button" class="ghost" onClick={onClose}>
             Cancelar
@@ -72,12 +74,13 @@ export function DatesDialog({ selectedCount, onApply, onClose }: DatesDialogProp
 interface DateSideChoiceProps {
   title: string;
   side: DateSide;
+  readDate: DateRule;
   state: SideState;
   onState: (state: SideState) => void;
 }
 
 /** One side of the form: leave it, a date (typing or picking one chooses it), or no limit. */
-function DateSideChoice({ title, side, state, onState }: DateSideChoiceProps) {
+function DateSideChoice({ title, side, readDate, state, onState }: DateSideChoiceProps) {
   const name = `dates-${side}`;
   const option = (choice: Choice, text: string) => (
     <label class="dates-option">
@@ -99,6 +102,7 @@ function DateSideChoice({ title, side, state, onState }: DateSideChoiceProps) {
         <DateTimeField
           stored={state.date}
           side={side}
+          readDate={readDate}
           label={`${title}: fecha`}
           onChange={(date) => onState({ choice: 'date', date })}
         />

@@ -173,6 +173,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       upperCase: (text) => list.upperCase(text),
       statusOptions: () => list.statusOptions(),
       comparisonOf: comparison ? (number) => list.comparisonOf(number) : undefined,
+      readDate: (text, side) => list.readDate(text, side),
     }),
     // A comparison made again redraws every row's mark.
     [list, comparison === null ? -1 : comparison.revision],
@@ -293,6 +294,7 @@ export function MainScreen({ list, files, confirm, recovery }: MainScreenProps) 
       {datesOpen && (
         <DatesDialog
           selectedCount={state.selectedCount()}
+          readDate={(text, side) => list.readDate(text, side)}
           onApply={(start, end) => list.setSelectedDates(start, end)}
           onClose={() => setDatesOpen(false)}
         />

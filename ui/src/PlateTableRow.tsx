@@ -7,7 +7,7 @@ import { Component } from 'preact';
 import { useRef } from 'preact/hooks';
 import type { PlateFieldColumn, PlateFieldName, RowChanges, RowView, StatusOption } from './plateList';
 import { DateTimeField } from './DateTimeField';
-import type { DateSide } from './dateEditor';
+import type { DateRule, DateSide } from './dateEditor';
 import { markDetail } from './comparison';
 
 export interface RowActions {
@@ -21,6 +21,8 @@ export interface RowActions {
   statusOptions: () => StatusOption[];
   /** While a comparison with the system stands: a row's mark and the system's values of its changed fields. */
   comparisonOf?: (number: number) => { mark: string; changes: { field: string; before: string }[] };
+  /** How a typed date reads: the core's rule. */
+  readDate: DateRule;
 }
 
 export interface PlateTableRowProps {
@@ -133,6 +135,7 @@ export function PlateTableRow({ row, columns, shownNumber, actions }: PlateTable
       <DateTimeField
         stored={row[column.name]}
         side={look.side ?? 'start'}
+        readDate={actions.readDate}
         field={column.name}
         label={`${column.title}, fila ${number}`}
         issue={issue}

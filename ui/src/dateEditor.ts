@@ -74,23 +74,16 @@ export function dayValue(year: number, month: number, day: number, side: DateSid
   return `${four(year)}-${two(month)}-${two(day)}T${time}`;
 }
 
-const typedPattern = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})(?:[ T]+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$/;
-
 /**
- * The field's value for a typed text, day first ("1/5/2024", "01/05/2024
- * 08:00", "01/05/2024 08:00:05"): "" for an empty text (no limit), null
- * while the text is not a whole date. A day without a time is a whole day.
+ * The core's date rule, the one an import reads start and end cells by: the
+ * stored text for a date text ("1/5/2024", "01/05/2024 08:00", "2024-05-01
+ * 08:00:05"; a day alone is the whole day), "" for an empty one or "-" (no
+ * limit), null for any other text.
  */
-export function typedValue(typed: string, side: DateSide): string | null {
-  const text = trimText(typed);
-  if (text === '') return '';
-  const parts = typedPattern.exec(text);
-  if (!parts) return null;
-  const [day, month, year] = parts.slice(1, 4).map(Number);
-  if (!isRealDate(year, month, day)) return null;
-  if (parts[4] === undefined) return dayValue(year, month, day, side);
-  const [hours, minutes] = [Number(parts[4]), Number(parts[5])];
-  const seconds = Number(parts[6] ?? 0);
-  if (!isRealTime(hours, minutes, seconds)) return null;
-  return `${four(year)}-${two(month)}-${two(day)}T${two(hours)}:${two(minutes)}:${two(seconds)}`;
+export type DateRule = (text: string, side: DateSide) => string | null;
+
+/** The field's value for a typed text: "" for no limit, null while the text is not a whole date. */
+export function typedValue(typed: string, side: DateSide, readDate: DateRule): string | null {
+  const stored = readDate(typed, side);
+  return stored === null ? null : toEditorValue(stored);
 }

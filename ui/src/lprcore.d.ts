@@ -197,6 +197,11 @@ declare module '@lprcore/lpr_page.mjs' {
   export interface LprCore extends CoreTexts {
     PageState: new () => PageState;
     upperCase(text: string): string;
+    /**
+     * A start (`end` false) or end text read by the import's date rule: its
+     * stored text ("YYYY-MM-DD HH:MM:SS"), "" when empty or "-", null when it is no date.
+     */
+    readDateText(text: string, end: boolean): string | null;
     /** The table's columns, from the core's one table of the record's fields. */
     plateFields(): PlateFieldColumn[];
     HEAPU8: Uint8Array;

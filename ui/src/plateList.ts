@@ -29,6 +29,7 @@ export type {
   RowView,
   StatusOption,
 } from '@lprcore/lpr_page.mjs';
+import type { DateSide } from './dateEditor';
 export type MessageType = 'ok' | 'error' | 'info';
 
 /** What the screen reads of the list. */
@@ -291,6 +292,11 @@ export class PlateList {
 
   upperCase(text: string): string {
     return this.loaded().core.upperCase(text);
+  }
+
+  /** A typed start or end read by the core's date rule (dateEditor's DateRule). */
+  readDate(text: string, side: DateSide): string | null {
+    return this.loaded().core.readDateText(text, side === 'end');
   }
 
   /** The status options as the core names them, read once. */

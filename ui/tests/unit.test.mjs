@@ -2,12 +2,16 @@
 // date-time field conversions, the keys of the table's row elements, the
 // byte stage that gathers the recovery copy's pieces and the core's load
 // with its one retry and its reasons.
-// ui/test.sh compiles the modules first.
+// ui/test.sh compiles the modules first; typed dates are read by the built
+// core's rule (LPR_WASM_DIR).
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { test } from 'node:test';
 
 const compiled = process.env.LPR_UNIT_DIR;
+const wasmDir = process.env.LPR_WASM_DIR;
 const { baseName } = await import(join(compiled, 'paths.js'));
 const { toEditorValue, fromEditorValue, dateDisplay, typedValue, dayValue } = await import(
   join(compiled, 'dateEditor.js')
@@ -17,6 +21,17 @@ const { ByteStage } = await import(join(compiled, 'byteStage.js'));
 const { escapeControlCharacters, failureReason, loadCore, reasonLimit } = await import(
   join(compiled, 'coreLoading.js')
 );
+const { default: createLprCore } = await import(pathToFileURL(join(wasmDir, 'lpr_page.mjs')).href);
+const core = await createLprCore({
+  instantiateWasm: (imports, receive) => {
+    WebAssembly.instantiate(readFileSync(join(wasmDir, 'lpr_page.wasm')), imports).then(({ instance, module }) =>
+      receive(instance, module),
+    );
+    return {};
+  },
+});
+/** The page's date rule, as the list hands it to the date field. */
+const readDate = (text, side) => core.readDateText(text, side === 'end');
 
 test('baseName keeps what follows the last "/" or "\\"', () => {
   const cases = [
@@ -59,25 +74,33 @@ test('fromEditorValue: field value to stored text, seconds added when missing', 
   for (const [value, expected] of cases) assert.equal(fromEditorValue(value), expected, value);
 });
 
-test('typedValue: day-first text to the field value; a day alone is the whole day; null while incomplete', () => {
+test('typedValue: the date rule of imports gives the field value; a day alone is the whole day; null while incomplete', () => {
   const cases = [
     // typed                     start                    end
     ['01/05/2024 08:00:05', '2024-05-01T08:00:05', '2024-05-01T08:00:05'],
     ['1/5/2024 8:00', '2024-05-01T08:00:00', '2024-05-01T08:00:00'],
+    ['1/2/2025 9:05', '2025-02-01T09:05:00', '2025-02-01T09:05:00'],
     [' 1-5-2024 ', '2024-05-01T00:00:00', '2024-05-01T23:59:59'],
     ['29.02.2024', '2024-02-29T00:00:00', '2024-02-29T23:59:59'],
+    ['2024-05-01 08:00:00', '2024-05-01T08:00:00', '2024-05-01T08:00:00'],
+    ['2024-05-01', '2024-05-01T00:00:00', '2024-05-01T23:59:59'],
     ['', '', ''],
     ['   ', '', ''],
+    ['-', '', ''],
     ['29/02/2023', null, null],
     ['31/04/2024', null, null],
     ['01/05/2024 24:00', null, null],
     ['01/05/2024 08:0', null, null],
     ['01/05/24', null, null],
-    ['2024-05-01 08:00:00', null, null],
+    // One separator twice, one space before the time, years from 1900.
+    ['1/5-2024', null, null],
+    ['01/05/2024  08:00', null, null],
+    ['01/05/2024T08:00', null, null],
+    ['01/01/1899', null, null],
   ];
   for (const [typed, start, end] of cases) {
-    assert.equal(typedValue(typed, 'start'), start, `${typed} (start)`);
-    assert.equal(typedValue(typed, 'end'), end, `${typed} (end)`);
+    assert.equal(typedValue(typed, 'start', readDate), start, `${typed} (start)`);
+    assert.equal(typedValue(typed, 'end', readDate), end, `${typed} (end)`);
   }
   assert.equal(dayValue(2024, 12, 31, 'end'), '2024-12-31T23:59:59');
 });
@@ -86,6 +109,7 @@ test('stored texts shown and typed back give the same stored text; unread ones a
   const cases = [
     // stored                    kind             shown
     ['2024-05-01 08:00:00', 'date', '01/05/2024 08:00:00'],
+    ['1900-01-01 00:00:00', 'date', '01/01/1900 00:00:00'],
     ['0001-01-01 00:00:00', 'date', '01/01/0001 00:00:00'],
     ['-', 'empty', ''],
     ['', 'empty', ''],
@@ -97,8 +121,11 @@ test('stored texts shown and typed back give the same stored text; unread ones a
     const display = dateDisplay(stored);
     assert.equal(display.kind, kind, stored);
     assert.equal(display.text ?? '', shown, stored);
-    if (kind === 'date') assert.equal(fromEditorValue(typedValue(shown, 'start')), stored, stored);
-    if (kind === 'empty') assert.equal(fromEditorValue(typedValue(shown, 'start')), '', stored);
+    // The import's rule reads years from 1900: an earlier one is shown, and typed again waits.
+    const typedBack = stored < '1900' ? null : stored;
+    if (kind === 'date')
+      assert.equal(fromEditorValue(typedValue(shown, 'start', readDate) ?? '') || null, typedBack, stored);
+    if (kind === 'empty') assert.equal(fromEditorValue(typedValue(shown, 'start', readDate)), '', stored);
   }
 });
 
