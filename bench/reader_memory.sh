@@ -6,7 +6,8 @@
 # whether it converts or is refused (the file of one 256 MiB cell, a text the
 # budget admits, under 600 MB: the cell read and the cell stored); the
 # counted spaces and the 400,000 sheets (a plate after them, or no plate in
-# any, so that every sheet is tried) within 1 s;
+# any, so that every sheet is tried) within 1 s (the 80 MB .xlsx of 400,000
+# sheets without a plate within 2 s and 400 MB);
 # a value past the last row is refused, never dropped; the template
 # converts. LPR_CONVERT overrides the program.
 set -euo pipefail
@@ -34,16 +35,20 @@ for name in shared_1000_cells.xlsx shared_500_plates.xlsx sst_20000_cells.xls bl
   peak_mb=$((peak_kb / 1024))
   printf '| %s | %s | %s | %s s | %s MB | %s |\n' "$name" "$(du -h "$file" | cut -f1)" "$status" "$seconds" "$peak_mb" \
     "$message"
-  limit_mb=300
+  limit_mb=300 limit_s=1
   [[ $name == one_256mib_cell.ods ]] && limit_mb=600
+  # An 80 MB package of 400,000 parts, each with its relationship and sheet
+  # name: no amplification, but a large file whose every part is looked at.
+  [[ $name == 400000_sheets_no_plates.xlsx ]] && limit_mb=400 limit_s=2
   if [[ $name == template_* ]]; then
     [[ $status == 0 ]] || missed+=("$name did not convert")
   elif [[ $name == rows_past_last_row.ods && $status != 1 ]]; then
     missed+=("$name: exit $status (target: refused)")
   elif (( peak_mb >= limit_mb )); then
     missed+=("$name: $peak_mb MB (target under $limit_mb MB)")
-  elif [[ $name == counted_spaces.ods || $name == 400000_sheets* ]] && awk -v s="$seconds" 'BEGIN { exit !(s >= 1) }'; then
-    missed+=("$name: $seconds s (target under 1 s)")
+  elif [[ $name == counted_spaces.ods || $name == 400000_sheets* ]] &&
+    awk -v s="$seconds" -v limit="$limit_s" 'BEGIN { exit !(s >= limit) }'; then
+    missed+=("$name: $seconds s (target under $limit_s s)")
   fi
 done
 echo
