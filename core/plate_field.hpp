@@ -2,8 +2,10 @@
 // change uses to say which field it touched, the names the page and the
 // sort use, the titles of the table, the clipboard, the system CSV and a
 // template's header row, the layouts' columns, and which fields validation
-// and the search read. A reader, writer or view of the fields loops over
-// kPlateFields rather than spelling them out.
+// and the search read, with the members that hold them (RecordFields) and
+// the two status values. A reader, writer or view of the fields loops over
+// kPlateFields rather than spelling them out; a new field is added here
+// alone (and in the page's declarations of the core).
 #pragma once
 
 #include <array>
@@ -14,9 +16,42 @@
 #include <string>
 #include <string_view>
 
-#include "core/plate_row.hpp"
-
 namespace lpr {
+
+inline constexpr std::string_view kStatusActive = "Active";
+inline constexpr std::string_view kStatusInactive = "Inactive";
+
+struct StatusOption {
+  std::string_view value;  // stored and exported
+  std::string_view label;  // shown
+};
+inline constexpr std::array<StatusOption, 2> statusOptions{{
+    {kStatusActive, "Activa"},
+    {kStatusInactive, "Inactiva"},
+}};
+
+// The six fields of a plate record, spelled once: held as texts (the record
+// itself, the fields of a new one), as views of texts (PlateRowView) or as
+// changes (RowChanges). A new record's status is "Active".
+template <class Text>
+struct RecordFields {
+  Text plate{};
+  Text card{};
+  Text owner{};
+  Text start{};
+  Text end{};
+  Text status{Text(kStatusActive)};
+};
+
+template <class Text>
+struct RecordFields<std::optional<Text>> {
+  std::optional<Text> plate{};
+  std::optional<Text> card{};
+  std::optional<Text> owner{};
+  std::optional<Text> start{};
+  std::optional<Text> end{};
+  std::optional<Text> status{};
+};
 
 enum class PlateField : std::uint8_t { Plate, Card, Owner, Start, End, Status };
 

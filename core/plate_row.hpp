@@ -1,5 +1,6 @@
 // The plate record and the vocabulary every part of the system shares:
-// status values, record identities, the next card number and date-time text.
+// record identities, the next card number and date-time text (the fields
+// themselves and the status values are core/plate_field.hpp's).
 #pragma once
 
 #include <array>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/plate_field.hpp"
 
 namespace lpr {
 
@@ -29,41 +32,6 @@ struct PlateIdHash {
 
 // A fresh random identity from a cryptographically strong source.
 PlateId newPlateId();
-
-inline constexpr std::string_view kStatusActive = "Active";
-inline constexpr std::string_view kStatusInactive = "Inactive";
-
-struct StatusOption {
-  std::string_view value;  // stored and exported
-  std::string_view label;  // shown
-};
-inline constexpr std::array<StatusOption, 2> statusOptions{{
-    {kStatusActive, "Activa"},
-    {kStatusInactive, "Inactiva"},
-}};
-
-// The six fields of a plate record, spelled once: held as texts (the record
-// itself, the fields of a new one), as views of texts (PlateRowView) or as
-// changes (RowChanges). A new record's status is "Active".
-template <class Text>
-struct RecordFields {
-  Text plate{};
-  Text card{};
-  Text owner{};
-  Text start{};
-  Text end{};
-  Text status{Text(kStatusActive)};
-};
-
-template <class Text>
-struct RecordFields<std::optional<Text>> {
-  std::optional<Text> plate{};
-  std::optional<Text> card{};
-  std::optional<Text> owner{};
-  std::optional<Text> start{};
-  std::optional<Text> end{};
-  std::optional<Text> status{};
-};
 
 // The fields a new record is given; those left out take their defaults.
 using PlateFields = RecordFields<std::string>;
