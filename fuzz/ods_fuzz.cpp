@@ -64,11 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!lpr::ods::isOpenDocumentSpreadsheet(zip)) return;
       const lpr::ods::OdsWorkbook workbook(std::move(zip), settings);
       if (workbook.sheetNames().empty()) return;
-      const lpr::CellRows rows = workbook.readSheet(lpr::chooseSheet(workbook.sheetNames()), settings);
-      for (std::size_t r = 0; r < rows.rowCount(); ++r) {
-        for (std::size_t c = 0; c < rows.storedCellCount(r); ++c) (void)rows.cell(r, c);
-      }
-      // A sheet other than the one read ahead takes a second pass.
+      {
+        const lpr::CellRows rows = workbook.readSheet(lpr::chooseSheet(workbook.sheetNames()), settings);
+        for (std::size_t r = 0; r < rows.rowCount(); ++r) {
+          for (std::size_t c = 0; c < rows.storedCellCount(r); ++c) (void)rows.cell(r, c);
+        }
+      }  // released first: the allowance is for one sheet's table at a time
+      // A sheet other than the one read ahead takes a second pass (the last
+      // sheet, which may be the chosen one again).
       if (workbook.sheetNames().size() > 1) (void)workbook.readSheet(workbook.sheetNames().size() - 1, settings);
     } catch (const lpr::ReaderError&) {
     } catch (const lpr::ZipError&) {  // the directory, read here before the .ods reader

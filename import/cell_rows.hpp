@@ -157,6 +157,21 @@ class CellRows {
     rowStarts_.resize(rowCount);
     while (!sourceJumps_.empty() && sourceJumps_.back().row >= rowCount) sourceJumps_.pop_back();
   }
+  // Drops the first `count` cells of every row that stores any; they must
+  // all be empty (a table built from column A whose values lie further
+  // right). Their cells go back to the budget; nothing is copied elsewhere.
+  void dropLeadingCells(std::size_t count) {
+    if (count == 0) return;
+    std::size_t kept = 0;
+    for (std::size_t row = 0; row < rowStarts_.size(); ++row) {
+      const std::size_t start = rowStarts_[row];
+      const std::size_t end = rowEnd(row);
+      rowStarts_[row] = kept;
+      for (std::size_t i = std::min(start + count, end); i < end; ++i) cells_[kept++] = cells_[i];
+    }
+    budget_.giveBack(0, cells_.size() - kept);
+    cells_.resize(kept);
+  }
   void reserve(std::size_t rows, std::size_t cells, std::size_t textBytes) {
     rowStarts_.reserve(rows);
     cells_.reserve(cells);

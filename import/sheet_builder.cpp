@@ -6,10 +6,16 @@
 // a value lie before them) and ends at the last row and column that hold a
 // value: trailing blank rows and columns carry nothing, and a forged or
 // oversized dimension such as A1:XFD1048576 must not cost billions of cells.
+// Without a declared range the table is built from column A and the columns
+// before the leftmost value are dropped at the end, so that a row starting
+// left of the rows before it (a title in B1 above a list from A2) stays on
+// the row-major path rather than costing the sorted path's four times the
+// memory per cell.
 #include "import/sheet_builder.hpp"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,9 +129,10 @@ struct SheetBuilder::Impl {
   bool sparse = false;
   std::uint32_t baseRow = 0;
   std::uint32_t baseColumn = 0;
-  std::int64_t currentRow = -1;  // absolute row of the last row in `rows`
-  std::uint32_t nextColumn = 0;  // absolute column after the current row's last cell
-  std::uint32_t widthSoFar = 0;  // columns from baseColumn to the last value column seen
+  std::int64_t currentRow = -1;              // absolute row of the last row in `rows`
+  std::uint32_t nextColumn = 0;              // absolute column after the current row's last cell
+  std::uint32_t widthSoFar = 0;              // columns from baseColumn to the last value column seen
+  std::uint32_t leftmostValue = UINT32_MAX;  // the leftmost column holding a value
 
   // Positioned path, in arrival order, within a budget of its own: every
   // value that arrives, shared ones counted whole, before the table's.
@@ -153,7 +160,7 @@ struct SheetBuilder::Impl {
     if (!started) {
       started = true;
       baseRow = declared ? declared->firstRow : row;
-      baseColumn = declared ? declared->firstColumn : column;
+      baseColumn = declared ? declared->firstColumn : 0;
     }
     const bool inOrder = row >= baseRow && column >= baseColumn &&
                          (static_cast<std::int64_t>(row) > currentRow ||
@@ -177,6 +184,7 @@ struct SheetBuilder::Impl {
     addCell(rows, text, kind);
     nextColumn = column + 1;
     widthSoFar = std::max(widthSoFar, column - baseColumn + 1);
+    leftmostValue = std::min(leftmostValue, column);
   }
 
   void addPositioned(std::uint32_t row, std::uint32_t column, std::string_view text, CellKind kind) {
@@ -205,6 +213,11 @@ struct SheetBuilder::Impl {
   }
 
   CellRows finishRowMajor() {
+    if (!declared && leftmostValue != UINT32_MAX && leftmostValue > baseColumn) {
+      const std::uint32_t leading = leftmostValue - baseColumn;
+      rows.dropLeadingCells(leading);
+      widthSoFar -= leading;
+    }
     rows.padRowsTo(widthSoFar);
     rows.setFirstSourceRow(baseRow + 1);
     return std::move(rows);

@@ -115,6 +115,27 @@ TEST(SheetBuilder, WithoutDeclaredRangeTheSmallestRangeHoldingEveryValue) {
   EXPECT_TRUE(tableEquals(sheet.finish(), Table{{"", "a"}, {"", ""}, {"b", ""}}));
 }
 
+// A title in B1 above a list from A2, row by row: the leading column the
+// list needs is kept, the one no value needs is not, and the cells keep
+// what they are.
+TEST(SheetBuilder, ListStartingLeftOfTheTitleKeepsItsCells) {
+  for (const std::uint32_t offset : {0u, 3u}) {
+    SCOPED_TRACE(offset);
+    SheetBuilder sheet(std::nullopt, SheetSettings{});
+    sheet.setText(0, offset + 1, "Listado");
+    for (std::uint32_t row = 1; row <= 3; ++row) {
+      sheet.setText(row, offset, "1234ABC");
+      sheet.setNumber(row, offset + 2, row);
+    }
+    const CellRows rows = sheet.finish();
+    EXPECT_TRUE(tableEquals(
+        rows, Table{{"", "Listado", ""}, {"1234ABC", "", "1"}, {"1234ABC", "", "2"}, {"1234ABC", "", "3"}}));
+    EXPECT_TRUE(rows.isPlainNumber(3, 2));
+    EXPECT_FALSE(rows.isPlainNumber(3, 0));
+    EXPECT_EQ(rows.sourceRowNumber(0), 1u);
+  }
+}
+
 TEST(SheetBuilder, OutOfOrderCellsAndReplacedValues) {
   SheetBuilder sheet(CellRange{0, 0, 2, 2}, SheetSettings{});
   sheet.setText(2, 2, "late");
