@@ -115,7 +115,7 @@ describe('comparison with the system', () => {
     assert.ok(readFileSync(await download.path()).length > 0);
     assert.equal(
       await page.locator('.banner span').textContent(),
-      'CSV guardado (3 filas) en plantilla.csv · 1 alta, 1 baja, 0 cambios respecto a sistema.csv',
+      'CSV guardado (3 filas) en plantilla (sistema).csv · 1 alta, 1 baja, 0 cambios respecto a sistema.csv',
     );
 
     await page.click('button:text-is("Quitar comparación")');
@@ -192,7 +192,7 @@ describe('comparison with the system', () => {
       ['read_file_bytes', '/listas/plantilla.csv', undefined],
       ['dialog_open', 'Comparar con el CSV del sistema', undefined],
       ['read_file_bytes', '/sistema/sistema.csv', undefined],
-      ['save_file_as', 'Guardar CSV LPR', '/listas/plantilla.csv'],
+      ['save_file_as', 'Guardar CSV LPR', '/listas/plantilla (sistema).csv'],
     ]);
     assert.equal(
       await page.locator('.banner span').textContent(),
