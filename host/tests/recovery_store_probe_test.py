@@ -25,7 +25,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, XServer, have_tools, program_path, wait_until  # noqa: E402
 
 NOT_KEPT = "No se guarda copia de recuperación: "
-OFFER = ".banner button.banner-action"
+# The offer's button: a file's own banner beside it has "Ver informe".
+OFFER = ("([...document.querySelectorAll('.banner button.banner-action')]"
+         ".find((b) => b.textContent.startsWith('Recuperar')) ?? null)")
 
 
 def planted_copy():
@@ -83,7 +85,7 @@ class ProgramWindow:
                           what=f"the banner {text!r}")
 
     def offered(self):
-        return self.desktop.script(f"return document.querySelector('{OFFER}') !== null;")
+        return self.desktop.script(f"return {OFFER} !== null;")
 
     def stop(self):
         try:

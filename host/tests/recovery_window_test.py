@@ -21,7 +21,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, XServer, have_tools, program_path, wait_until  # noqa: E402
 
-OFFER = ".banner button.banner-action"
+# The offer's button: a file's own banner beside it has "Ver informe".
+OFFER = ("([...document.querySelectorAll('.banner button.banner-action')]"
+         ".find((b) => b.textContent.startsWith('Recuperar')) ?? null)")
 
 
 @unittest.skipUnless(have_tools(), "needs Xvfb, WebKitWebDriver, xdotool, xclip, xprop and xwininfo")
@@ -79,10 +81,10 @@ class RecoveryWindowTest(unittest.TestCase):
 
     def offer_of(self, desktop):
         return wait_until(lambda: desktop.script(
-            f"const b = document.querySelector('{OFFER}'); return b ? b.textContent : null;"), what="the offer")
+            f"const b = {OFFER}; return b ? b.textContent : null;"), what="the offer")
 
     def restore(self, desktop):
-        desktop.script(f"document.querySelector('{OFFER}').click();")
+        desktop.script(f"{OFFER}.click();")
         wait_until(lambda: desktop.script("return document.querySelectorAll('tr[data-id]').length;") == 1,
                    what="the restored row")
         return desktop.script("return document.querySelector('tbody input[data-field=\"plate\"]').value;")
@@ -140,7 +142,7 @@ class RecoveryWindowTest(unittest.TestCase):
             first_copy = self.edit_plate(first, "1111aaa")
             second = self.start()
             self.assertEqual(second.invoke("recovery_read", {}), ["ok", None], "the first program is alive")
-            self.assertIsNone(second.script(f"return document.querySelector('{OFFER}');"))
+            self.assertIsNone(second.script(f"return {OFFER};"))
             self.edit_plate(second, "2222bbb")
             self.assertEqual(self.kept_copy("1111AAA"), first_copy, "the second copy is one of its own")
             self.kill(first)
