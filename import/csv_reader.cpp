@@ -3,8 +3,6 @@
 // the first records, read with the same quoting rules as the rows.
 #include "import/csv_reader.hpp"
 
-#include <fmt/format.h>
-
 #include "import/delimited_text.hpp"
 
 namespace lpr {
@@ -15,6 +13,13 @@ constexpr char kComma = ',';
 constexpr char kSemicolon = ';';
 
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// A control character as "U+" and four upper-case hex digits: U+0009.
+// Written by hand: fmt's formatting would bring std::locale into the page.
+std::string codePointName(unsigned char c) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  return {'U', '+', '0', '0', kHexDigits[c >> 4], kHexDigits[c & 0xF]};
+}
 
 // The position after the line end at `at` (CR LF, CR or LF).
 std::size_t afterLineEnd(std::string_view text, std::size_t at) {
@@ -159,9 +164,12 @@ std::string csvReadingNote(const CsvReading& reading) {
       break;
     default:
       if (static_cast<unsigned char>(reading.separator) < 0x20 || reading.separator == 0x7F) {
-        note += fmt::format("el carácter U+{:04X}", static_cast<unsigned char>(reading.separator));
+        note += "el carácter ";
+        note += codePointName(static_cast<unsigned char>(reading.separator));
       } else {
-        note += fmt::format("«{}»", reading.separator);
+        note += "«";
+        note += reading.separator;
+        note += "»";
       }
       break;
   }
