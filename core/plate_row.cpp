@@ -25,12 +25,23 @@ int hexValue(char character) {
   return -1;
 }
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The page runs the core on one thread; std::mutex would bring
+// std::system_error and its texts (some 12 KB) into the page's core.
+struct PoolLock {
+  void lock() {}
+  void unlock() {}
+};
+#else
+using PoolLock = std::mutex;
+#endif
+
 // Random bytes from the system's cryptographic source, drawn 256 bytes
 // per call (the most one call may ask for) and handed out 16 at a time.
 class EntropyPool {
  public:
   void take(std::uint8_t* out, std::size_t count) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<PoolLock> lock(mutex_);
     if (available_ < count) refill();
     std::memcpy(out, buffer_ + sizeof(buffer_) - available_, count);
     std::memset(buffer_ + sizeof(buffer_) - available_, 0, count);
@@ -45,7 +56,7 @@ class EntropyPool {
     available_ = sizeof(buffer_);
   }
 
-  std::mutex mutex_;
+  PoolLock mutex_;
   std::uint8_t buffer_[256]{};
   std::size_t available_ = 0;
 };
