@@ -132,8 +132,8 @@ bool sameFieldValue(PlateField field, std::string_view system, std::string_view 
   const std::string_view listText = trimField(list);
   if (systemText == listText) return true;
   if (infoOf(field).kind != PlateFieldKind::DateTime) return false;
-  std::string systemBuffer;
-  std::string listBuffer;
+  StoredDateText systemBuffer;
+  StoredDateText listBuffer;
   const DateTextReading systemDate = readDateText(systemText, boundOf(field), systemBuffer);
   const DateTextReading listDate = readDateText(listText, boundOf(field), listBuffer);
   return systemDate.text == listDate.text;

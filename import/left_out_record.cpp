@@ -16,7 +16,7 @@ std::string_view cellAt(const LeftOutRow& row, std::size_t column) {
 }
 
 std::string dateOf(std::string_view cell, DateBound bound) {
-  std::string buffer;
+  StoredDateText buffer;
   return std::string(readDateText(cell, bound, buffer).text);
 }
 
