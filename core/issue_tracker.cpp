@@ -25,9 +25,9 @@ void IssueTracker::rebuild(const std::vector<PlateRow>& rows, const RowHandles& 
     const std::size_t keyBegin = keys.size();
     appendPlateKey(keys, rows[position].plate);
     keyEnds[position] = static_cast<std::uint32_t>(keys.size());
-    const bool missing = keys.size() == keyBegin;
-    own_[handles.handleAt(position)] = ownFindings(viewOf(rows[position]), std::string_view(keys).substr(keyBegin));
-    if (missing) ++missingCount_;
+    const std::uint8_t own = ownFindings(viewOf(rows[position]), std::string_view(keys).substr(keyBegin));
+    own_[handles.handleAt(position)] = own;
+    if (own & kMissingPlate) ++missingCount_;
     cards += cardKey(rows[position].card);
     cardEnds[position] = static_cast<std::uint32_t>(cards.size());
   }
@@ -53,7 +53,7 @@ void IssueTracker::rowAppended(const PlateRow& row) {
   keyScratch_.clear();
   appendPlateKey(keyScratch_, row.plate);
   own_[handle] = ownFindings(viewOf(row), keyScratch_);
-  if (keyScratch_.empty()) ++missingCount_;
+  if (own_[handle] & kMissingPlate) ++missingCount_;
   if (!keyScratch_.empty()) joinGroup(plates_, kDuplicatedPlate, handle, keyScratch_);
   const std::string_view card = cardKey(row.card);
   if (!card.empty()) joinGroup(cards_, kRepeatedCard, handle, card);
@@ -114,15 +114,15 @@ void IssueTracker::fieldChanged(std::uint32_t handle, const PlateRow& row, Plate
   const bool wasMissing = own_[handle] & kMissingPlate;
   keyScratch_.clear();
   appendPlateKey(keyScratch_, row.plate);
-  const bool missing = keyScratch_.empty();
   own_[handle] = ownFindings(viewOf(row), keyScratch_);
+  const bool missing = own_[handle] & kMissingPlate;
   if (field == PlateField::Plate) {
     // Only rows with the old or the new key can change.
     std::string oldKey;
     appendPlateKey(oldKey, previous);
     if (oldKey != keyScratch_) {
       leaveGroup(plates_, kDuplicatedPlate, handle);
-      if (!missing) joinGroup(plates_, kDuplicatedPlate, handle, keyScratch_);
+      if (!keyScratch_.empty()) joinGroup(plates_, kDuplicatedPlate, handle, keyScratch_);
     }
   } else if (field == PlateField::Card) {
     const std::string_view card = cardKey(row.card);

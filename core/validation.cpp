@@ -99,7 +99,9 @@ bool hasDigit(std::string_view text) {
 
 std::uint8_t ownFindings(const PlateRowView& row, std::string_view plateKey) {
   std::uint8_t found = 0;
-  if (plateKey.empty()) {
+  // A plate of separators only ("-") is no missing plate: it does not stop
+  // an export, but it reads as no digits.
+  if (trimField(row.plate).empty()) {
     found |= kMissingPlate;
   } else if (hasUnreadableCharacter(row.plate) || isSeparatorLine(plateKey)) {
     found |= kUnreadablePlate;

@@ -73,7 +73,7 @@ TEST(ValidateRows, PlateAdviceOneMessageAMostSeriousFirst) {
       {"1234.ABC", kPlateCameraForm},
       {"TOTAL", kPlateWithoutDigits},
       {"autorizados", kPlateWithoutDigits},
-      {"-", kPlateRequired},
+      {"-", kPlateWithoutDigits},  // read as nothing, but no missing plate: the export goes on
       {std::string_view("1234\0ABC", 8), kPlateUnreadable},
       {"1234\x1B"
        "ABC",
