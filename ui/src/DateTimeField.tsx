@@ -139,7 +139,7 @@ export function DateTimeField(props: DateTimeFieldProps) {
           onBlur={() => {
             setFocused(false);
             // A whole date is stored already; a text the field cannot read stays, never replaced unseen.
-            if (draft !== null && typedValue(draft, side) !== null) setDraft(null);
+            if (draft !== null && typedValue(draft, side, readDate) !== null) setDraft(null);
           }}
           onInput={onInput}
           onKeyDown={onKeyDown}
