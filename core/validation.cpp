@@ -1,5 +1,5 @@
 // Row validation in linear passes: read every row once for its plate key
-// (trimmed, upper case), card and dates, then find the keys that repeat.
+// (the form the camera reads), card and dates, then find the keys that repeat.
 // Findings are one byte a row; the map by id is built from them.
 #include "core/validation.hpp"
 
@@ -158,7 +158,7 @@ RowIssues ownIssues(const PlateRowView& row) {
 
 RowFindings validatePlateRows(const PlateRowSource& rows) {
   const std::size_t rowCount = rows.size();
-  // First pass over the rows: each row's plate key (trimmed, upper case),
+  // First pass over the rows: each row's plate key (the camera form),
   // and the card and date checks, which need no other row.
   std::string keys;
   keys.reserve(rowCount * 8);  // typical plates; grows for longer ones
