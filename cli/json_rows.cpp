@@ -6,6 +6,7 @@
 
 #include "core/text/json_string.hpp"
 #include "core/user_texts.hpp"
+#include "core/validation.hpp"
 
 namespace lpr::cli {
 namespace {
@@ -37,6 +38,7 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, cons
   out.reserve(kChunkBytes + 1024);
   const std::size_t rowCount = rows.size();
   const auto twins = duplicateTwins(rows, findings);
+  const auto cardTwins = repeatedCardTwins(rows, findings);
   for (std::size_t i = 0; i < rowCount; ++i) {
     const PlateRowView row = rows.row(i);
     out += i == 0 ? "\n  {" : ",\n  {";
@@ -54,9 +56,8 @@ bool writeRowsJson(const PlateRowSource& rows, const RowFindings& findings, cons
         first = false;
         appendField(out, key, message);
       };
-      const auto twin = twins.find(i);
-      addIssue("plate", twin != twins.end() ? duplicatedPlateText(twin->second + 1) : std::string(issues.plate));
-      addIssue("card", issues.card);
+      addIssue("plate", plateIssueText(issues.plate, row.plate, twinNumber(twins, i)));
+      addIssue("card", cardIssueText(issues.card, twinNumber(cardTwins, i)));
       addIssue("end", issues.end);
     }
     out += "}}";

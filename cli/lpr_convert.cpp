@@ -183,14 +183,14 @@ std::string groupedCount(std::size_t count) {
 // Returns the number of messages.
 std::size_t printIssueLines(const PlateRowSource& rows, const RowFindings& findings) {
   const auto twins = duplicateTwins(rows, findings);
+  const auto cardTwins = repeatedCardTwins(rows, findings);
   std::size_t found = 0;
   for (std::size_t i = 0; i < findings.size(); ++i) {
     if (!findings.any(i)) continue;
     const RowIssues issues = findings.issues(i);
-    const auto twin = twins.find(i);
-    const std::string plateText =
-        twin != twins.end() ? duplicatedPlateText(twin->second + 1) : std::string(issues.plate);
-    for (const std::string_view message : {std::string_view(plateText), issues.card, issues.end}) {
+    const std::string plateText = plateIssueText(issues.plate, rows.row(i).plate, twinNumber(twins, i));
+    const std::string cardText = cardIssueText(issues.card, twinNumber(cardTwins, i));
+    for (const std::string_view message : {std::string_view(plateText), std::string_view(cardText), issues.end}) {
       if (message.empty()) continue;
       if (++found <= kListedIssues) printError("fila " + std::to_string(i + 1) + ": " + std::string(message));
     }

@@ -1,5 +1,5 @@
-// Incremental validation: a changed card or date rechecks its own row; a
-// changed plate moves its row from its old key's group to its new one, and
+// Incremental validation: a changed date rechecks its own row; a changed
+// plate or card moves its row from its old key's group to its new one, and
 // only a group going from two rows to one (or one to two) changes another
 // row's message.
 #include "core/issue_tracker.hpp"
@@ -18,21 +18,30 @@ void IssueTracker::rebuild(const std::vector<PlateRow>& rows, const RowHandles& 
   std::string keys;
   keys.reserve(rows.size() * 8);
   std::vector<std::uint32_t> keyEnds(rows.size());
+  std::string cards;
+  cards.reserve(rows.size() * 4);
+  std::vector<std::uint32_t> cardEnds(rows.size());
   for (std::size_t position = 0; position < rows.size(); ++position) {
     const std::size_t keyBegin = keys.size();
     appendPlateKey(keys, rows[position].plate);
     keyEnds[position] = static_cast<std::uint32_t>(keys.size());
-    const bool missing = keys.size() == keyBegin;
-    own_[handles.handleAt(position)] = ownFindings(viewOf(rows[position]), missing);
-    if (missing) ++missingCount_;
+    const std::uint8_t own = ownFindings(viewOf(rows[position]), std::string_view(keys).substr(keyBegin));
+    own_[handles.handleAt(position)] = own;
+    if (own & kMissingPlate) ++missingCount_;
+    cards += cardKey(rows[position].card);
+    cardEnds[position] = static_cast<std::uint32_t>(cards.size());
   }
   plates_.assign(std::move(keys), keyEnds, handles.handlesInOrder());
+  cards_.assign(std::move(cards), cardEnds, handles.handlesInOrder());
   // Rows with a message: those with one of their own, and the repeated
-  // plates' rows without.
+  // plates' and cards' rows without (a row in both counted once).
   issueRows_ =
       static_cast<std::size_t>(std::count_if(own_.begin(), own_.end(), [](std::uint8_t found) { return found != 0; }));
   plates_.forEachRepeated([this](std::uint32_t handle) {
     if (own_[handle] == 0) ++issueRows_;
+  });
+  cards_.forEachRepeated([this](std::uint32_t handle) {
+    if (own_[handle] == 0 && plates_.groupSize(handle) < 2) ++issueRows_;
   });
 }
 
@@ -40,19 +49,33 @@ void IssueTracker::rowAppended(const PlateRow& row) {
   const auto handle = static_cast<std::uint32_t>(own_.size());
   own_.push_back(0);
   plates_.addHandle();
+  cards_.addHandle();
   keyScratch_.clear();
   appendPlateKey(keyScratch_, row.plate);
-  own_[handle] = ownFindings(viewOf(row), keyScratch_.empty());
-  if (keyScratch_.empty()) ++missingCount_;
+  own_[handle] = ownFindings(viewOf(row), keyScratch_);
+  if (own_[handle] & kMissingPlate) ++missingCount_;
+  if (!keyScratch_.empty()) joinGroup(plates_, kDuplicatedPlate, handle, keyScratch_);
+  const std::string_view card = cardKey(row.card);
+  if (!card.empty()) joinGroup(cards_, kRepeatedCard, handle, card);
   if (hasIssues(handle)) ++issueRows_;
-  if (!keyScratch_.empty()) joinPlateGroup(handle, keyScratch_);
 }
 
 std::optional<std::size_t> IssueTracker::duplicateTwinOf(std::uint32_t handle, const RowHandles& handles) const {
-  if (own_[handle] & kMissingPlate || plates_.groupSize(handle) < 2) return std::nullopt;
+  if (own_[handle] & kMissingPlate) return std::nullopt;
+  return twinIn(plates_, handle, handles);
+}
+
+std::optional<std::size_t> IssueTracker::cardTwinOf(std::uint32_t handle, const RowHandles& handles) const {
+  if (own_[handle] & kBadCard) return std::nullopt;  // its message is the card's form
+  return twinIn(cards_, handle, handles);
+}
+
+std::optional<std::size_t> IssueTracker::twinIn(const KeyGroups& groups, std::uint32_t handle,
+                                                const RowHandles& handles) {
+  if (groups.groupSize(handle) < 2) return std::nullopt;
   std::optional<std::size_t> first;
-  for (std::uint32_t member = plates_.firstMember(handle); member != KeyGroups::kNoRow;
-       member = plates_.nextMember(member)) {
+  for (std::uint32_t member = groups.firstMember(handle); member != KeyGroups::kNoRow;
+       member = groups.nextMember(member)) {
     if (member == handle) continue;
     const std::size_t position = handles.positionOfHandle(member);
     if (!first || position < *first) first = position;
@@ -60,11 +83,12 @@ std::optional<std::size_t> IssueTracker::duplicateTwinOf(std::uint32_t handle, c
   return first;
 }
 
-void IssueTracker::countOtherMember(std::uint32_t handle, bool gainsMark) {
-  // A group of two: the member other than `handle` is the one whose mark changes.
-  for (std::uint32_t member = plates_.firstMember(handle); member != KeyGroups::kNoRow;
-       member = plates_.nextMember(member)) {
-    if (member == handle || own_[member] != 0) continue;
+void IssueTracker::countOtherMember(const KeyGroups& groups, std::uint8_t mark, std::uint32_t handle, bool gainsMark) {
+  // A group of two: the member other than `handle` is the one whose mark
+  // changes; it counts only when it has no other finding.
+  for (std::uint32_t member = groups.firstMember(handle); member != KeyGroups::kNoRow;
+       member = groups.nextMember(member)) {
+    if (member == handle || (findingsOf(member) & ~mark) != 0) continue;
     if (gainsMark) {
       ++issueRows_;
     } else {
@@ -73,14 +97,14 @@ void IssueTracker::countOtherMember(std::uint32_t handle, bool gainsMark) {
   }
 }
 
-void IssueTracker::leavePlateGroup(std::uint32_t handle) {
-  if (plates_.groupSize(handle) == 2) countOtherMember(handle, false);
-  plates_.remove(handle);
+void IssueTracker::leaveGroup(KeyGroups& groups, std::uint8_t mark, std::uint32_t handle) {
+  if (groups.groupSize(handle) == 2) countOtherMember(groups, mark, handle, false);
+  groups.remove(handle);
 }
 
-void IssueTracker::joinPlateGroup(std::uint32_t handle, std::string_view key) {
-  plates_.add(handle, key);
-  if (plates_.groupSize(handle) == 2) countOtherMember(handle, true);
+void IssueTracker::joinGroup(KeyGroups& groups, std::uint8_t mark, std::uint32_t handle, std::string_view key) {
+  groups.add(handle, key);
+  if (groups.groupSize(handle) == 2) countOtherMember(groups, mark, handle, true);
 }
 
 void IssueTracker::fieldChanged(std::uint32_t handle, const PlateRow& row, PlateField field,
@@ -90,15 +114,21 @@ void IssueTracker::fieldChanged(std::uint32_t handle, const PlateRow& row, Plate
   const bool wasMissing = own_[handle] & kMissingPlate;
   keyScratch_.clear();
   appendPlateKey(keyScratch_, row.plate);
-  const bool missing = keyScratch_.empty();
-  own_[handle] = ownFindings(viewOf(row), missing);
+  own_[handle] = ownFindings(viewOf(row), keyScratch_);
+  const bool missing = own_[handle] & kMissingPlate;
   if (field == PlateField::Plate) {
     // Only rows with the old or the new key can change.
     std::string oldKey;
     appendPlateKey(oldKey, previous);
     if (oldKey != keyScratch_) {
-      leavePlateGroup(handle);
-      if (!missing) joinPlateGroup(handle, keyScratch_);
+      leaveGroup(plates_, kDuplicatedPlate, handle);
+      if (!keyScratch_.empty()) joinGroup(plates_, kDuplicatedPlate, handle, keyScratch_);
+    }
+  } else if (field == PlateField::Card) {
+    const std::string_view card = cardKey(row.card);
+    if (cardKey(previous) != card) {
+      leaveGroup(cards_, kRepeatedCard, handle);
+      if (!card.empty()) joinGroup(cards_, kRepeatedCard, handle, card);
     }
   }
   missingCount_ = missingCount_ + (missing ? 1 : 0) - (wasMissing ? 1 : 0);

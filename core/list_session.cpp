@@ -245,8 +245,11 @@ RowIssueTexts ListSession::issueTextsOf(const PlateId& id) const {
   const RowIssues rowIssues = list_.issuesOf(id);
   const std::optional<std::size_t> twin =
       rowIssues.plate == kPlateDuplicated ? list_.duplicateNumberOf(id) : std::nullopt;
-  texts.plate = twin ? duplicatedPlateText(*twin) : std::string(rowIssues.plate);
-  texts.card = rowIssues.card;
+  const std::optional<std::size_t> number = list_.numberOf(id);
+  const std::string_view plate = number ? std::string_view(list_.rows()[*number - 1].plate) : std::string_view();
+  texts.plate = plateIssueText(rowIssues.plate, plate, twin);
+  texts.card =
+      cardIssueText(rowIssues.card, rowIssues.card == kCardRepeated ? list_.cardTwinNumberOf(id) : std::nullopt);
   texts.end = rowIssues.end;
   return texts;
 }

@@ -131,6 +131,14 @@ std::optional<std::size_t> PlateListState::duplicateNumberOf(const PlateId& id) 
   return *twin + 1;
 }
 
+std::optional<std::size_t> PlateListState::cardTwinNumberOf(const PlateId& id) const {
+  const auto handle = handles_.handleOf(id);
+  if (!handle) return std::nullopt;
+  const auto twin = tracker().cardTwinOf(*handle, handles_);
+  if (!twin) return std::nullopt;
+  return *twin + 1;
+}
+
 std::size_t PlateListState::activeCount() const {
   if (activeStale_) {
     activeCount_ = static_cast<std::size_t>(

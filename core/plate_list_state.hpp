@@ -60,6 +60,8 @@ class PlateListState {
   // For a row whose plate is duplicated, the number of the other row its
   // message names (see duplicateTwins); none for any other row.
   std::optional<std::size_t> duplicateNumberOf(const PlateId& id) const;
+  // The same for a row whose card is repeated.
+  std::optional<std::size_t> cardTwinNumberOf(const PlateId& id) const;
   std::size_t activeCount() const;
   std::size_t rowCount() const { return rows_.size(); }
   std::size_t issueRowCount() const;

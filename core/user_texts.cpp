@@ -1,7 +1,9 @@
 // The shared user-facing sentences, built from their counts.
 #include "core/user_texts.hpp"
 
+#include "core/camera_plate.hpp"
 #include "core/plate_row.hpp"
+#include "core/validation.hpp"
 
 namespace lpr {
 namespace {
@@ -78,6 +80,18 @@ std::string removalQuestionText(std::size_t count) {
 
 std::string duplicatedPlateText(std::size_t otherNumber) {
   return "Matrícula duplicada (fila " + std::to_string(otherNumber) + ")";
+}
+
+std::string plateIssueText(std::string_view message, std::string_view plate, std::optional<std::size_t> twinNumber) {
+  if (message == kPlateDuplicated && twinNumber) return duplicatedPlateText(*twinNumber);
+  if (message == kPlateCameraForm) return std::string(message) + " " + cameraPlate(plate);
+  return std::string(message);
+}
+
+std::string cardIssueText(std::string_view message, std::optional<std::size_t> twinNumber) {
+  if (message == kCardRepeated && twinNumber)
+    return std::string(message) + " (fila " + std::to_string(*twinNumber) + ")";
+  return std::string(message);
 }
 
 std::string loadedText(std::size_t count, std::string_view fileName) {

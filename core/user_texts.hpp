@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,15 @@ std::string pastedText(std::size_t count);
 // "Matrícula duplicada (fila 429)": the duplicated-plate message naming the
 // other row by its number in the list.
 std::string duplicatedPlateText(std::size_t otherNumber);
+
+// A row's plate message as it is shown: a duplicated plate names the other
+// row ("Matrícula duplicada (fila 429)", given its number), the camera-form
+// advice the form read ("Se leerá 1234ABC"); any other message as it is.
+std::string plateIssueText(std::string_view message, std::string_view plate, std::optional<std::size_t> twinNumber);
+
+// A row's card message as it is shown: a repeated card names the other row
+// ("Tarjeta repetida (fila 12)"); any other message as it is.
+std::string cardIssueText(std::string_view message, std::optional<std::size_t> twinNumber);
 
 // The shown label of a stored status ("Active" → "Activa"); a value that is
 // no status option is shown as it is stored.

@@ -1,5 +1,5 @@
 // Row validation in linear passes: read every row once for its plate key
-// (trimmed, upper case), card and dates, then find the keys that repeat.
+// (the form the camera reads), card and dates, then find the keys that repeat.
 // Findings are one byte a row; the map by id is built from them.
 #include "core/validation.hpp"
 
@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/camera_plate.hpp"
 #include "core/key_groups.hpp"
+#include "core/text/utf8.hpp"
 #include "core/text/text.hpp"
 
 namespace lpr {
@@ -22,7 +24,7 @@ bool isNoLimit(std::string_view date) { return date.empty() || date == "-"; }
 // the first row that had it; its slots are fetched ahead of use, because on
 // large lists nearly every probe would otherwise miss the cache. The hashes
 // of the rows ahead wait in a small ring rather than in a list of all.
-void markDuplicates(const std::string& keys, const std::vector<std::size_t>& keyEnds,
+void markDuplicates(const std::string& keys, const std::vector<std::size_t>& keyEnds, std::uint8_t mark,
                     std::vector<std::uint8_t>& findings) {
   struct Slot {
     std::uint32_t shortHash;
@@ -48,8 +50,8 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
   for (std::size_t row = 0; row < rowCount; ++row) {
     const std::uint64_t hash = ahead[row % kPrefetchDistance];
     if (row + kPrefetchDistance < rowCount) fetchAhead(row + kPrefetchDistance);
-    if (findings[row] & kMissingPlate) continue;
     const std::string_view key = keyOf(row);
+    if (key.empty()) continue;
     const auto shortHash = static_cast<std::uint32_t>(hash >> 32);
     std::size_t index = static_cast<std::size_t>(hash) & mask;
     while (true) {
@@ -59,8 +61,8 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
         break;
       }
       if (slot.shortHash == shortHash && keyOf(slot.rowPlusOne - 1) == key) {
-        findings[slot.rowPlusOne - 1] |= kDuplicatedPlate;
-        findings[row] |= kDuplicatedPlate;
+        findings[slot.rowPlusOne - 1] |= mark;
+        findings[row] |= mark;
         break;
       }
       index = (index + 1) & mask;
@@ -68,10 +70,46 @@ void markDuplicates(const std::string& keys, const std::vector<std::size_t>& key
   }
 }
 
+// A character no camera reads: a control (NUL included), the replacement
+// character a file's unreadable byte became, or a byte that is not UTF-8.
+bool hasUnreadableCharacter(std::string_view plate) {
+  const auto* at = reinterpret_cast<const std::uint8_t*>(plate.data());
+  const auto* const end = at + plate.size();
+  while (at != end) {
+    if (*at < 0x80) {
+      if (*at < 0x20 || *at == 0x7F) return true;
+      ++at;
+      continue;
+    }
+    const DecodedUtf8 decoded = decodeUtf8(at, end);
+    if (!decoded.wellFormed || decoded.codePoint <= 0x9F || decoded.codePoint == 0xFFFD) return true;
+    at += decoded.length;
+  }
+  return false;
+}
+
+// A spreadsheet's "sep=;" line, read as a row of the list.
+bool isSeparatorLine(std::string_view plateKey) { return plateKey.starts_with("SEP="); }
+
+bool hasDigit(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char byte) { return byte >= '0' && byte <= '9'; });
+}
+
 }  // namespace
 
-std::uint8_t ownFindings(const PlateRowView& row, bool plateMissing) {
-  std::uint8_t found = plateMissing ? kMissingPlate : 0;
+std::uint8_t ownFindings(const PlateRowView& row, std::string_view plateKey) {
+  std::uint8_t found = 0;
+  // A plate of separators only ("-") is no missing plate: it does not stop
+  // an export, but it reads as no digits.
+  if (trimField(row.plate).empty()) {
+    found |= kMissingPlate;
+  } else if (hasUnreadableCharacter(row.plate) || isSeparatorLine(plateKey)) {
+    found |= kUnreadablePlate;
+  } else if (!hasDigit(plateKey)) {
+    found |= kDigitlessPlate;
+  } else if (trimField(row.plate) != plateKey) {
+    found |= kPlateNotInCameraForm;
+  }
   const std::string_view card = trimField(row.card);
   if (!card.empty() && !isAsciiDigits(card)) found |= kBadCard;
   const std::string_view start = trimField(row.start);
@@ -86,45 +124,48 @@ RowIssues issuesOf(std::uint8_t found) {
     rowIssues.plate = kPlateRequired;
   } else if (found & kDuplicatedPlate) {
     rowIssues.plate = kPlateDuplicated;
+  } else if (found & kUnreadablePlate) {
+    rowIssues.plate = kPlateUnreadable;
+  } else if (found & kDigitlessPlate) {
+    rowIssues.plate = kPlateWithoutDigits;
+  } else if (found & kPlateNotInCameraForm) {
+    rowIssues.plate = kPlateCameraForm;
   }
-  if (found & kBadCard) rowIssues.card = kCardNotInteger;
+  if (found & kBadCard) {
+    rowIssues.card = kCardNotInteger;
+  } else if (found & kRepeatedCard) {
+    rowIssues.card = kCardRepeated;
+  }
   if (found & kReversedDates) rowIssues.end = kEndBeforeStart;
   return rowIssues;
 }
 
-void appendPlateKey(std::string& out, std::string_view plate) { appendUpperFull(out, trimField(plate)); }
+void appendPlateKey(std::string& out, std::string_view plate) { appendCameraPlate(out, plate); }
+
+std::string_view cardKey(std::string_view card) { return trimField(card); }
 
 bool plateHasKey(std::string_view plate, std::string_view key, std::string& scratch) {
-  const std::string_view trimmed = trimField(plate);
-  // ASCII upper-cases byte for byte, so most plates differ at once.
-  const bool ascii =
-      std::all_of(trimmed.begin(), trimmed.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; });
-  if (ascii) {
-    if (trimmed.size() != key.size()) return false;
-    for (std::size_t at = 0; at < key.size(); ++at) {
-      const char byte = trimmed[at];
-      if ((byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - ('a' - 'A')) : byte) != key[at]) return false;
-    }
-    return true;
-  }
   scratch.clear();
-  appendUpperFull(scratch, trimmed);
+  appendCameraPlate(scratch, plate);
   return scratch == key;
 }
 
 RowIssues ownIssues(const PlateRowView& row) {
   std::string key;
   appendPlateKey(key, row.plate);
-  return issuesOf(ownFindings(row, key.empty()));
+  return issuesOf(ownFindings(row, key));
 }
 
 RowFindings validatePlateRows(const PlateRowSource& rows) {
   const std::size_t rowCount = rows.size();
-  // First pass over the rows: each row's plate key (trimmed, upper case),
+  // First pass over the rows: each row's plate key (the camera form),
   // and the card and date checks, which need no other row.
   std::string keys;
   keys.reserve(rowCount * 8);  // typical plates; grows for longer ones
   std::vector<std::size_t> keyEnds(rowCount);
+  std::string cards;
+  cards.reserve(rowCount * 4);
+  std::vector<std::size_t> cardEnds(rowCount);
   RowFindings result;
   std::vector<std::uint8_t>& findings = result.flags_;
   findings.assign(rowCount, 0);
@@ -133,11 +174,14 @@ RowFindings validatePlateRows(const PlateRowSource& rows) {
     const std::size_t keyBegin = keys.size();
     appendPlateKey(keys, row.plate);
     keyEnds[index] = keys.size();
-    findings[index] = ownFindings(row, keys.size() == keyBegin);
+    findings[index] = ownFindings(row, std::string_view(keys).substr(keyBegin));
+    cards += cardKey(row.card);
+    cardEnds[index] = cards.size();
   }
 
   // Counting: every row of a group of equal keys is a duplicate.
-  markDuplicates(keys, keyEnds, findings);
+  markDuplicates(keys, keyEnds, kDuplicatedPlate, findings);
+  markDuplicates(cards, cardEnds, kRepeatedCard, findings);
   return result;
 }
 
@@ -169,8 +213,12 @@ std::size_t countMissingPlates(const IssuesMap& issues) {
   return missing;
 }
 
-std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicated,
-                                        const std::function<std::string_view(std::size_t)>& plateAt) {
+namespace {
+
+// The twin of each of `repeated` (positions, ascending) among them, by the key
+// `appendKey` writes for a position.
+std::vector<std::size_t> twinsByKey(const std::vector<std::size_t>& duplicated,
+                                    const std::function<void(std::string&, std::size_t)>& appendKey) {
   // Per key, the first two rows that have it: a row names the first, or the
   // second when it is the first itself.
   struct FirstTwo {
@@ -182,7 +230,7 @@ std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicat
   byKey.reserve(duplicated.size());
   std::vector<std::string> keys(duplicated.size());
   for (std::size_t at = 0; at < duplicated.size(); ++at) {
-    appendPlateKey(keys[at], plateAt(duplicated[at]));
+    appendKey(keys[at], duplicated[at]);
     const auto [entry, added] = byKey.try_emplace(keys[at], FirstTwo{duplicated[at], kNone});
     if (!added && entry->second.second == kNone) entry->second.second = duplicated[at];
   }
@@ -194,17 +242,46 @@ std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicat
   return twins;
 }
 
+std::unordered_map<std::size_t, std::size_t> twinsByPosition(const std::vector<std::size_t>& duplicated,
+                                                             const std::vector<std::size_t>& twins) {
+  std::unordered_map<std::size_t, std::size_t> byPosition;
+  byPosition.reserve(duplicated.size());
+  for (std::size_t at = 0; at < duplicated.size(); ++at) byPosition.emplace(duplicated[at], twins[at]);
+  return byPosition;
+}
+
+}  // namespace
+
+std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicated,
+                                        const std::function<std::string_view(std::size_t)>& plateAt) {
+  return twinsByKey(duplicated,
+                    [&plateAt](std::string& out, std::size_t position) { appendPlateKey(out, plateAt(position)); });
+}
+
 std::unordered_map<std::size_t, std::size_t> duplicateTwins(const PlateRowSource& rows, const RowFindings& findings) {
   std::vector<std::size_t> duplicated;
   for (std::size_t index = 0; index < findings.size(); ++index) {
     if (findings.any(index) && findings.issues(index).plate == kPlateDuplicated) duplicated.push_back(index);
   }
-  const std::vector<std::size_t> twins =
-      duplicateTwins(duplicated, [&rows](std::size_t position) { return rows.row(position).plate; });
-  std::unordered_map<std::size_t, std::size_t> byPosition;
-  byPosition.reserve(duplicated.size());
-  for (std::size_t at = 0; at < duplicated.size(); ++at) byPosition.emplace(duplicated[at], twins[at]);
-  return byPosition;
+  return twinsByPosition(
+      duplicated, duplicateTwins(duplicated, [&rows](std::size_t position) { return rows.row(position).plate; }));
+}
+
+std::optional<std::size_t> twinNumber(const std::unordered_map<std::size_t, std::size_t>& twins, std::size_t position) {
+  const auto twin = twins.find(position);
+  if (twin == twins.end()) return std::nullopt;
+  return twin->second + 1;
+}
+
+std::unordered_map<std::size_t, std::size_t> repeatedCardTwins(const PlateRowSource& rows,
+                                                               const RowFindings& findings) {
+  std::vector<std::size_t> repeated;
+  for (std::size_t index = 0; index < findings.size(); ++index) {
+    if (findings.any(index) && findings.issues(index).card == kCardRepeated) repeated.push_back(index);
+  }
+  return twinsByPosition(repeated, twinsByKey(repeated, [&rows](std::string& out, std::size_t position) {
+                           out += cardKey(rows.row(position).card);
+                         }));
 }
 
 }  // namespace lpr

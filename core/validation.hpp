@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,13 @@ inline constexpr std::string_view kPlateRequired = "La matrícula es obligatoria
 inline constexpr std::string_view kPlateDuplicated = "Matrícula duplicada";
 inline constexpr std::string_view kCardNotInteger = "La tarjeta debe ser un número entero";
 inline constexpr std::string_view kEndBeforeStart = "El fin debe ser posterior al inicio";
+// Advice on plates the camera reads otherwise than they are written. The
+// camera-form message is completed with that form ("Se leerá 1234ABC"), the
+// repeated card with the other row, where the message is shown.
+inline constexpr std::string_view kPlateUnreadable = "La matrícula tiene caracteres que la cámara no lee";
+inline constexpr std::string_view kPlateWithoutDigits = "La matrícula no tiene cifras";
+inline constexpr std::string_view kPlateCameraForm = "Se leerá";
+inline constexpr std::string_view kCardRepeated = "Tarjeta repetida";
 
 // The messages of one row; an empty view means no message for that key.
 struct RowIssues {
@@ -39,13 +47,19 @@ enum RowFinding : std::uint8_t {
   kDuplicatedPlate = 2,
   kBadCard = 4,
   kReversedDates = 8,
+  kUnreadablePlate = 16,
+  kDigitlessPlate = 32,
+  kPlateNotInCameraForm = 64,
+  kRepeatedCard = 128,
 };
 
 // The findings of one row that need no other row (all but a duplicated
-// plate), given whether its plate key is empty.
-std::uint8_t ownFindings(const PlateRowView& row, bool plateMissing);
+// plate or card), given its plate key (appendPlateKey).
+std::uint8_t ownFindings(const PlateRowView& row, std::string_view plateKey);
 
-// The messages of these findings (a missing plate before a duplicated one).
+// The messages of these findings. A row shows one plate message, the most
+// serious: missing, duplicated, unreadable characters, no digits, camera
+// form; and one card message: not a whole number before repeated.
 RowIssues issuesOf(std::uint8_t findings);
 
 // The findings of every row of a list, by position: one byte a row.
@@ -62,13 +76,17 @@ class RowFindings {
   std::vector<std::uint8_t> flags_;
 };
 
-// Validates the whole list: missing and duplicated plates, cards that are
-// not whole numbers, ends before starts. Linear in the number of rows.
+// Validates the whole list: missing, duplicated and unreadable plates, cards
+// that are not whole numbers or are repeated, ends before starts. Linear in
+// the number of rows.
 RowFindings validatePlateRows(const PlateRowSource& rows);
 
-// The text plates are compared by for duplicates: trimmed, upper-cased;
-// empty for a missing plate.
+// The text plates are compared by for duplicates: the form the camera reads
+// (camera_plate.hpp); empty for a missing plate.
 void appendPlateKey(std::string& out, std::string_view plate);
+
+// The text cards are compared by for repeats: trimmed; empty for none.
+std::string_view cardKey(std::string_view card);
 
 // True when the key of `plate` is `key`; `scratch` is working space.
 bool plateHasKey(std::string_view plate, std::string_view key, std::string& scratch);
@@ -93,5 +111,12 @@ std::vector<std::size_t> duplicateTwins(const std::vector<std::size_t>& duplicat
 // The same for validated rows: from the position of each row with a
 // duplicated plate to the position of the row its message names.
 std::unordered_map<std::size_t, std::size_t> duplicateTwins(const PlateRowSource& rows, const RowFindings& findings);
+
+// The number (1-based) of the row named by the twin of `position` in such a
+// map; none when the row has no twin there.
+std::optional<std::size_t> twinNumber(const std::unordered_map<std::size_t, std::size_t>& twins, std::size_t position);
+
+// The same for the rows with a repeated card.
+std::unordered_map<std::size_t, std::size_t> repeatedCardTwins(const PlateRowSource& rows, const RowFindings& findings);
 
 }  // namespace lpr

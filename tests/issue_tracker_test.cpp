@@ -18,10 +18,12 @@ namespace {
 
 TEST(IssueTracker, RandomEditsMatchAFullValidation) {
   // Plates that share keys in other spellings (case, ends trimmed, full
-  // upper-casing, no-break spaces) or are missing; cards and dates that
-  // switch their own messages on and off.
-  const char* const plates[] = {"AB1", "ab1", " AB1 ", "\u00A0ab1", "ß", "SS", "ss", "", "  ", "CD2", "cd2", "EF3"};
-  const char* const cards[] = {"", "7", "007", "1.5", "x", " 12 "};
+  // upper-casing, no-break spaces, hyphens and dots inside) or are missing,
+  // without digits or unreadable; cards that repeat in other spellings, and
+  // cards and dates that switch their own messages on and off.
+  const char* const plates[] = {"AB1", "ab1", " AB1 ", "\u00A0ab1", "A-B.1", "ß",   "SS",       "ss",
+                                "",    "  ",  "-",     "CD2",       "cd2",   "EF3", "E\uFFFD3", "sep=;"};
+  const char* const cards[] = {"", "7", "007", "1.5", "x", " 12 ", "12", "7 "};
   const char* const dates[] = {"", "-", "2024-01-01", "2024-01-01 00:00:00", "2030-01-01 00:00:00", "02/01/2024"};
   const PlateField fields[] = {PlateField::Plate, PlateField::Plate, PlateField::Card,
                                PlateField::Start, PlateField::End,   PlateField::Owner};
@@ -56,6 +58,7 @@ TEST(IssueTracker, RandomEditsMatchAFullValidation) {
       tracker.fieldChanged(handles.handleAt(position), rows[position], field, text);
       const RowFindings expected = validatePlateRows(PlateRecordSource(rows));
       const auto twins = duplicateTwins(PlateRecordSource(rows), expected);
+      const auto cardTwins = repeatedCardTwins(PlateRecordSource(rows), expected);
       std::size_t withIssues = 0;
       for (std::size_t at = 0; at < rows.size(); ++at) {
         const std::uint32_t handle = handles.handleAt(at);
@@ -64,6 +67,10 @@ TEST(IssueTracker, RandomEditsMatchAFullValidation) {
         const auto twin = twins.find(at);
         ASSERT_EQ(tracker.duplicateTwinOf(handle, handles),
                   twin == twins.end() ? std::nullopt : std::optional<std::size_t>(twin->second))
+            << "seed " << seed << " step " << step;
+        const auto cardTwin = cardTwins.find(at);
+        ASSERT_EQ(tracker.cardTwinOf(handle, handles),
+                  cardTwin == cardTwins.end() ? std::nullopt : std::optional<std::size_t>(cardTwin->second))
             << "seed " << seed << " step " << step;
         withIssues += expected.any(at) ? 1 : 0;
       }

@@ -338,16 +338,16 @@ TEST(ListHistory, SortIsOneStepAndShowsItsColumnUntilTheNextChange) {
 
 TEST(ListHistory, ProblemRowsFilterCombinesWithTheSearchAndFollowsEdits) {
   PlateListState state;
-  state.loadRows({row("AAA", "1"), row("", "2"), row("BBB", "x"), row("AAB", "4")}, "l.csv");
+  state.loadRows({row("1AAA", "1"), row("", "2"), row("1BBB", "x"), row("1AAB", "4")}, "l.csv");
   state.setOnlyWithIssues(true);
   EXPECT_EQ(state.visibleRows(), (std::vector<std::size_t>{1, 2}));
   EXPECT_EQ(state.issueRowCount(), 2u);
-  state.setSearch("bbb");
+  state.setSearch("1bbb");
   EXPECT_EQ(state.visibleRows(), (std::vector<std::size_t>{2}));
   state.setSearch("");
   state.updateRow(state.rows()[2].id, RowChanges{.card = "3"});
   EXPECT_EQ(state.visibleRows(), (std::vector<std::size_t>{1}));
-  state.updateRow(state.rows()[3].id, RowChanges{.plate = "AAA"});
+  state.updateRow(state.rows()[3].id, RowChanges{.plate = "1AAA"});
   EXPECT_EQ(state.visibleRows(), (std::vector<std::size_t>{0, 1, 3}));
   state.undo();
   EXPECT_EQ(state.visibleRows(), (std::vector<std::size_t>{1}));

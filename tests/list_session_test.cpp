@@ -303,8 +303,10 @@ TEST(ListSession, TheRecoveryOfferNamesTheCopysFileAndRows) {
 
 TEST(ListSession, IssueTextsNameTheRowADuplicatedPlateRepeats) {
   ListSession session;
-  std::vector<PlateRow> fileRows = rows({"AB1", "", "ab1 ", "X", "AB1"});
+  std::vector<PlateRow> fileRows = rows({"AB1", "", "ab1 ", "X1", "AB1", "7-xy", "8XY"});
   fileRows[3].card = "1.5";
+  fileRows[5].card = "30";
+  fileRows[6].card = "30";
   session.takeFileRows(fileRows, "a.xlsx", false);
   const auto textsAt = [&session](std::size_t position) {
     return session.issueTextsOf(session.list().rows()[position].id);
@@ -315,6 +317,9 @@ TEST(ListSession, IssueTextsNameTheRowADuplicatedPlateRepeats) {
   EXPECT_EQ(textsAt(3).plate, "");
   EXPECT_EQ(textsAt(3).card, kCardNotInteger);
   EXPECT_EQ(textsAt(4).plate, "Matrícula duplicada (fila 1)");
+  EXPECT_EQ(textsAt(5).plate, "Se leerá 7XY");
+  EXPECT_EQ(textsAt(5).card, "Tarjeta repetida (fila 7)");
+  EXPECT_EQ(textsAt(6).card, "Tarjeta repetida (fila 6)");
   EXPECT_EQ(session.issueTextsOf(PlateId{}).plate, "");
 }
 

@@ -90,9 +90,10 @@ TEST_F(LprConvert, WritesTheSystemCsvBesideTheCurrentFolderWithWarnings) {
   EXPECT_EQ(result.err,
             "Cambios: 2 estados leídos\n"
             "fila 1: Matrícula duplicada (fila 3)\n"
+            "fila 2: Se leerá 5678XYZ\n"
             "fila 3: Matrícula duplicada (fila 1)\n"
             "fila 3: El fin debe ser posterior al inicio\n"
-            "3 matrículas (3 avisos) → template_with_warnings (sistema).csv\n");
+            "3 matrículas (4 avisos) → template_with_warnings (sistema).csv\n");
   EXPECT_EQ(filesLeft(), std::vector<std::string>{"template_with_warnings (sistema).csv"});
   EXPECT_EQ(readFile(folder_ / "template_with_warnings (sistema).csv"),
             kHeader +
@@ -112,16 +113,20 @@ TEST_F(LprConvert, FixturesToStandardOutput) {
       {"bom_three_times.csv", "1,1234ABC,1,Ana,-,-,Active\r\n", "1 matrícula → salida estándar\n"},
       {"cr_crlf_mix.csv",
        "1,AAA,1,Ana,-,-,Active\r\n2,BBB,2,Bob,-,-,Active\r\n3,CCC,3,Cid,-,-,Active\r\n4,DDD,4,Dan,-,-,Active\r\n",
-       "4 matrículas → salida estándar\n"},
+       "fila 1: La matrícula no tiene cifras\nfila 2: La matrícula no tiene cifras\n"
+       "fila 3: La matrícula no tiene cifras\nfila 4: La matrícula no tiene cifras\n"
+       "4 matrículas (4 avisos) → salida estándar\n"},
       // The quote left open on the third line does not swallow the fourth.
       {"quotes_in_odd_places.csv",
        "1,\"ABC,D\",1,x y z,-,-,Active\r\n2,EFG,2,ok,-,-,Active\r\n3,HIJ,3,sin cerrar,-,-,Active\r\n"
        "4,KLM,4,Luis,-,-,Active\r\n",
-       "4 matrículas → salida estándar\n"},
+       "fila 1: La matrícula no tiene cifras\nfila 2: La matrícula no tiene cifras\n"
+       "fila 3: La matrícula no tiene cifras\nfila 4: La matrícula no tiene cifras\n"
+       "4 matrículas (4 avisos) → salida estándar\n"},
       // Neither separator anywhere: one cell per line, as ever.
       {"single_column_no_separator.csv",
        "1,Matriculas,,,-,-,Active\r\n2,1234ABC,,,-,-,Active\r\n3,5678DEF,,,-,-,Active\r\n",
-       "3 matrículas → salida estándar\n"},
+       "fila 1: La matrícula no tiene cifras\n3 matrículas (1 aviso) → salida estándar\n"},
       // A well-formed é beside a Windows-1252 ñ on one line: the line is
       // not UTF-8, so it is Windows-1252 whole.
       {"utf8_and_windows1252_on_one_line.csv", "1,1234ABC,7,JosÃ© Peña,-,-,Active\r\n",
@@ -238,7 +243,7 @@ TEST_F(LprConvert, SpreadsheetSavedCsvIsReadAsWhatItIs) {
 // line, with dots between thousands.
 TEST_F(LprConvert, WarningsPastTheHundredthAreCounted) {
   std::string csv;
-  for (int i = 0; i < 1101; ++i) csv += "AAA,1\r\n";  // every row a duplicate
+  for (int i = 0; i < 1101; ++i) csv += "1000AAA," + std::to_string(i) + "\r\n";  // every row a duplicate
   std::ofstream(folder_ / "repetidas.csv") << csv;
   const RunResult result = run({"-o", "-", "repetidas.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
@@ -264,7 +269,9 @@ TEST_F(LprConvert, ControlCharactersInMessagesAreWrittenOut) {
 TEST_F(LprConvert, ExportedFileWithALineBreakReadsBackUnchanged) {
   const RunResult result = run({"-o", "again.csv", kFixtures + "exported_with_line_break.csv"});
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "2 matrículas → again.csv\n");
+  EXPECT_EQ(result.err,
+            "fila 1: La matrícula no tiene cifras\nfila 2: La matrícula no tiene cifras\n"
+            "2 matrículas (2 avisos) → again.csv\n");
   EXPECT_EQ(readFile(folder_ / "again.csv"), readFile(kFixtures + "exported_with_line_break.csv"));
 }
 
@@ -370,6 +377,7 @@ TEST_F(LprConvert, CompareWritesTheSameCsvAndTellsTheChanges) {
     EXPECT_EQ(readFile(folder_ / "compared.csv"), readFile(folder_ / "alone.csv"));
     EXPECT_EQ(result.err,
               "Cambios: 1 fecha convertida, 3 estados leídos\n"
+              "fila 1: Se leerá 1234ABC\n"
               "Comparada con " +
                   system +
                   ": 1 alta, 1 baja, 1 cambio, 1 sin cambios\n"
@@ -380,7 +388,7 @@ TEST_F(LprConvert, CompareWritesTheSameCsvAndTellsTheChanges) {
                   "Fin 2026-06-30 20:00:00 · Estado Inactiva\n"
                   "Cambios (1):\n"
                   "  fila 2: 5678DEF · Estado: Activa → Inactiva\n"
-                  "3 matrículas → compared.csv\n");
+                  "3 matrículas (1 aviso) → compared.csv\n");
   }
 }
 

@@ -196,7 +196,7 @@ TEST(PlateListState, DerivedValuesFollowEveryKindOfEdit) {
   // Each edit is read back through the derived values after the previous
   // read, so a stale cache shows up as a wrong answer.
   PlateListState state;
-  state.loadRows({row("A", "1"), row("B", "2")}, "a.xlsx");
+  state.loadRows({row("1A", "1"), row("1B", "2")}, "a.xlsx");
   EXPECT_TRUE(state.issues().empty());
   EXPECT_EQ(state.activeCount(), 2u);
   const PlateId second = state.rows()[1].id;
@@ -555,7 +555,7 @@ TEST(PlateListState, BookkeepingAfterRandomOperationsMatchesAListBuiltAfresh) {
 TEST(PlateListState, ShownIndexOfARowAndTheNextShownRowWithAMessage) {
   // Rows 0..5; plates empty at 1 and 4 (a message each); the search hides 2 and 4.
   PlateListState state;
-  state.loadRows({row("KA"), row(""), row("X"), row("KB"), row(""), row("KC")}, "a.xlsx");
+  state.loadRows({row("K1A"), row(""), row("X1"), row("K1B"), row(""), row("K1C")}, "a.xlsx");
   state.setSearch("k");
   RowChanges keep;
   keep.owner = "k";

@@ -34,35 +34,84 @@ TEST(ValidateRows, RowsWithoutProblemsHaveNoEntry) {
   EXPECT_TRUE(validateRows(rows).empty());
 }
 
-TEST(ValidateRows, DuplicatePlatesAfterTrimmingAndFullUpperCase) {
+TEST(ValidateRows, DuplicatePlatesAsTheCameraReadsThem) {
   // plates of the rows, whether every row of the list is a duplicate
   const std::pair<std::vector<std::string>, bool> cases[] = {
       {{" 1234abc", "1234ABC "}, true},
-      {{"AAA", "aaa", "Aaa"}, true},
-      {{"1234 ABC", "1234ABC"}, false},
-      {{"straße", "STRASSE"}, true},
-      {{"\u00A0XYZ\u00A0", "XYZ"}, true},
-      {{"\u3000XYZ\uFEFF", "xyz"}, true},
-      {{"\u0085XYZ", "XYZ"}, false},
-      {{"ﬁat", "FIAT"}, true},
-      {{"ı", "I"}, true},   // dotless i upper-cases to I
-      {{"i", "İ"}, false},  // no Turkish rule
-      {{"ǆ", "ǅ"}, true},
-      {{"é", "e\u0301"}, false},  // no normalisation
+      {{"1AAA", "1aaa", "1Aaa"}, true},
+      {{"1234 ABC", "1234ABC"}, true},
+      {{"1000-FHK", "1000FHK", "1000.fhk", "1000\u2013FHK"}, true},
+      {{"1straße", "1STRASSE"}, true},
+      {{"\u00A0XYZ1\u00A0", "XYZ1"}, true},
+      {{"\u3000XYZ1\uFEFF", "xyz1"}, true},
+      {{"1ﬁat", "1FIAT"}, true},
+      {{"1ı", "1I"}, true},   // dotless i upper-cases to I
+      {{"1i", "1İ"}, false},  // no Turkish rule
+      {{"1ǆ", "1ǅ"}, true},
+      {{"1é", "1e\u0301"}, false},  // no normalisation
+      {{"1234ABC", "1234ABD"}, false},
   };
   for (const auto& [plates, duplicated] : cases) {
     std::vector<PlateRow> rows;
     for (const std::string& plate : plates) rows.push_back(row(plate));
     const IssuesMap issues = validateRows(rows);
     for (const PlateRow& plateRow : rows) {
-      EXPECT_EQ(issuesOf(issues, plateRow).plate, duplicated ? kPlateDuplicated : std::string_view())
-          << "plate " << plateRow.plate;
+      EXPECT_EQ(issuesOf(issues, plateRow).plate == kPlateDuplicated, duplicated) << "plate " << plateRow.plate;
     }
   }
 }
 
+TEST(ValidateRows, PlateAdviceOneMessageAMostSeriousFirst) {
+  // a plate alone in its list, its message
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"1234ABC", ""},
+      {"  1234ABC ", ""},  // only the edges: the export trims them
+      {"1234abc", kPlateCameraForm},
+      {"1234 ABC", kPlateCameraForm},
+      {"1234-ABC", kPlateCameraForm},
+      {"m-1234-ab", kPlateCameraForm},
+      {"1234.ABC", kPlateCameraForm},
+      {"TOTAL", kPlateWithoutDigits},
+      {"autorizados", kPlateWithoutDigits},
+      {"-", kPlateWithoutDigits},  // read as nothing, but no missing plate: the export goes on
+      {std::string_view("1234\0ABC", 8), kPlateUnreadable},
+      {"1234\x1B"
+       "ABC",
+       kPlateUnreadable},
+      {"12\u0085"
+       "34",
+       kPlateUnreadable},
+      {"12\uFFFD"
+       "34",
+       kPlateUnreadable},
+      {"12\xFF"
+       "34",
+       kPlateUnreadable},
+      {"sep=;", kPlateUnreadable},
+      {"SEP=,", kPlateUnreadable},
+      {"TOT\uFFFDL", kPlateUnreadable},  // unreadable before no digits
+  };
+  for (const auto& [plate, message] : cases) {
+    const std::vector<PlateRow> rows = {row(std::string(plate))};
+    EXPECT_EQ(issuesOf(validateRows(rows), rows[0]).plate, message) << "plate " << plate;
+  }
+  // A duplicate says so before any advice of its own.
+  const std::vector<PlateRow> pair = {row("total"), row("TOTAL")};
+  EXPECT_EQ(issuesOf(validateRows(pair), pair[0]).plate, kPlateDuplicated);
+}
+
+TEST(ValidateRows, RepeatedCardsNameTheirTwin) {
+  const std::vector<PlateRow> rows = {row("1A", "30"), row("2B", "31"), row("3C", " 30"), row("4D", ""),
+                                      row("5E", ""),   row("6F", "3x"), row("7G", "3x")};
+  const RowFindings findings = validatePlateRows(PlateRecordSource(rows));
+  const std::string_view expected[] = {kCardRepeated, "", kCardRepeated, "", "", kCardNotInteger, kCardNotInteger};
+  for (std::size_t at = 0; at < rows.size(); ++at) EXPECT_EQ(findings.issues(at).card, expected[at]) << at;
+  const std::unordered_map<std::size_t, std::size_t> twins = {{0, 2}, {2, 0}};
+  EXPECT_EQ(repeatedCardTwins(PlateRecordSource(rows), findings), twins);
+}
+
 TEST(ValidateRows, OnlyTheRowsOfAGroupAreDuplicates) {
-  const std::vector<PlateRow> rows = {row("A"), row("B"), row("a "), row("C"), row(" A")};
+  const std::vector<PlateRow> rows = {row("1A"), row("1B"), row("1A "), row("1C"), row(" 1A")};
   const IssuesMap issues = validateRows(rows);
   EXPECT_EQ(issues.size(), 3u);
   EXPECT_EQ(issuesOf(issues, rows[0]).plate, kPlateDuplicated);
@@ -92,7 +141,7 @@ TEST(ValidateRows, ManyDistinctPlatesAndOneLateDuplicate) {
 }
 
 TEST(ValidateRows, EmptyPlatesAreMissingNotDuplicated) {
-  const std::vector<PlateRow> rows = {row(""), row("   "), row("\u00A0\t"), row("X")};
+  const std::vector<PlateRow> rows = {row(""), row("   "), row("\u00A0\t"), row("X1")};
   const IssuesMap issues = validateRows(rows);
   for (std::size_t index = 0; index < 3; ++index) {
     EXPECT_EQ(issuesOf(issues, rows[index]).plate, kPlateRequired) << index;
@@ -109,7 +158,7 @@ TEST(ValidateRows, CardsMustBeAsciiDigitsWhenPresent) {
       {"１２", false}, {"٣", false},  {"1e3", false}, {"0x10", false},  {"12\u0085", false},
   };
   for (const auto& [card, accepted] : cases) {
-    const std::vector<PlateRow> rows = {row("X", std::string(card))};
+    const std::vector<PlateRow> rows = {row("X1", std::string(card))};
     EXPECT_EQ(issuesOf(validateRows(rows), rows[0]).card, accepted ? std::string_view() : kCardNotInteger)
         << "card " << card;
   }

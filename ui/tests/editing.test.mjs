@@ -448,18 +448,18 @@ describe('copy and paste with spreadsheets', () => {
 describe('problem rows first', () => {
   test('"Solo con avisos" shows rows with messages, within the search; F8 and Shift+F8 go to them', async () => {
     const page = await openPage();
-    // No header row: the fixed layout takes plates without digits too.
-    const csv = ['AAA,1', 'BBB,2', 'CCC,3', 'AAA,4', 'DDD,5'];
+    // No header row: the fixed layout. Row 3 is advice only (the camera reads 3CCC).
+    const csv = ['1AAA,1', '1BBB,2', '3-CCC,3', '1AAA,4', '1DDD,5'];
     await dropFile(page, 'lista.csv', Buffer.from(csv.join('\n')));
     // A card that is not a number, and a sixth row without a plate.
     await page.locator('tbody input[data-field="card"]').nth(1).fill('x');
     await page.click('button:text-is("Añadir fila")');
     const toggle = page.locator('.toolbar button.toggle');
-    assert.equal(await toggle.innerText(), 'Solo con avisos 4');
+    assert.equal(await toggle.innerText(), 'Solo con avisos 5');
     assert.equal(await toggle.getAttribute('aria-pressed'), 'false');
     await toggle.click();
     assert.equal(await toggle.getAttribute('aria-pressed'), 'true');
-    assert.deepEqual(await numbers(page), ['1', '2', '4', '6']);
+    assert.deepEqual(await numbers(page), ['1', '2', '3', '4', '6']);
     await page.fill('.search', 'aaa');
     assert.deepEqual(await numbers(page), ['1', '4']);
     await page.fill('.search', '');
@@ -474,14 +474,18 @@ describe('problem rows first', () => {
     assert.deepEqual(await focused(), ['1', 'plate']);
     await page.keyboard.press('F8');
     assert.deepEqual(await focused(), ['2', 'card']);
+    await page.keyboard.press('F8');
+    assert.deepEqual(await focused(), ['3', 'plate']);
+    await page.keyboard.press('Shift+F8');
+    assert.deepEqual(await focused(), ['2', 'card']);
     await page.keyboard.press('Shift+F8');
     assert.deepEqual(await focused(), ['1', 'plate']);
     await page.keyboard.press('Shift+F8');
     assert.deepEqual(await focused(), ['6', 'plate']);
     // Fixing a row takes it out of the filter; the counter follows.
     await page.locator('tbody tr:has(.col-no:text-is("2")) input[data-field="card"]').fill('2');
-    assert.equal(await toggle.innerText(), 'Solo con avisos 3');
-    assert.deepEqual(await numbers(page), ['1', '4', '6']);
+    assert.equal(await toggle.innerText(), 'Solo con avisos 4');
+    assert.deepEqual(await numbers(page), ['1', '3', '4', '6']);
     await toggle.click();
     assert.equal(await page.locator('tbody tr[data-id]').count(), 6);
     await closePage(page);

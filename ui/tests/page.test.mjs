@@ -314,8 +314,8 @@ describe('plate table', () => {
     const page = await openPage();
     await page.click('button:text-is("Añadir fila")');
     const plate = page.locator(plateFields).first();
-    await plate.pressSequentially('abc 12');
-    assert.equal(await plate.inputValue(), 'ABC 12');
+    await plate.pressSequentially('abc12');
+    assert.equal(await plate.inputValue(), 'ABC12');
     assert.equal(await page.locator('.field-hint').count(), 0);
     assert.doesNotMatch((await plate.getAttribute('class')) ?? '', /has-error/);
     // Typing in the middle keeps the caret where the user typed.
@@ -323,7 +323,7 @@ describe('plate table', () => {
     await plate.press('ArrowRight');
     await plate.pressSequentially('x');
     await plate.pressSequentially('y');
-    assert.equal(await plate.inputValue(), 'AXYBC 12');
+    assert.equal(await plate.inputValue(), 'AXYBC12');
     await plate.fill('ß');
     assert.equal(await plate.inputValue(), 'SS');
     await plate.fill('');
@@ -340,6 +340,17 @@ describe('plate table', () => {
     await card.fill('12');
     await plate.fill('1234abc');
     assert.equal(await page.locator('.field-hint').count(), 0);
+
+    // Advice on a plate the camera reads otherwise than it is written.
+    for (const [typed, hint] of [
+      ['1234-abc', 'Se leerá 1234ABC'],
+      ['1234 ABC', 'Se leerá 1234ABC'],
+      ['total', 'La matrícula no tiene cifras'],
+    ]) {
+      await plate.fill(typed);
+      assert.deepEqual(await page.locator('.field-hint').allTextContents(), [hint], typed);
+    }
+    await plate.fill('1234abc');
 
     // Duplicating gives the copy the next card and marks both plates.
     await page.click('tbody tr >> nth=0 >> button:text-is("Duplicar")');
