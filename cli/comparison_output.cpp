@@ -39,11 +39,6 @@ void addGroup(std::vector<std::string>& lines, std::string_view title, std::stri
   }
 }
 
-void appendKey(std::string& out, std::string_view key) {
-  appendJsonString(out, key);
-  out += ':';
-}
-
 void appendNumbers(std::string& out, const std::vector<std::size_t>& rows) {
   out += '[';
   for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -112,7 +107,7 @@ std::vector<std::string> comparisonLines(const ListComparison& comparison, const
 void appendComparisonJson(std::string& out, const ListComparison& comparison, const PlateRowSource& list,
                           const PlateRowSource& system, std::string_view systemName) {
   out += '{';
-  appendKey(out, "system");
+  appendJsonKey(out, "system");
   appendJsonString(out, systemName);
   out += ",\"counts\":{\"added\":" + std::to_string(comparison.added.size()) +
          ",\"removed\":" + std::to_string(comparison.removed.size()) +
@@ -125,7 +120,7 @@ void appendComparisonJson(std::string& out, const ListComparison& comparison, co
     const std::size_t row = comparison.added[index];
     out += index == 0 ? "{\"row\":" : ",{\"row\":";
     out += std::to_string(row + 1) + ",";
-    appendKey(out, "plate");
+    appendJsonKey(out, "plate");
     appendJsonString(out, list.row(row).plate);
     out += '}';
   }
@@ -139,7 +134,7 @@ void appendComparisonJson(std::string& out, const ListComparison& comparison, co
     const PlateRowView fields = system.row(row);
     for (const PlateFieldInfo& info : kPlateFields) {
       out += ',';
-      appendKey(out, info.name);
+      appendJsonKey(out, info.name);
       appendJsonString(out, fieldOf(fields, info.field));
     }
     out += '}';
@@ -149,20 +144,20 @@ void appendComparisonJson(std::string& out, const ListComparison& comparison, co
     const ChangedRecord& changed = comparison.changed[index];
     out += index == 0 ? "{\"row\":" : ",{\"row\":";
     out += std::to_string(changed.listRow + 1) + ",\"systemRow\":" + std::to_string(changed.systemRow + 1) + ",";
-    appendKey(out, "plate");
+    appendJsonKey(out, "plate");
     appendJsonString(out, list.row(changed.listRow).plate);
     out += ",\"changes\":[";
     for (std::size_t at = 0; at < changed.changes.size(); ++at) {
       const FieldChange& change = changed.changes[at];
       if (at > 0) out += ',';
       out += '{';
-      appendKey(out, "field");
+      appendJsonKey(out, "field");
       appendJsonString(out, plateFieldName(change.field));
       out += ',';
-      appendKey(out, "before");
+      appendJsonKey(out, "before");
       appendJsonString(out, change.before);
       out += ',';
-      appendKey(out, "after");
+      appendJsonKey(out, "after");
       appendJsonString(out, change.after);
       out += '}';
     }
@@ -172,7 +167,7 @@ void appendComparisonJson(std::string& out, const ListComparison& comparison, co
   for (std::size_t index = 0; index < comparison.conflicts.size(); ++index) {
     const PlateConflict& conflict = comparison.conflicts[index];
     out += index == 0 ? "{" : ",{";
-    appendKey(out, "plate");
+    appendJsonKey(out, "plate");
     appendJsonString(out, conflict.plate);
     out += ",\"rows\":";
     appendNumbers(out, conflict.listRows);

@@ -5,13 +5,8 @@
 namespace lpr {
 namespace {
 
-void appendKey(std::string& out, std::string_view key) {
-  appendJsonString(out, key);
-  out += ':';
-}
-
 void appendNumber(std::string& out, std::string_view key, std::size_t value) {
-  appendKey(out, key);
+  appendJsonKey(out, key);
   out += std::to_string(value);
   out += ',';
 }
@@ -30,11 +25,11 @@ void appendKept(std::string& out, const std::vector<KeptValue>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += ',';
     out += '{';
-    appendKey(out, "text");
+    appendJsonKey(out, "text");
     appendJsonString(out, values[i].text);
     out += ',';
     appendNumber(out, "row", values[i].firstSourceRow);
-    appendKey(out, "count");
+    appendJsonKey(out, "count");
     out += std::to_string(values[i].count);
     out += '}';
   }
@@ -73,38 +68,38 @@ std::string_view sourceName(ColumnSource source) {
 
 void appendReportJson(std::string& out, const ImportReport& report) {
   out += '{';
-  appendKey(out, "sheet");
+  appendJsonKey(out, "sheet");
   if (report.fromWorkbook) {
     appendJsonString(out, report.sheet);
   } else {
     out += "null";
   }
   out += ',';
-  appendKey(out, "chosenSheetWithoutRecords");
+  appendJsonKey(out, "chosenSheetWithoutRecords");
   if (report.chosenSheetWithoutRecords) {
     appendJsonString(out, *report.chosenSheetWithoutRecords);
   } else {
     out += "null";
   }
   out += ',';
-  appendKey(out, "otherSheets");
+  appendJsonKey(out, "otherSheets");
   appendTexts(out, report.otherSheets);
   out += ',';
-  appendKey(out, "layout");
+  appendJsonKey(out, "layout");
   appendJsonString(out, layoutName(report.layout));
   out += ',';
-  appendKey(out, "headerRow");
+  appendJsonKey(out, "headerRow");
   out += report.headerRow == 0 ? std::string("null") : std::to_string(report.headerRow);
   out += ',';
-  appendKey(out, "headerCells");
+  appendJsonKey(out, "headerCells");
   appendTexts(out, report.headerCells);
   out += ',';
-  appendKey(out, "columns");
+  appendJsonKey(out, "columns");
   out += '{';
   for (const PlateFieldInfo& info : kPlateFields) {
     if (info.field != kPlateFields.front().field) out += ',';
     const FieldColumn& column = report.columnOf(info.field);
-    appendKey(out, info.name);
+    appendJsonKey(out, info.name);
     out += "{\"column\":";
     out += column.source == ColumnSource::None ? std::string("null") : std::to_string(column.column + 1);
     out += ",\"from\":";
@@ -112,23 +107,23 @@ void appendReportJson(std::string& out, const ImportReport& report) {
     out += '}';
   }
   out += "},";
-  appendKey(out, "surnameColumn");
+  appendJsonKey(out, "surnameColumn");
   out += report.surnameColumn ? std::to_string(*report.surnameColumn + 1) : std::string("null");
   out += ',';
   appendNumber(out, "rowsRead", report.rowsRead);
   appendNumber(out, "rowsTaken", report.rowsTaken);
   appendNumber(out, "rowsLeftOut", report.rowsLeftOut);
-  appendKey(out, "leftOut");
+  appendJsonKey(out, "leftOut");
   out += '[';
   for (std::size_t i = 0; i < report.leftOut.size(); ++i) {
     const LeftOutRow& row = report.leftOut[i];
     if (i > 0) out += ',';
     out += '{';
     appendNumber(out, "row", row.sourceRow);
-    appendKey(out, "reason");
+    appendJsonKey(out, "reason");
     appendJsonString(out, row.reason);
     out += ',';
-    appendKey(out, "cells");
+    appendJsonKey(out, "cells");
     appendTexts(out, row.cells);
     out += '}';
   }
@@ -136,14 +131,14 @@ void appendReportJson(std::string& out, const ImportReport& report) {
   appendNumber(out, "datesConverted", report.datesConverted);
   appendNumber(out, "endsSetToDayEnd", report.endsSetToDayEnd);
   appendNumber(out, "statusWordsRead", report.statusWordsRead);
-  appendKey(out, "statusesKept");
+  appendJsonKey(out, "statusesKept");
   appendKept(out, report.statusesKept);
   out += ',';
-  appendKey(out, "datesKept");
+  appendJsonKey(out, "datesKept");
   appendKept(out, report.datesKept);
   out += ',';
   appendNumber(out, "statusesKeptUnlisted", report.statusesKeptUnlisted);
-  appendKey(out, "datesKeptUnlisted");
+  appendJsonKey(out, "datesKeptUnlisted");
   out += std::to_string(report.datesKeptUnlisted);
   out += '}';
 }

@@ -25,7 +25,8 @@ Bytes titledList(std::size_t titleColumn) {
     numbers += "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(i) + "\"/>";
   }
   const std::string before =
-      titleColumn == 0 ? "" : "<table:table-cell table:number-columns-repeated=\"" + std::to_string(titleColumn) + "\"/>";
+      titleColumn == 0 ? ""
+                       : "<table:table-cell table:number-columns-repeated=\"" + std::to_string(titleColumn) + "\"/>";
   const std::string content =
       "<office:document-content><office:body><office:spreadsheet><table:table table:name=\"Hoja1\">"
       "<table:table-row>" +

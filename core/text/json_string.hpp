@@ -14,6 +14,12 @@ namespace lpr {
 // script element it is placed in.
 void appendJsonString(std::string& out, std::string_view text);
 
+// Appends `key` as a JSON string literal and the colon after it.
+inline void appendJsonKey(std::string& out, std::string_view key) {
+  appendJsonString(out, key);
+  out += ':';
+}
+
 // The same literal as a text of its own.
 std::string jsonString(std::string_view text);
 
