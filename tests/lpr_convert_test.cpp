@@ -572,11 +572,14 @@ TEST_F(LprConvert, RefusesAReadOnlyTargetInAWritableFolder) {
   const fs::path target = folder_ / "salida.csv";
   std::ofstream(target) << "old contents";
   ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  const RunResult result = run({"-o", "salida.csv", kFixtures + "bom_twice.csv"}, true);
+  // The input beside it, readable by that user wherever the checkout lies.
+  fs::copy_file(kFixtures + "bom_twice.csv", folder_ / "entrada.csv");
+  fs::permissions(folder_ / "entrada.csv", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const RunResult result = run({"-o", "salida.csv", "entrada.csv"}, true);
   EXPECT_EQ(result.status, 5) << result.err;
   EXPECT_THAT(result.err, HasSubstr("No se pudo guardar el archivo \"salida.csv\": Permission denied (os error 13)"));
   EXPECT_EQ(readFile(target), "old contents");
-  EXPECT_EQ(filesLeft(), std::vector<std::string>{"salida.csv"});
+  EXPECT_EQ(filesLeft(), (std::vector<std::string>{"entrada.csv", "salida.csv"}));
 }
 
 // A file with a second name keeps it: both names show the new CSV.
